@@ -1,0 +1,55 @@
+#include "bank/property_catalogue.h"
+
+#include <array>
+
+namespace peltori {
+
+namespace {
+
+struct Named {
+  std::string_view key;
+  std::string_view description;
+};
+
+// Slots 19 and 20 are in mixed case, and slots 8, 9 and 17 have no blank
+// before their parenthesis: the simulation programs' own spelling.
+constexpr std::array<Named, PropertiesInUse> Named20{{
+    {"ZJOZZ", "THERMAL CONDUCTIVITY (W/M DEG K)"},
+    {"ZCOZZ", "SPECIFIC HEAT (J/KG DEG)"},
+    {"VMOZZ", "DENSITY (KG/M3)"},
+    {"EB", "EMISSIVITY/ABSORPTIVITY OF SURFACE"},
+    {"XGAMMA", "AIR/FUEL MASS RATIO"},
+    {"XGAMAS", "STOICHIOMETRIC AIR/FUEL MASS RATIO"},
+    {"CHI", "COMBUSTION ENERGY, FRACTION RELEASED"},
+    {"QF", "HEAT OF COMBUSTION(JOULES/KG)"},
+    {"QVAP", "HEAT OF VAPORIZATION(JOULES/KG)"},
+    {"ZKOPY", "TEMPERATURE OF PYROLYSIS"},
+    {"FCO2", "MASS FRACTION EVOLVED AS CO2"},
+    {"FCO", "MASS FRACTION EVOLVED AS CO"},
+    {"FS", "MASS FRACTION EVOLVED AS SMOKE"},
+    {"FHC", "MASS FRACTION EVOLVED AS HYDROCARBONS"},
+    {"FH2O", "MASS FRACTION EVOLVED AS H2O"},
+    {"AFIRE", "FIRE SPREAD PARAMETER"},
+    {"ZKOIG", "TEMPERATURE OF IGNITION(DEG K)"},
+    {"PSI", "SEMIAPEX ANGLE OF FLAME"},
+    {"TBURN", "Burnout time (sec)"},
+    {"ZUFZZ", "Flame extinction coef. (1/m)"},
+}};
+
+std::array<PropertyEntry, ValuesPerMaterial> build() {
+  std::array<PropertyEntry, ValuesPerMaterial> table{};
+  for (size_t i = 0; i < Named20.size(); ++i) {
+    table[i].key.assign(Named20[i].key);
+    table[i].description.assign(Named20[i].description);
+  }
+  return table;
+}
+
+}  // namespace
+
+const PropertyEntry& PropertyCatalogue(int item) {
+  static const std::array<PropertyEntry, ValuesPerMaterial> table = build();
+  return table[static_cast<size_t>(item - 1)];
+}
+
+}  // namespace peltori

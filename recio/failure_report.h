@@ -1,0 +1,32 @@
+// FailureReport: how a failure that nobody handles ends the program.
+//
+// The units are closed first (buffered data written, the screen's last line
+// ended), then standard error receives, with CR LF line ends:
+//
+//   CR LF <text of the failure>
+//     [ ", File=" name ", Unit=" n ]                                  file and unit
+//     [ "," CR LF " File=" name ", Unit=" n ", Record=" r ", Position=" p ]  reads, writes
+//   CR LF " in _MAIN" CR LF
+//
+// and the process ends with exit status 4.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "recio/io_status.h"
+#include "recio/unit.h"
+
+namespace peltori {
+
+constexpr int ExitAfterFailure = 4;
+
+// The text of each kind of failure, one per kind.
+std::string_view FailureText(IoFailure kind);
+
+// The bytes the report writes to standard error for `status`.
+std::string FailureReportText(const IoStatus& status);
+
+[[noreturn]] void FailureReport(Units& units, const IoStatus& status);
+
+}  // namespace peltori

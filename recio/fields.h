@@ -1,0 +1,69 @@
+// Fields: one field of a record, written or read. Pure functions, no I/O.
+//
+// Output writers append exactly `width` characters to a record. Input
+// readers take the columns of one field (the caller pads a short line with
+// blanks) and store into one item.
+//
+//   A w    character field: right-aligned when the item is shorter, cut to its
+//          first w characters when it is longer.
+//   I w    integer, right-aligned, '-' when negative; w asterisks when it
+//          does not fit.
+//   E w.d  exponent form .DDDDDE+XX, rounded half away from zero on the
+//          exact binary value; a three-digit exponent drops the letter
+//          (.10000+151); w asterisks when it does not fit (any negative
+//          value in E10.5).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "recio/io_status.h"
+
+namespace peltori {
+
+void writeCharField(std::string& record, int width, std::string_view item);
+void writeIntegerField(std::string& record, int width, std::int32_t value);
+void writeExponentField(std::string& record, int width, int digits, double value);
+
+// What an input field did: its failure kind (None on success) and how many
+// of its columns it took (fewer than its width when a comma ended it).
+struct FieldRead {
+  IoFailure failure = IoFailure::None;
+  int taken = 0;
+};
+
+// A w: the columns go to the first characters of the item, the rest of the
+// item becomes blanks; a field wider than the item keeps its last columns.
+void readCharField(std::string_view columns, std::span<char> item);
+
+// I w grammar, blanks anywhere ignored:
+//   field := [ '+' | '-' ] digit* [ ',' <rest not taken> ]
+// All blanks give 0. A sign with no digit, a sign after a digit, a second
+// sign, a point, a letter or a tab is an invalid character.
+FieldRead readIntegerField(std::string_view columns, std::int32_t& value);
+
+// E w.d grammar, blanks anywhere ignored:
+//   field    := [ sign ] mantissa [ exponent ] [ ',' <rest not taken> ]
+//   mantissa := digit+ [ '.' digit* ] | '.' digit+
+//   exponent := ( 'E' | 'e' | 'D' | 'd' ) [ sign ] digit+ | sign digit+
+// Without a point the last d digits are the fraction (1234567 in E10.5 is
+// 12.34567). All blanks give 0. The value is the nearest double; a value
+// beyond the range of a double is an arithmetic overflow, one not zero but
+// below the smallest normal double an arithmetic underflow.
+FieldRead readExponentField(std::string_view columns, int digits, double& value);
+
+// Decimal to double as the readers convert it: `digits` are the mantissa
+// digits with the point placed after the first `pointAt` of them, times ten
+// to the power `exponent`. Returns None, ArithmeticOverflow or
+// ArithmeticUnderflow. Shared by the E field and the free-form reader.
+IoFailure decimalToDouble(bool negative, std::string_view digits, long pointAt,
+                          long exponent, double& value);
+
+// The same decimal cut toward zero to a 32-bit integer; ArithmeticOverflow
+// when the cut value lies outside -2147483648 to 2147483647.
+IoFailure decimalToInteger(bool negative, std::string_view digits, long pointAt,
+                           long exponent, std::int32_t& value);
+
+}  // namespace peltori

@@ -1,0 +1,104 @@
+#include "recio/line_reader.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace peltori {
+
+namespace {
+constexpr int EndOfData = -1;
+constexpr unsigned char CtrlZ = 26;
+}  // namespace
+
+LineReader::LineReader(int fd, size_t blockSize) : fd_(fd), block_(blockSize) {}
+
+int LineReader::nextByte() {
+  if (exhausted_) return EndOfData;
+  if (begin_ == end_) {
+    ssize_t n;
+    do {
+      n = ::read(fd_, block_.data(), block_.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return ReadError;
+    if (n == 0) {
+      exhausted_ = true;
+      return EndOfData;
+    }
+    begin_ = 0;
+    end_ = static_cast<size_t>(n);
+  }
+  unsigned char byte = block_[begin_++];
+  if (byte == CtrlZ) {
+    exhausted_ = true;  // nothing after a Ctrl-Z is ever read
+    return EndOfData;
+  }
+  return byte;
+}
+
+IoFailure LineReader::startRecord() {
+  if (inRecord_) {
+    IoFailure dropped = dropRest();
+    if (dropped != IoFailure::None) return dropped;
+  }
+  int byte = nextByte();
+  if (skipLineFeed_) {
+    // Checked only now, so that a CR typed at a console does not wait for
+    // the next line to learn whether a LF follows it.
+    skipLineFeed_ = false;
+    if (byte == '\n') byte = nextByte();
+  }
+  if (byte == ReadError) return IoFailure::ReadFailure;
+  if (byte == EndOfData) return IoFailure::EndOfInput;
+  --begin_;  // the byte came from the block: give it back to the record
+  inRecord_ = true;
+  return IoFailure::None;
+}
+
+int LineReader::next() {
+  if (!inRecord_) return EndOfRecord;
+  int byte = nextByte();
+  switch (byte) {
+    case ReadError:
+      inRecord_ = false;
+      return ReadError;
+    case EndOfData:
+      inRecord_ = false;
+      return EndOfRecord;
+    case '\r':
+      skipLineFeed_ = true;
+      [[fallthrough]];
+    case '\n':
+      inRecord_ = false;
+      return EndOfRecord;
+    default:
+      return byte;
+  }
+}
+
+IoFailure LineReader::dropRest() {
+  while (inRecord_) {
+    // Stream past whole blocks without looking at each byte twice.
+    while (begin_ < end_) {
+      unsigned char byte = block_[begin_];
+      if (byte == '\n' || byte == '\r' || byte == CtrlZ) break;
+      ++begin_;
+    }
+    if (begin_ == end_ && !exhausted_) {
+      int byte = nextByte();
+      if (byte == ReadError) {
+        inRecord_ = false;
+        return IoFailure::ReadFailure;
+      }
+      if (byte == EndOfData) {
+        inRecord_ = false;
+        return IoFailure::None;
+      }
+      --begin_;
+      continue;
+    }
+    if (next() == ReadError) return IoFailure::ReadFailure;
+  }
+  return IoFailure::None;
+}
+
+}  // namespace peltori

@@ -1,0 +1,59 @@
+// LineReader: the records of an input stream, one character at a time.
+//
+// A record is the characters of one line. A line ends at CR LF, at a lone
+// LF or at a lone CR; the line end is not part of the record. A byte 26
+// (Ctrl-Z) ends the input where it stands: the characters before it form
+// the last record. Data that end without a line end form a last record too.
+// Once the input is exhausted every later record start reports the end of
+// input again.
+//
+// Memory is bounded whatever the length of a line: the reader holds one
+// block of the stream, and the caller keeps only the characters it takes;
+// `dropRest` streams past the remainder of a line.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "recio/io_status.h"
+
+namespace peltori {
+
+class LineReader {
+ public:
+  static constexpr int EndOfRecord = -1;
+  static constexpr int ReadError = -2;
+
+  explicit LineReader(int fd, size_t blockSize = 65536);
+
+  // Begins the next record. EndOfInput when no line is left, ReadFailure
+  // when the system refused the read; None otherwise.
+  IoFailure startRecord();
+
+  // The next character of the current record (0 to 255), EndOfRecord when
+  // the record has no more, ReadError when the system refused the read.
+  int next();
+
+  // Passes over the rest of the current record and its line end.
+  // ReadFailure when the system refused the read.
+  IoFailure dropRest();
+
+  // True while a record is started and its line end not yet reached.
+  bool inRecord() const { return inRecord_; }
+  bool exhausted() const { return exhausted_; }
+
+ private:
+  // The next byte of the stream, or -1 at its end (or at a Ctrl-Z), or
+  // ReadError.
+  int nextByte();
+
+  int fd_;
+  std::vector<unsigned char> block_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool inRecord_ = false;
+  bool exhausted_ = false;      // the stream has ended: no more bytes
+  bool skipLineFeed_ = false;   // a CR ended the last record: a LF right after it belongs to it
+};
+
+}  // namespace peltori

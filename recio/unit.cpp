@@ -1,0 +1,370 @@
+#include "recio/unit.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "recio/fields.h"
+
+namespace peltori {
+
+namespace {
+
+// The one piece of state the interrupt handler must reach: whether the
+// screen's cursor stands on a line that the program has begun.
+volatile std::sig_atomic_t cursorOnLine = 0;
+
+constexpr size_t OutputBlock = 65536;
+
+[[noreturn]] void programFault(const char* what, const RecordFormat& format) {
+  std::fprintf(stderr, "record layout \"%.*s\": %s\n", static_cast<int>(format.layout().size()),
+               format.layout().data(), what);
+  std::abort();
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string_view fileNameOf(std::string_view name) {
+  size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  name.remove_prefix(first);
+  return name.substr(0, name.find(' '));
+}
+
+bool isConsoleName(std::string_view name) {
+  if (name.size() != 3) return false;
+  const char* con = "CON";
+  for (size_t i = 0; i < 3; ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != con[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ConsoleCursorOnLine() { return cursorOnLine != 0; }
+
+Unit::~Unit() {
+  if (open_ && ownsFd_) {
+    ::close(inFd_);
+  }
+}
+
+void Unit::bindConsole(int inFd, int outFd, Unit* flushFirst) {
+  fileName_ = "CON";
+  open_ = true;
+  console_ = true;
+  inFd_ = inFd;
+  outFd_ = outFd;
+  ownsFd_ = false;
+  cutPending_ = false;
+  lastWasWrite_ = false;
+  endOfInput_ = false;
+  records_ = 0;
+  pending_.clear();
+  reader_ = std::make_unique<LineReader>(inFd);
+  flushFirst_ = flushFirst == this ? nullptr : flushFirst;
+}
+
+void Unit::bindFile(std::string_view fileName, int fd, bool cutAtFirstWrite) {
+  fileName_ = std::string(fileName);
+  open_ = true;
+  console_ = false;
+  inFd_ = outFd_ = fd;
+  ownsFd_ = true;
+  cutPending_ = cutAtFirstWrite;
+  lastWasWrite_ = false;
+  endOfInput_ = false;
+  records_ = 0;
+  pending_.clear();
+  reader_ = std::make_unique<LineReader>(fd);
+  flushFirst_ = nullptr;
+}
+
+IoStatus Unit::status(IoFailure kind, long position) const {
+  IoStatus s;
+  s.kind = kind;
+  s.file = fileName_;
+  s.unit = number_;
+  s.record = records_;
+  s.position = position;
+  return s;
+}
+
+IoStatus Unit::beginReadStatement() {
+  if (flushFirst_ != nullptr && flushFirst_->isOpen()) {
+    IoStatus flushed = flushFirst_->flushOutput();
+    if (!flushed.ok()) return flushed;
+  }
+  ++records_;
+  lastWasWrite_ = false;
+  if (endOfInput_) return status(IoFailure::EndOfInput);
+  return IoStatus::success();
+}
+
+void Unit::beginWriteStatement() {
+  ++records_;
+  lastWasWrite_ = true;
+}
+
+IoStatus Unit::emitRecord(std::string_view record) {
+  if (console_) {
+    // The first character moves to a new line; only a blank occurs.
+    pending_.push_back('\n');
+    if (!record.empty()) pending_.append(record.substr(1));
+    cursorOnLine = 1;
+  } else {
+    pending_.append(record);
+    pending_.append("\r\n");
+  }
+  if (pending_.size() >= OutputBlock) return flushOutput();
+  return IoStatus::success();
+}
+
+IoStatus Unit::flushOutput() {
+  if (pending_.empty()) return IoStatus::success();
+  if (cutPending_) {
+    // The first write of a file opened on old contents cuts them off here.
+    cutPending_ = false;
+    off_t at = ::lseek(outFd_, 0, SEEK_CUR);
+    if (at < 0 || ::ftruncate(outFd_, at) != 0) {
+      pending_.clear();
+      return status(IoFailure::WriteFailure);
+    }
+  }
+  bool written = writeAll(outFd_, pending_.data(), pending_.size());
+  pending_.clear();
+  if (!written) return status(IoFailure::WriteFailure);
+  return IoStatus::success();
+}
+
+IoStatus Unit::release(CloseMode mode) {
+  if (!open_) return IoStatus::success();
+  if (console_ && lastWasWrite_) {
+    pending_.push_back('\n');  // end the screen's last line
+  }
+  IoStatus result = flushOutput();
+  if (console_) cursorOnLine = 0;
+  if (ownsFd_) {
+    if (result.ok() && mode == CloseMode::SyncToDisk && ::fsync(outFd_) != 0)
+      result = status(IoFailure::WriteFailure);
+    if (::close(outFd_) != 0 && result.ok()) result = status(IoFailure::CloseFailure);
+  }
+  open_ = false;
+  reader_.reset();
+  return result;
+}
+
+IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus openStatus,
+                  int /*recordLength: records are never padded or cut to it*/) {
+  std::string_view fileName = fileNameOf(name);
+  if (unit.isOpen()) {
+    IoStatus closed = CloseUnit(unit);
+    if (!closed.ok()) return closed;
+  }
+  if (isConsoleName(fileName)) {
+    unit.bindConsole(STDIN_FILENO, STDOUT_FILENO,
+                     &unit == &units.consoleOut ? nullptr : &units.consoleOut);
+    return IoStatus::success();
+  }
+  std::string path(fileName);
+  int flags = O_RDWR | O_CLOEXEC | (openStatus == OpenStatus::Old ? 0 : O_CREAT);
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) {
+    int error = errno;
+    IoStatus s;
+    s.kind = error == ENOENT && openStatus == OpenStatus::Old ? IoFailure::FileNotFound
+             : (error == EMFILE || error == ENFILE)           ? IoFailure::TooManyFiles
+                                                              : IoFailure::CannotCreate;
+    s.file = path;
+    s.unit = unit.number();
+    return s;
+  }
+  unit.bindFile(fileName, fd, true);
+  return IoStatus::success();
+}
+
+IoStatus CloseUnit(Unit& unit, CloseMode mode) { return unit.release(mode); }
+
+IoStatus CloseAllUnits(Units& units) {
+  IoStatus first = IoStatus::success();
+  for (Unit* unit : {&units.bank, &units.consoleIn, &units.consoleOut}) {
+    IoStatus s = CloseUnit(*unit);
+    if (first.ok() && !s.ok()) first = s;
+  }
+  return first;
+}
+
+IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const Item> items) {
+  const auto& elements = format.elements();
+  unit.beginWriteStatement();
+  std::string record;
+  size_t column = 0;  // where the next character goes; skips move it ahead
+  size_t next = 0;
+  size_t element = 0;
+  IoStatus result = IoStatus::success();
+
+  auto padToColumn = [&] {
+    if (column > record.size()) record.append(column - record.size(), ' ');
+  };
+  auto endRecord = [&] {
+    IoStatus s = unit.emitRecord(record);
+    if (result.ok() && !s.ok()) result = s;
+    record.clear();
+    column = 0;
+  };
+
+  bool anyField = false;
+  for (const auto& e : elements) anyField = anyField || e.isField();
+
+  for (;;) {
+    if (element == elements.size()) {
+      // More items than fields: a new record from the start of the layout.
+      if (next < items.size() && anyField) {
+        endRecord();
+        element = 0;
+        continue;
+      }
+      break;
+    }
+    const FormatElement& e = elements[element];
+    if (e.isField() && next == items.size()) break;  // items exhausted: stop at the next field
+    switch (e.kind) {
+      case ElementKind::Literal:
+        padToColumn();
+        record.append(e.text);
+        column = record.size();
+        break;
+      case ElementKind::Skip:
+        column += static_cast<size_t>(e.width);  // blanks only if a character follows
+        break;
+      case ElementKind::RecordEnd:
+        endRecord();
+        break;
+      case ElementKind::CharField:
+      case ElementKind::IntField:
+      case ElementKind::ExpField: {
+        const Item& item = items[next++];
+        padToColumn();
+        if (e.kind == ElementKind::CharField && item.kind == Item::Kind::Chars)
+          writeCharField(record, e.width, item.chars);
+        else if (e.kind == ElementKind::IntField && item.kind == Item::Kind::Integer)
+          writeIntegerField(record, e.width, item.integer);
+        else if (e.kind == ElementKind::ExpField && item.kind == Item::Kind::Real)
+          writeExponentField(record, e.width, e.digits, item.real);
+        else
+          programFault("item does not suit its field", format);
+        column = record.size();
+        break;
+      }
+    }
+    ++element;
+  }
+  endRecord();
+  return result;
+}
+
+IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
+                     std::span<const Destination> destinations) {
+  const auto& elements = format.elements();
+  IoStatus begun = unit.beginReadStatement();
+  if (!begun.ok()) return begun;
+  LineReader& lines = unit.lines();
+
+  std::string taken;  // the columns of the current record taken so far
+  size_t column = 0;
+  auto startRecord = [&]() -> IoStatus {
+    IoFailure started = lines.startRecord();
+    taken.clear();
+    column = 0;
+    if (started == IoFailure::EndOfInput) unit.noteEndOfInput();
+    if (started != IoFailure::None) return unit.status(started);
+    return IoStatus::success();
+  };
+  auto finish = [&](IoStatus result) {
+    if (lines.dropRest() != IoFailure::None && result.ok())
+      result = unit.status(IoFailure::ReadFailure);
+    return result;
+  };
+
+  IoStatus started = startRecord();
+  if (!started.ok()) return started;
+
+  bool anyField = false;
+  for (const auto& e : elements) anyField = anyField || e.isField();
+
+  size_t next = 0;
+  size_t element = 0;
+  for (;;) {
+    if (element == elements.size()) {
+      if (next < destinations.size() && anyField) {
+        IoStatus s = startRecord();
+        if (!s.ok()) return s;
+        element = 0;
+        continue;
+      }
+      break;
+    }
+    const FormatElement& e = elements[element];
+    if (e.isField() && next == destinations.size()) break;
+    switch (e.kind) {
+      case ElementKind::Literal:
+        break;
+      case ElementKind::Skip:
+        column += static_cast<size_t>(e.width);
+        break;
+      case ElementKind::RecordEnd: {
+        IoStatus s = startRecord();
+        if (!s.ok()) return s;
+        break;
+      }
+      case ElementKind::CharField:
+      case ElementKind::IntField:
+      case ElementKind::ExpField: {
+        const Destination& d = destinations[next++];
+        size_t width = static_cast<size_t>(e.width);
+        while (taken.size() < column + width) {
+          int c = lines.next();
+          if (c == LineReader::ReadError) return unit.status(IoFailure::ReadFailure);
+          if (c == LineReader::EndOfRecord) break;
+          taken.push_back(static_cast<char>(c));
+        }
+        std::string columns = column < taken.size() ? taken.substr(column, width) : std::string();
+        columns.resize(width, ' ');  // columns past the end of the line read as blanks
+        FieldRead read{IoFailure::None, e.width};
+        if (e.kind == ElementKind::CharField && d.kind == Destination::Kind::Chars)
+          readCharField(columns, d.chars);
+        else if (e.kind == ElementKind::IntField && d.kind == Destination::Kind::Integer)
+          read = readIntegerField(columns, *d.integer);
+        else if (e.kind == ElementKind::ExpField && d.kind == Destination::Kind::Real)
+          read = readExponentField(columns, e.digits, *d.real);
+        else
+          programFault("destination does not suit its field", format);
+        if (read.failure != IoFailure::None)
+          return finish(unit.status(read.failure, static_cast<long>(column + width)));
+        column += static_cast<size_t>(read.taken);
+        break;
+      }
+    }
+    ++element;
+  }
+  return finish(IoStatus::success());
+}
+
+}  // namespace peltori
