@@ -1,1 +1,139 @@
-// (being written)
+#include "bank/atomic_replace.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace peltori {
+
+namespace {
+
+// What the interrupt handler must reach: the temporaries of a save under
+// way and the files they replace, in the order they are renamed. Plain
+// character arrays, so that the handler reads them without allocating.
+constexpr int ArmedSlots = 2;
+constexpr size_t PathCapacity = 4096;
+
+struct Armed {
+  char temporary[PathCapacity];
+  char target[PathCapacity];
+  volatile std::sig_atomic_t armed;
+};
+
+Armed armedFiles[ArmedSlots];
+volatile std::sig_atomic_t renaming = 0;
+
+bool copyPath(char* into, const std::string& path) {
+  if (path.size() + 1 > PathCapacity) return false;
+  std::memcpy(into, path.c_str(), path.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+IoStatus ReplacementFile::failure(IoFailure kind) const {
+  IoStatus s;
+  s.kind = kind;
+  s.file = name_;
+  s.unit = unit_;
+  return s;
+}
+
+IoStatus ReplacementFile::create(std::string_view fileName, int unit) {
+  discard();
+  name_ = std::string(fileName);
+  unit_ = unit;
+  committed_ = false;
+
+  // Replace the file a link points to, not the link.
+  char resolved[PATH_MAX];
+  target_ = ::realpath(name_.c_str(), resolved) != nullptr ? std::string(resolved) : name_;
+  temporary_ = target_ + "." + std::to_string(::getpid()) + ".tmp";
+
+  for (int i = 0; i < ArmedSlots; ++i) {
+    if (armedFiles[i].armed) continue;
+    if (!copyPath(armedFiles[i].temporary, temporary_) || !copyPath(armedFiles[i].target, target_))
+      return failure(IoFailure::CannotCreate);
+    // Armed before the file exists, so an interrupt never leaves it behind.
+    armedFiles[i].armed = 1;
+    slot_ = i;
+    break;
+  }
+  if (slot_ < 0) return failure(IoFailure::TooManyFiles);
+
+  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0 && errno == EEXIST) {
+    // Left by an earlier run of this process number that was killed.
+    ::unlink(temporary_.c_str());
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  }
+  if (fd_ < 0) {
+    int error = errno;
+    temporary_.clear();  // nothing was created: nothing to remove
+    discard();
+    return failure(error == EMFILE || error == ENFILE ? IoFailure::TooManyFiles
+                                                      : IoFailure::CannotCreate);
+  }
+  // The new file keeps the permissions of the one it replaces.
+  struct stat old;
+  if (::stat(target_.c_str(), &old) == 0 && ::fchmod(fd_, old.st_mode & 07777) != 0) {
+    discard();
+    return failure(IoFailure::CannotCreate);
+  }
+  return IoStatus::success();
+}
+
+IoStatus ReplacementFile::commit() {
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return failure(IoFailure::CannotReplace);
+  committed_ = true;
+  if (slot_ >= 0) armedFiles[slot_].armed = 0;
+  slot_ = -1;
+  return IoStatus::success();
+}
+
+void ReplacementFile::discard() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  if (slot_ >= 0) armedFiles[slot_].armed = 0;
+  slot_ = -1;
+}
+
+void BeginRenames() { renaming = 1; }
+void EndRenames() { renaming = 0; }
+
+bool SyncDirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+  ::close(fd);
+  return ok;
+}
+
+void AbandonSaveFromSignal() {
+  bool firstRenamed = false;
+  if (renaming) {
+    // The first armed file is renamed first: once its temporary is gone the
+    // new bank has begun to replace the old one, and must do so whole.
+    firstRenamed = !armedFiles[0].armed || ::access(armedFiles[0].temporary, F_OK) != 0;
+  }
+  for (int i = 0; i < ArmedSlots; ++i) {
+    if (!armedFiles[i].armed) continue;
+    if (firstRenamed)
+      ::rename(armedFiles[i].temporary, armedFiles[i].target);
+    else
+      ::unlink(armedFiles[i].temporary);
+  }
+}
+
+}  // namespace peltori

@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "dialogue/start.h"
+
+int main() { peltori::RunProgram(); }

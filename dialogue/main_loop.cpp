@@ -1,1 +1,44 @@
-// (being written)
+#include "dialogue/main_loop.h"
+
+#include <cstdlib>
+
+#include "dialogue/answers.h"
+#include "dialogue/material_list.h"
+#include "dialogue/operations.h"
+#include "dialogue/screens.h"
+#include "recio/failure_report.h"
+
+namespace peltori {
+
+namespace {
+
+void MainMenu(Session& session) {
+  Show(session, screens::Menu);
+  switch (YesNoAnswer(session)) {
+    case 'E': ExitProgram(session);
+    case 'A': AddMaterial(session); break;
+    case 'D': DeleteMaterial(session); break;
+    case 'C': ChangeMaterial(session); break;
+    case 'S': SortDataBank(session); break;
+    case 'V': ViewMaterial(session); break;
+    default: break;  // no message: the list comes again
+  }
+}
+
+}  // namespace
+
+void MainLoop(Session& session, LoopStart start) {
+  if (start == LoopStart::AtMenu) MainMenu(session);
+  for (;;) {
+    MaterialList(session);
+    MainMenu(session);
+  }
+}
+
+void ExitProgram(Session& session) {
+  RequireSuccess(session, SaveDataBank(session.units, session.names, session.bank));
+  RequireSuccess(session, CloseAllUnits(session.units));
+  std::exit(0);
+}
+
+}  // namespace peltori

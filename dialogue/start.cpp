@@ -1,1 +1,33 @@
-// (being written)
+#include "dialogue/start.h"
+
+#include "dialogue/answers.h"
+#include "dialogue/interrupt.h"
+#include "dialogue/main_loop.h"
+#include "dialogue/screens.h"
+#include "recio/failure_report.h"
+
+namespace peltori {
+
+void RunProgram() {
+  InstallInterruptHandlers();
+  Session s;  // the whole run's state; the run never returns from here
+  RequireSuccess(s, OpenUnit(s.units, s.units.consoleIn, "CON", OpenStatus::Old, 80));
+  RequireSuccess(s, OpenUnit(s.units, s.units.consoleOut, "CON", OpenStatus::Old, 80));
+  Show(s, screens::Banner);
+  Show(s, screens::HelpText);
+  s.names = BankFileNames{};
+  ContinuePause(s);
+
+  LoadNotices notices;
+  RequireSuccess(s, LoadDataBank(s.units, s.names, s.bank, notices));
+  if (notices.pastCapacity) Show(s, screens::PastCapacityNotice);
+  if (notices.afterBlankName) Show(s, screens::AfterBlankNameNotice);
+
+  if (s.bank.count == 0) {
+    Show(s, screens::BankEmpty);
+    MainLoop(s, LoopStart::AtMenu);
+  }
+  MainLoop(s, LoopStart::AtList);
+}
+
+}  // namespace peltori

@@ -49,7 +49,7 @@ class LayoutParser {
   void parseElement(std::vector<FormatElement>& out) {
     char c = text_[pos_];
     if (c == '\'') {
-      out.push_back({ElementKind::Literal, 0, 0, literal()});
+      out.push_back({ElementKind::Literal, 0, 0, 0, literal()});
       return;
     }
     if (c == '/') {
@@ -82,6 +82,10 @@ class LayoutParser {
           if (pos_ == text_.size() || text_[pos_] != '.') fail("'.' expected");
           ++pos_;
           field.digits = number();
+          if (pos_ < text_.size() && text_[pos_] == ':') {
+            ++pos_;
+            field.negativeDigits = number();
+          }
         }
         for (int i = 0; i < repeat; ++i) out.push_back(field);
         return;

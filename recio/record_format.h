@@ -3,12 +3,14 @@
 //
 //   layout  := [ element { [','] element } ]
 //   element := literal | [ repeat ] field | count 'X' | '/' | repeat '(' layout ')'
-//   field   := 'A' width | 'I' width | 'E' width '.' digits
+//   field   := 'A' width | 'I' width | 'E' width '.' digits [ ':' digits ]
 //   literal := "'" { any character, '' for a quote } "'"
 //
 // so that "' Current data for ', A23, ' is'" or "40E10.5" describe their
 // records directly. Groups and repeat counts are unrolled at parse time:
 // the parsed format is a flat list of elements, scanned from the left.
+// "E10.5:4" is E10.5 for a value that is not negative and E10.4 for a
+// negative one, which then fits the ten columns with its sign.
 // A malformed layout is a fault of the program, reported at once.
 #pragma once
 
@@ -31,6 +33,7 @@ struct FormatElement {
   ElementKind kind;
   int width = 0;     // A, I, E: columns; X: columns skipped
   int digits = 0;    // E: digits after the point
+  int negativeDigits = 0;  // E: digits for a negative value (0: as `digits`)
   std::string text;  // Literal
 
   bool isField() const {

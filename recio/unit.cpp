@@ -38,13 +38,6 @@ bool writeAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-std::string_view fileNameOf(std::string_view name) {
-  size_t first = name.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  name.remove_prefix(first);
-  return name.substr(0, name.find(' '));
-}
-
 bool isConsoleName(std::string_view name) {
   if (name.size() != 3) return false;
   const char* con = "CON";
@@ -59,6 +52,13 @@ bool isConsoleName(std::string_view name) {
 }  // namespace
 
 bool ConsoleCursorOnLine() { return cursorOnLine != 0; }
+
+std::string_view UnitFileName(std::string_view name) {
+  size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  name.remove_prefix(first);
+  return name.substr(0, name.find(' '));
+}
 
 Unit::~Unit() {
   if (open_ && ownsFd_) {
@@ -173,7 +173,7 @@ IoStatus Unit::release(CloseMode mode) {
 
 IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus openStatus,
                   int /*recordLength: records are never padded or cut to it*/) {
-  std::string_view fileName = fileNameOf(name);
+  std::string_view fileName = UnitFileName(name);
   if (unit.isOpen()) {
     IoStatus closed = CloseUnit(unit);
     if (!closed.ok()) return closed;
@@ -267,7 +267,9 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
         else if (e.kind == ElementKind::IntField && item.kind == Item::Kind::Integer)
           writeIntegerField(record, e.width, item.integer);
         else if (e.kind == ElementKind::ExpField && item.kind == Item::Kind::Real)
-          writeExponentField(record, e.width, e.digits, item.real);
+          writeExponentField(record, e.width,
+                             item.real < 0 && e.negativeDigits > 0 ? e.negativeDigits : e.digits,
+                             item.real);
         else
           programFault("item does not suit its field", format);
         column = record.size();

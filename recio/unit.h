@@ -130,6 +130,10 @@ struct Units {
   Unit bank{Unit::BankUnitNumber};
 };
 
+// The file name held in a blank-padded name variable: leading blanks
+// skipped, ending before the next blank ("  PELNAM    " names PELNAM).
+std::string_view UnitFileName(std::string_view name);
+
 // Opens `unit` on the file named by `name`: leading blanks are skipped and
 // the name ends before the next blank. "CON" (in any case) is the console.
 // Without a status a missing file is created empty at once; with Old it is

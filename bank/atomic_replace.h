@@ -1,0 +1,68 @@
+// ReplacementFile: a new version of a data-bank file, written in full beside
+// the file it replaces and put in its place only when it is whole.
+//
+// create()   makes "<target>.<pid>.tmp" in the target's own directory (for
+//            a symbolic link, beside the file the link points to, so the
+//            link stays a link), with the mode bits of the file it replaces.
+// commit()   renames the finished temporary over the target.
+// discard()  removes the temporary; the destructor does it for any file
+//            not committed, so a failed save never publishes half a file.
+//
+// A save of several files arms the replacements in order; the interrupt
+// handler calls AbandonSaveFromSignal, which removes the temporaries, or,
+// when the first rename is already done, finishes the later ones so that
+// the files on disk stay one whole bank.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "recio/io_status.h"
+
+namespace peltori {
+
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ~ReplacementFile() { discard(); }
+
+  // `fileName` names the target in failure reports, `unit` its unit number.
+  // On success `fd()` is the temporary, open for writing; the caller hands
+  // it to a unit and closes it before commit().
+  IoStatus create(std::string_view fileName, int unit);
+  int fd() const { return fd_; }
+  void releaseDescriptor() { fd_ = -1; }
+
+  IoStatus commit();
+  void discard();
+
+  const std::string& targetPath() const { return target_; }
+  const std::string& temporaryPath() const { return temporary_; }
+
+ private:
+  IoStatus failure(IoFailure kind) const;
+
+  std::string name_;
+  int unit_ = 0;
+  std::string target_;
+  std::string temporary_;
+  int fd_ = -1;
+  int slot_ = -1;
+  bool committed_ = false;
+};
+
+// From here on the armed replacements are being renamed into place.
+void BeginRenames();
+// The renames are over (done or given up): nothing is left for the handler.
+void EndRenames();
+
+// Flushes the directory that holds `path`, so that a rename into it lasts.
+// A file system that cannot flush a directory is no failure.
+bool SyncDirectoryOf(const std::string& path);
+
+// Async-signal-safe: leaves the files on disk as one whole bank.
+void AbandonSaveFromSignal();
+
+}  // namespace peltori

@@ -1,0 +1,45 @@
+// Loading and saving the data bank: PELNAM and PELDAT.
+//
+// PELNAM (the name file): one record per material, name in columns 1-23
+// and comment in 24-98, closed by a terminator record of 23 blanks. A record
+// whose 23 name columns are blank ends the bank, whatever follows it.
+// PELDAT (the value file): one record per material, in the same order, of
+// 40 exponent fields of 10 columns (.12346E+05). It has no terminator: the
+// name file says how many of its records belong to the bank.
+// Every record on disk ends with CR LF.
+//
+// Load reads both once at start; a name file that is missing is created
+// empty. Save writes both once at Exit, each in full to a temporary beside
+// it, flushed to disk, then renamed over PELNAM and then PELDAT: a failure
+// before the renames leaves both old files as they were.
+#pragma once
+
+#include "bank/data_bank.h"
+#include "recio/io_status.h"
+#include "recio/unit.h"
+
+namespace peltori {
+
+// The two file names, blank-padded variables as the program holds them.
+struct BankFileNames {
+  FixedText<20> nameFile{"PELNAM"};
+  FixedText<20> valueFile{"PELDAT"};
+};
+
+// Records of the name file that the load left unread.
+struct LoadNotices {
+  bool pastCapacity = false;     // more than BankCapacity materials
+  bool afterBlankName = false;   // materials after a record with a blank name
+};
+
+// Fills `bank` (which must be empty) from the two files. Any failure other
+// than the end of the name file is returned; the bank is then not to be used.
+IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
+                      LoadNotices& notices);
+
+// Writes `bank` to the two files. With no material the name file becomes the
+// terminator alone and the value file is left as it was (created empty when
+// missing).
+IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank);
+
+}  // namespace peltori

@@ -1,0 +1,37 @@
+// Answers: writing to the screen and reading whole answer lines.
+//
+// Every statement here either succeeds or ends the program through the
+// failure report: a screen write, a pause, a yes/no answer, a name or a
+// comment has no way to recover. (Number prompts handle their own failures.)
+//
+// A yes/no answer is its line's first character, compared exactly with a
+// capital letter: no folding of case, no skipping of blanks; an empty line
+// gives a blank. YES matches Y, yes matches nothing.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+
+#include "dialogue/session.h"
+#include "recio/record_format.h"
+#include "recio/unit.h"
+
+namespace peltori {
+
+// Writes the records of `format` with `items` to the screen.
+void Show(Session& session, const RecordFormat& format, std::initializer_list<Item> items = {});
+void Show(Session& session, const RecordFormat& format, std::span<const Item> items);
+
+// Ends the program through the failure report when `status` is not success.
+void RequireSuccess(Session& session, const IoStatus& status);
+
+// " Press "RETURN" <CR> to continue", then one line, whatever it holds.
+void ContinuePause(Session& session);
+
+// Reads one answer line into the answer character and returns it.
+char YesNoAnswer(Session& session);
+
+// Reads one line into a character field: its first columns, blank-filled.
+void ReadTextLine(Session& session, const RecordFormat& field, std::span<char> into);
+
+}  // namespace peltori

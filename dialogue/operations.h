@@ -1,0 +1,18 @@
+// The five operations of the menu. Each works on the session's bank in
+// memory and returns to the material list; only Exit writes the files.
+#pragma once
+
+#include "dialogue/session.h"
+
+namespace peltori {
+
+void AddMaterial(Session& session);
+void ChangeMaterial(Session& session);
+void DeleteMaterial(Session& session);
+void SortDataBank(Session& session);
+void ViewMaterial(Session& session);
+
+// Saves the bank, closes every unit and ends the process with status 0.
+[[noreturn]] void ExitProgram(Session& session);
+
+}  // namespace peltori

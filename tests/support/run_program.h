@@ -1,0 +1,57 @@
+// Running the real program: build/peltori in a directory of its own, with
+// scripted standard input, or through a pseudo-terminal for what needs one.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace peltori::testing {
+
+struct RunResult {
+  std::string out;     // standard output, every byte
+  std::string err;     // standard error, every byte
+  int exitStatus = -1; // the exit status, or -1 when a signal ended it
+  int signal = 0;      // the signal that ended it, or 0
+};
+
+// Runs the program in `directory` with `input` as its standard input (then
+// closed) and extra environment entries ("NAME=value").
+RunResult RunPeltori(const std::string& directory, std::string_view input,
+                     const std::vector<std::string>& environment = {});
+
+// The program on a pseudo-terminal, for the interrupt key and for what the
+// user sees while typing.
+class PtySession {
+ public:
+  explicit PtySession(const std::string& directory,
+                      const std::vector<std::string>& environment = {});
+  ~PtySession();  // kills the program if it still runs
+
+  // Waits until the screen so far contains `text` (default 10 s); false on
+  // timeout or when the program ended first.
+  bool waitFor(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  void type(std::string_view bytes);             // bytes as typed, "\r" for Enter
+  void typeLine(std::string_view line) { type(std::string(line) + "\r"); }
+  void interrupt();                              // the interrupt key (Ctrl-C)
+  void sendSignal(int signal);                   // a signal from outside
+  // Waits for the end of the program; returns its exit status, or -1 when a
+  // signal ended it (see `signal()`), or -2 on timeout.
+  int waitExit(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  int signal() const { return signal_; }
+  const std::string& screen() const { return screen_; }  // everything shown so far
+  int pid() const { return pid_; }
+
+ private:
+  void pump(std::chrono::milliseconds wait);
+
+  int master_ = -1;
+  int pid_ = -1;
+  int signal_ = 0;
+  bool ended_ = false;
+  int status_ = 0;
+  std::string screen_;
+};
+
+}  // namespace peltori::testing
