@@ -159,8 +159,9 @@ IoStatus Unit::release(CloseMode mode) {
   if (console_ && lastWasWrite_) {
     pending_.push_back('\n');  // end the screen's last line
   }
+  bool endedScreenLine = console_ && lastWasWrite_;
   IoStatus result = flushOutput();
-  if (console_) cursorOnLine = 0;
+  if (endedScreenLine) cursorOnLine = 0;
   if (ownsFd_) {
     if (result.ok() && mode == CloseMode::SyncToDisk && ::fsync(outFd_) != 0)
       result = status(IoFailure::WriteFailure);
