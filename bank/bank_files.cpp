@@ -19,6 +19,18 @@ const RecordFormat TerminatorRecord("A23");
 // fits the ten columns and reads back.
 const RecordFormat ValueRecord("40E10.5:4");
 
+// The value as the value file can hold it. Near the largest double, five
+// digits rounded up would be read back as beyond range and make the whole
+// bank unreadable: such a value is written as the largest one that reads
+// back (four digits for a negative value, which has one column less).
+double readableOnDisk(double value) {
+  constexpr double LargestPositive = 1.7976e308;  // .17976+309
+  constexpr double LargestNegative = 1.797e308;   // -.1797+309
+  if (value >= 1.79765e308) return LargestPositive;
+  if (value <= -1.7975e308) return -LargestNegative;
+  return value;
+}
+
 // Reads the name records after the point where loading stopped, and tells
 // whether any of them holds a material.
 bool materialsFollow(Unit& unit) {
@@ -133,7 +145,8 @@ IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& 
       for (int i = 1; i <= bank.count; ++i) {
         fields.clear();
         const PropertyValues& values = bank.slot(i).values;
-        for (int item = 1; item <= ValuesPerMaterial; ++item) fields.emplace_back(values[item]);
+        for (int item = 1; item <= ValuesPerMaterial; ++item)
+          fields.emplace_back(readableOnDisk(values[item]));
         IoStatus w = WriteRecords(unit, ValueRecord, fields);
         if (!w.ok()) return w;
       }

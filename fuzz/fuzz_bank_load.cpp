@@ -1,0 +1,87 @@
+// Fuzz target: loading a bank from arbitrary PELNAM and PELDAT bytes.
+//
+// The first two bytes give the length of PELNAM's share of the rest. A load
+// that succeeds is saved and loaded again, twice: the names, comments and
+// count must survive, and the second round must give exactly the first
+// round's bank and files (a saved bank always reads back as itself).
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "bank/bank_files.h"
+
+using namespace peltori;
+
+namespace {
+
+std::string directory() {
+  static std::string path = [] {
+    // On a memory file system the flushes of the save cost nothing.
+    char pattern[] = "/dev/shm/peltori-fuzz-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) std::abort();
+    return std::string(made);
+  }();
+  return path;
+}
+
+void put(const char* name, const std::uint8_t* data, size_t size) {
+  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) std::abort();
+  if (size > 0 && write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
+  close(fd);
+}
+
+std::string get(const char* name) {
+  std::string bytes;
+  int fd = open(name, O_RDONLY);
+  if (fd < 0) return bytes;
+  char block[65536];
+  ssize_t n;
+  while ((n = read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<size_t>(n));
+  close(fd);
+  return bytes;
+}
+
+bool load(DataBank& bank) {
+  Units units;
+  LoadNotices notices;
+  bank = DataBank{};
+  return LoadDataBank(units, BankFileNames{}, bank, notices).ok();
+}
+
+void save(const DataBank& bank) {
+  Units units;
+  if (!SaveDataBank(units, BankFileNames{}, bank).ok()) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  static bool entered = [] { return chdir(directory().c_str()) == 0; }();
+  if (!entered) std::abort();
+  size_t split = (static_cast<size_t>(data[0]) << 8 | data[1]) % (size - 1);
+  data += 2;
+  size -= 2;
+  put("PELNAM", data, split);
+  put("PELDAT", data + split, size - split);
+
+  static DataBank first, second, third;
+  if (!load(first)) return 0;
+  save(first);
+  std::string names1 = get("PELNAM"), values1 = get("PELDAT");
+  if (!load(second)) std::abort();  // a saved bank must load
+  if (second.count != first.count) std::abort();
+  for (int i = 1; i <= first.count; ++i)
+    if (second.slot(i).name != first.slot(i).name || second.slot(i).comment != first.slot(i).comment)
+      std::abort();
+  save(second);
+  if (get("PELNAM") != names1 || (first.count > 0 && get("PELDAT") != values1)) std::abort();
+  if (!load(third)) std::abort();
+  for (int i = 1; i <= second.count; ++i)
+    if (!(third.slot(i) == second.slot(i))) std::abort();
+  return 0;
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for SECONDS (default 60)
+# on a scratch copy of its seed corpus, so the seeds in fuzz/corpus stay
+# as they are. Usage: fuzz/run.sh [SECONDS] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_fields fuzz_free_form fuzz_bank_load)
+
+CXX=clang++ cmake -S . -B build-fuzz -G "Unix Makefiles" -DPELTORI_FUZZ=ON -DPELTORI_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j >/dev/null
+
+for target in "${targets[@]}"; do
+  seeds=fuzz/corpus/${target#fuzz_}
+  work=$(mktemp -d)
+  cp -r "$seeds"/. "$work"/
+  echo "== $target for ${seconds}s"
+  build-fuzz/fuzz/"$target" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$PWD/build-fuzz/$target-" "$work" 2>&1 |
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)' || true
+  status=${PIPESTATUS[0]}
+  rm -rf "$work"
+  if [ "$status" -ne 0 ]; then
+    echo "$target failed (status $status); the input is in build-fuzz/$target-*"
+    exit 1
+  fi
+done
