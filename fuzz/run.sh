@@ -18,10 +18,12 @@ for target in "${targets[@]}"; do
   work=$(mktemp -d)
   cp -r "$seeds"/. "$work"/
   echo "== $target for ${seconds}s"
+  status=0
   build-fuzz/fuzz/"$target" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$PWD/build-fuzz/$target-" "$work" 2>&1 |
-    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)' || true
-  status=${PIPESTATUS[0]}
+    -artifact_prefix="$PWD/build-fuzz/$target-" "$work" >"$work.log" 2>&1 || status=$?
+  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)' "$work.log" || true
+  [ "$status" -eq 0 ] || tail -n 40 "$work.log"
+  rm -f "$work.log"
   rm -rf "$work"
   if [ "$status" -ne 0 ]; then
     echo "$target failed (status $status); the input is in build-fuzz/$target-*"
