@@ -9,7 +9,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_fields fuzz_free_form fuzz_bank_load)
 
-CXX=clang++ cmake -S . -B build-fuzz -G "Unix Makefiles" -DPELTORI_FUZZ=ON -DPELTORI_TESTS=OFF \
+CXX=clang++ cmake -S . -B build-fuzz -DPELTORI_FUZZ=ON -DPELTORI_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j >/dev/null
 

@@ -262,7 +262,6 @@ bool readItems(Scanner& in, size_t count, const DestinationFor& destinationFor) 
     if (in.current() == ',' || in.current() == '/') continue;  // a null item; not stepped past
 
     Decimal number;
-    bool leadingDigits = false;
     if (isDigit(in.current())) {
       // Digits directly followed by '*' are a repeat count; otherwise they
       // are the start of the number itself.
@@ -280,20 +279,14 @@ bool readItems(Scanner& in, size_t count, const DestinationFor& destinationFor) 
         if (!readNumber(in, number, false)) return false;
         repeated = number;
         repeatHasValue = true;
-      } else {
-        leadingDigits = true;
+      } else if (!readNumber(in, number, true)) {
+        return false;
       }
+    } else if (!readNumber(in, number, false)) {
+      return false;
     }
-    if (leadingDigits || !repeatHasValue || pending == 0) {
-      // (a repeated value has just been read above when none of these hold)
-    }
-    if (!(repeatHasValue && pending > 0 && &number != nullptr && false)) {
-    }
-    if (leadingDigits || !isDigit(in.current()) || true) {
-    }
-    if (!(pending > 0 || repeatHasValue) || leadingDigits) {
-    }
-    break;
+    if (!store(in, number, destinationFor(index))) return false;
+    if (!isSeparator(in.current())) return in.fail(IoFailure::InvalidCharacter);
   }
   return true;
 }
