@@ -1,0 +1,175 @@
+// Helpers for the end-to-end tests of the operations: bank files built from
+// a list of materials, the screen as the console shows records, and the
+// program's output cut into the parts that follow each menu.
+//
+// Every value of a test material carries its material's tag and its item
+// number in its digits (".1TTIIE+03" for tag TT, item II), so the value file
+// written at Exit shows which material each of the 40 values came from.
+#pragma once
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bank/property_catalogue.h"
+#include "support/temp_dir.h"
+
+namespace peltori::testing::ops {
+
+struct Material {
+  std::string name;
+  std::string comment;
+  int tag;  // 1 to 99
+};
+
+inline std::string Padded(std::string_view text, size_t width) {
+  std::string s(text.substr(0, width));
+  s.resize(width, ' ');
+  return s;
+}
+
+// The E10.5 text of item `item` of the material tagged `tag`.
+inline std::string ValueText(int tag, int item) {
+  char text[16];
+  std::snprintf(text, sizeof text, ".1%02d%02dE+03", tag, item);
+  return text;
+}
+
+// The 40 value texts of a tagged material, item 1 first.
+inline std::vector<std::string> TaggedValues(int tag) {
+  std::vector<std::string> values;
+  for (int item = 1; item <= 40; ++item) values.push_back(ValueText(tag, item));
+  return values;
+}
+
+inline std::string NameRecord(const Material& m) {
+  return Padded(m.name, 23) + Padded(m.comment, 75) + "\r\n";
+}
+inline std::string ValueRecord(const std::vector<std::string>& values) {
+  std::string record;
+  for (const auto& v : values) record += v;
+  return record + "\r\n";
+}
+
+inline std::string NameFile(const std::vector<Material>& bank) {
+  std::string file;
+  for (const auto& m : bank) file += NameRecord(m);
+  return file + std::string(23, ' ') + "\r\n";
+}
+inline std::string ValueFile(const std::vector<Material>& bank) {
+  std::string file;
+  for (const auto& m : bank) file += ValueRecord(TaggedValues(m.tag));
+  return file;
+}
+
+inline void WriteBank(const TempDir& dir, const std::vector<Material>& bank) {
+  dir.write("PELNAM", NameFile(bank));
+  dir.write("PELDAT", ValueFile(bank));
+}
+
+// Typed lines, each ended by Enter.
+inline std::string Typed(const std::vector<std::string>& lines) {
+  std::string input;
+  for (const auto& line : lines) input += line + "\n";
+  return input;
+}
+
+// A record as the screen shows it: a line end, then the record without its
+// first character (an empty record is the line end alone).
+inline std::string Shown(std::string_view record) {
+  return "\n" + std::string(record.empty() ? record : record.substr(1));
+}
+inline std::string Shown(std::initializer_list<std::string_view> records) {
+  std::string screen;
+  for (auto r : records) screen += Shown(r);
+  return screen;
+}
+
+inline const std::string PauseShown = Shown(" Press \"RETURN\" <CR> to continue");
+inline const std::string IsThisCorrectShown = Shown(" Is this correct? (Y/N)");
+inline const std::string BankEmptyShown = Shown(" The data bank is empty.");
+
+// The record of a material shown by its number: I3, 1X, A23.
+inline std::string EntryRecord(int number, std::string_view name) {
+  char n[8];
+  std::snprintf(n, sizeof n, "%3d", number);
+  return std::string(n) + " " + Padded(name, 23);
+}
+
+// Four records: the heading, an empty record, the comment, an empty record.
+inline std::string CommentBlockShown(std::string_view comment) {
+  return Shown({" Current material comment is", "", " " + Padded(comment, 75), ""});
+}
+
+inline std::string HeadingShown(std::string_view name) {
+  return Shown(" Current data for " + Padded(name, 23) + " is");
+}
+
+// The 20 sheet lines of `values` (texts of items 1 to 20) and the pause.
+inline std::string SheetShown(const std::vector<std::string>& values) {
+  std::string screen;
+  for (int item = 1; item <= 20; ++item) {
+    const PropertyEntry& entry = PropertyCatalogue(item);
+    char n[8];
+    std::snprintf(n, sizeof n, "%3d", item);
+    screen += Shown(std::string(n) + "  " + std::string(entry.key.view()) + "     " +
+                    values[static_cast<size_t>(item - 1)] + "   " +
+                    std::string(entry.description.view()));
+  }
+  return screen + PauseShown;
+}
+
+inline constexpr std::string_view MenuEnd = "\nEnter your choice: A, C, D, E, S or V";
+inline constexpr std::string_view ListStart = "\nMaterial names currently in the data bank";
+inline constexpr std::string_view ListHeaderEnd = "\nto be changed):\n";
+
+// What the screen shows after each menu: up to the next material list, or
+// to the end of the output.
+inline std::vector<std::string> AfterEachMenu(const std::string& out) {
+  std::vector<std::string> parts;
+  for (size_t at = out.find(MenuEnd); at != std::string::npos; at = out.find(MenuEnd, at)) {
+    at += MenuEnd.size();
+    size_t end = out.find(ListStart, at);
+    parts.push_back(out.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return parts;
+}
+
+// The entry lines of each material list shown, between its header and its
+// pause.
+inline std::vector<std::string> ListedEntries(const std::string& out) {
+  std::vector<std::string> lists;
+  for (size_t at = out.find(ListHeaderEnd); at != std::string::npos;
+       at = out.find(ListHeaderEnd, at)) {
+    at += ListHeaderEnd.size();
+    size_t end = out.find(PauseShown, at);
+    lists.push_back(out.substr(at, end - at));
+  }
+  return lists;
+}
+
+// The entry lines a list shows for these names, three to a line.
+inline std::string EntriesShown(const std::vector<std::string>& names) {
+  std::string screen;
+  for (size_t i = 0; i < names.size(); i += 3) {
+    std::string record;
+    for (size_t j = i; j < i + 3 && j < names.size(); ++j)
+      record += EntryRecord(static_cast<int>(j + 1), names[j]);
+    screen += Shown(record);
+  }
+  return screen;
+}
+inline std::vector<std::string> NamesOf(const std::vector<Material>& bank) {
+  std::vector<std::string> names;
+  for (const auto& m : bank) names.push_back(m.name);
+  return names;
+}
+
+inline std::string EndOfInputReport(long record) {
+  return "\r\nEnd of input encountered,\r\n File=CON, Unit=5, Record=" + std::to_string(record) +
+         ", Position=0\r\n in _MAIN\r\n";
+}
+
+}  // namespace peltori::testing::ops
