@@ -1,1 +1,304 @@
-// (being written)
+#include "support/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char** environ;
+
+#ifndef PELTORI_BINARY
+#error "PELTORI_BINARY names the program under test"
+#endif
+
+namespace peltori::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A program that runs this long is stuck: it is killed and the test fails,
+// instead of hanging the whole test run.
+constexpr auto StuckAfter = std::chrono::seconds(60);
+
+// The parent's environment with the extra entries added (an entry replaces
+// one of the same name).
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+  std::vector<std::string> result;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    std::string_view name = entry.substr(0, entry.find('='));
+    bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& x) {
+      return std::string_view(x).substr(0, x.find('=')) == name;
+    });
+    if (!replaced) result.emplace_back(entry);
+  }
+  result.insert(result.end(), extra.begin(), extra.end());
+  return result;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> result;
+  for (std::string& s : strings) result.push_back(s.data());
+  result.push_back(nullptr);
+  return result;
+}
+
+// In the child, after fork: a clean signal state, the directory, the
+// program. Only async-signal-safe calls.
+[[noreturn]] void execProgram(const char* directory, char* const* env) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+  if (chdir(directory) != 0) {
+    const char msg[] = "run_program: cannot enter the directory\n";
+    ssize_t ignored = write(STDERR_FILENO, msg, sizeof msg - 1);
+    (void)ignored;
+    _exit(126);
+  }
+  char* const argv[] = {const_cast<char*>(PELTORI_BINARY), nullptr};
+  execve(PELTORI_BINARY, argv, env);
+  const char msg[] = "run_program: cannot run " PELTORI_BINARY "\n";
+  ssize_t ignored = write(STDERR_FILENO, msg, sizeof msg - 1);
+  (void)ignored;
+  _exit(127);
+}
+
+void decode(int status, int& exitStatus, int& signal) {
+  if (WIFEXITED(status)) {
+    exitStatus = WEXITSTATUS(status);
+    signal = 0;
+  } else if (WIFSIGNALED(status)) {
+    exitStatus = -1;
+    signal = WTERMSIG(status);
+  }
+}
+
+int remainingMs(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+}  // namespace
+
+std::string PeltoriBinary() { return PELTORI_BINARY; }
+
+RunResult RunPeltori(const std::string& directory, std::string_view input,
+                     const std::vector<std::string>& environment) {
+  RunResult result;
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return result;
+  }
+  std::vector<std::string> env = environmentWith(environment);
+  std::vector<char*> envp = pointers(env);
+
+  pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return result;
+  }
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    execProgram(directory.c_str(), envp.data());
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  int toChild = in[1];
+  fcntl(toChild, F_SETFL, O_NONBLOCK);
+  // The program may end before it has read all its input: that is a write
+  // error here, never a signal that kills the test.
+  static const bool sigpipeIgnored = [] {
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
+  (void)sigpipeIgnored;
+
+  size_t written = 0;
+  if (input.empty()) {
+    close(toChild);
+    toChild = -1;
+  }
+  int fromOut = out[0], fromErr = err[0];
+  const auto deadline = Clock::now() + StuckAfter;
+  bool stuck = false;
+  while (fromOut >= 0 || fromErr >= 0 || toChild >= 0) {
+    pollfd fds[3];
+    int n = 0;
+    int outAt = -1, errAt = -1, inAt = -1;
+    if (fromOut >= 0) fds[outAt = n++] = {fromOut, POLLIN, 0};
+    if (fromErr >= 0) fds[errAt = n++] = {fromErr, POLLIN, 0};
+    if (toChild >= 0) fds[inAt = n++] = {toChild, POLLOUT, 0};
+    int ready = poll(fds, static_cast<nfds_t>(n), remainingMs(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      stuck = true;
+      break;
+    }
+    auto drain = [&](int at, int& fd, std::string& into) {
+      if (at < 0 || fds[at].revents == 0) return;
+      char buffer[65536];
+      ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got > 0) {
+        into.append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        close(fd);
+        fd = -1;
+      }
+    };
+    drain(outAt, fromOut, result.out);
+    drain(errAt, fromErr, result.err);
+    if (inAt >= 0 && fds[inAt].revents != 0) {
+      ssize_t put = write(toChild, input.data() + written, input.size() - written);
+      if (put > 0) written += static_cast<size_t>(put);
+      if ((put < 0 && errno != EINTR && errno != EAGAIN) || written == input.size()) {
+        close(toChild);
+        toChild = -1;
+      }
+    }
+  }
+  for (int fd : {toChild, fromOut, fromErr})
+    if (fd >= 0) close(fd);
+  if (stuck) {
+    kill(pid, SIGKILL);
+    ADD_FAILURE() << "the program did not end within " << StuckAfter.count()
+                  << " s; killed. Output so far:\n"
+                  << result.out;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  decode(status, result.exitStatus, result.signal);
+  return result;
+}
+
+PtySession::PtySession(const std::string& directory, const std::vector<std::string>& environment) {
+  // A terminal as a console has it: line editing, echo, Enter read as a
+  // line end, Ctrl-C as the interrupt key, "\n" shown as CR LF.
+  termios settings{};
+  settings.c_iflag = ICRNL | IXON;
+  settings.c_oflag = OPOST | ONLCR;
+  settings.c_cflag = CS8 | CREAD | CLOCAL | B38400;
+  settings.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | IEXTEN;
+  settings.c_cc[VINTR] = 3;     // Ctrl-C
+  settings.c_cc[VQUIT] = 28;    // Ctrl-Backslash
+  settings.c_cc[VERASE] = 127;  // Backspace
+  settings.c_cc[VKILL] = 21;    // Ctrl-U
+  settings.c_cc[VEOF] = 4;      // Ctrl-D
+  settings.c_cc[VSUSP] = 26;    // Ctrl-Z
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  cfsetispeed(&settings, B38400);
+  cfsetospeed(&settings, B38400);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 80;
+
+  std::vector<std::string> env = environmentWith(environment);
+  std::vector<char*> envp = pointers(env);
+  pid_ = forkpty(&master_, nullptr, &settings, &size);
+  if (pid_ < 0) {
+    ADD_FAILURE() << "forkpty: " << std::strerror(errno);
+    ended_ = true;
+    return;
+  }
+  if (pid_ == 0) execProgram(directory.c_str(), envp.data());
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && !ended_) {
+    kill(pid_, SIGKILL);
+    int status;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (master_ >= 0) close(master_);
+}
+
+void PtySession::pump(std::chrono::milliseconds wait) {
+  if (master_ < 0) return;
+  pollfd fd{master_, POLLIN, 0};
+  int ready = poll(&fd, 1, static_cast<int>(wait.count()));
+  if (ready > 0) {
+    char buffer[4096];
+    for (;;) {
+      ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got > 0) {
+        screen_.append(buffer, static_cast<size_t>(got));
+        continue;
+      }
+      // EAGAIN: nothing more for now; EIO: the program's side is closed.
+      break;
+    }
+  }
+  if (!ended_) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      ended_ = true;
+      status_ = status;
+    }
+  }
+}
+
+bool PtySession::waitFor(std::string_view text, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    if (screen_.find(text) != std::string::npos) return true;
+    if (ended_) {
+      pump(std::chrono::milliseconds(0));  // what it wrote last
+      return screen_.find(text) != std::string::npos;
+    }
+    if (Clock::now() >= deadline) return false;
+    pump(std::chrono::milliseconds(std::min(50, remainingMs(deadline))));
+  }
+}
+
+void PtySession::type(std::string_view bytes) {
+  while (!bytes.empty() && master_ >= 0) {
+    ssize_t put = write(master_, bytes.data(), bytes.size());
+    if (put > 0) {
+      bytes.remove_prefix(static_cast<size_t>(put));
+    } else if (put < 0 && errno == EAGAIN) {
+      pump(std::chrono::milliseconds(10));  // the terminal's input is full: let it echo
+    } else if (!(put < 0 && errno == EINTR)) {
+      ADD_FAILURE() << "cannot type on the terminal: " << std::strerror(errno);
+      return;
+    }
+  }
+}
+
+void PtySession::interrupt() { type("\x03"); }
+
+void PtySession::sendSignal(int signal) {
+  if (pid_ > 0 && !ended_) kill(pid_, signal);
+}
+
+int PtySession::waitExit(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!ended_) {
+    if (Clock::now() >= deadline) return -2;
+    pump(std::chrono::milliseconds(std::min(50, remainingMs(deadline))));
+  }
+  pump(std::chrono::milliseconds(0));
+  int exitStatus = -2;
+  decode(status_, exitStatus, signal_);
+  return exitStatus;
+}
+
+}  // namespace peltori::testing

@@ -16,8 +16,13 @@ struct RunResult {
   int signal = 0;      // the signal that ended it, or 0
 };
 
+// The program under test (build/peltori).
+std::string PeltoriBinary();
+
 // Runs the program in `directory` with `input` as its standard input (then
-// closed) and extra environment entries ("NAME=value").
+// closed) and extra environment entries ("NAME=value"), and collects every
+// byte it writes. A program still running after a minute is killed and the
+// test fails.
 RunResult RunPeltori(const std::string& directory, std::string_view input,
                      const std::vector<std::string>& environment = {});
 

@@ -1,0 +1,220 @@
+// What the program's spine shows and keeps, as the tests expect it: the
+// screen of the start, the material list and the menu, the bank files
+// built record by record, and the failure reports on standard error.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recio/failure_report.h"
+#include "recio/io_status.h"
+#include "support/temp_dir.h"
+
+namespace peltori::testing::spine {
+
+// ---- The screen -----------------------------------------------------------
+
+// A record as the screen shows it: a line end, then the record without its
+// first character; an empty record is the line end alone.
+inline std::string Shown(std::string_view record) {
+  return "\n" + std::string(record.empty() ? record : record.substr(1));
+}
+inline std::string Shown(std::initializer_list<std::string_view> records) {
+  std::string text;
+  for (std::string_view record : records) text += Shown(record);
+  return text;
+}
+
+inline std::string Padded(std::string_view text, size_t width) {
+  std::string padded(text.substr(0, std::min(text.size(), width)));
+  padded.resize(width, ' ');
+  return padded;
+}
+
+inline const std::string Pause = Shown(" Press \"RETURN\" <CR> to continue");
+
+inline const std::string Banner =
+    Shown({"", "", "", "                     PELTORI", "            VERSION 1.0 - MAY 5, 1988", "",
+           "", " Data bank of materials and their fire properties.",
+           " Its files PELNAM and PELDAT are read by the ORLIX fire simulation programs.", "", "",
+           "", " ****>  ALL INPUT SHOULD BE IN CAPITAL LETTERS", "", ""});
+
+inline const std::string HelpText =
+    Shown({" This program creates and maintains a data base of materials and their",
+           " fire properties for use by the QTV/Talvorn fire simulation programs (ORLIX).",
+           " There are two files:", "   PELNAM holds the names of the materials whose",
+           "              properties are stored.", "   PELDAT holds the stored data.", "", ""});
+
+// Everything up to the first pause, the pause included.
+inline const std::string Opening = Banner + HelpText + Pause;
+
+inline const std::string BankEmpty = Shown(" The data bank is empty.");
+inline const std::string PastCapacityNotice =
+    Shown(" Only the first 50 materials of PELNAM were loaded.");
+inline const std::string AfterBlankNameNotice =
+    Shown(" PELNAM has materials after a blank name; they were not loaded.");
+
+inline const std::string ListHeader =
+    Shown({" Material names currently in the data bank (jot down the number(s) of items",
+           " to be changed):", ""});
+
+inline const std::string Menu = Shown({" This program has SIX use options:",
+                                       "   A) Add a material to the data bank ",
+                                       "   C) Change material data already in the bank ",
+                                       "   D) Delete a material ",
+                                       "   E) Exit program; write data base to disk file",
+                                       "   S) Sort (alphabetize) the data bank ",
+                                       "   V) View a material in the bank",
+                                       " Enter your choice: A, C, D, E, S or V"});
+
+// One list entry: the number in three columns, a blank, the 23-column name.
+inline std::string Entry(int number, std::string_view name) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%3d", number);
+  return std::string(digits) + " " + Padded(name, 23);
+}
+
+// The entry records of the list: three entries a record.
+inline std::string ListEntries(const std::vector<std::string>& names) {
+  std::string shown;
+  for (size_t first = 0; first < names.size(); first += 3) {
+    std::string record;
+    for (size_t i = first; i < first + 3 && i < names.size(); ++i)
+      record += Entry(static_cast<int>(i + 1), names[i]);
+    shown += Shown(record);
+  }
+  return shown;
+}
+
+// The whole material list: header, entries, pause.
+inline std::string List(const std::vector<std::string>& names) {
+  return ListHeader + ListEntries(names) + Pause;
+}
+
+// The screen of a run that starts, shows what loading found and ends at
+// the first menu with Exit: `notices` are the load notices as shown.
+inline std::string StartToExit(const std::vector<std::string>& names,
+                               const std::string& notices = "") {
+  return Opening + notices + (names.empty() ? BankEmpty : List(names)) + Menu + "\n";
+}
+
+// ---- The bank files -------------------------------------------------------
+
+inline const std::string Terminator = std::string(23, ' ') + "\r\n";
+
+// One name record as the save writes it: 98 columns and CR LF.
+inline std::string NameRecord(std::string_view name, std::string_view comment = "") {
+  return Padded(name, 23) + Padded(comment, 75) + "\r\n";
+}
+
+// A name file of the given names (comment "comment of <name>") and its
+// terminator, as the save writes it.
+inline std::string NameFile(const std::vector<std::string>& names, bool terminator = true) {
+  std::string file;
+  for (const std::string& name : names) file += NameRecord(name, "comment of " + name);
+  return terminator ? file + Terminator : file;
+}
+
+// Value item j (1 to 40) of material m, in exponent form with five digits:
+// every item differs, items 21 to 40 are not zero, and each field is as the
+// save writes it, so that a save of what was loaded gives the same bytes.
+inline std::string ValueField(int m, int j) {
+  char field[16];
+  std::snprintf(field, sizeof field, ".1%02d%02dE%c%02d", m % 100, j, j % 2 == 0 ? '+' : '-',
+                (m + j) % 100);
+  return field;
+}
+
+inline std::string ValueRecord(int m) {
+  std::string record;
+  for (int j = 1; j <= 40; ++j) record += ValueField(m, j);
+  return record + "\r\n";
+}
+
+// A value file of materials first to last (records for each).
+inline std::string ValueFile(int count, int first = 1) {
+  std::string file;
+  for (int m = first; m < first + count; ++m) file += ValueRecord(m);
+  return file;
+}
+
+// Names "MATERIAL 1" to "MATERIAL n".
+inline std::vector<std::string> MaterialNames(int n) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= n; ++i) names.push_back("MATERIAL " + std::to_string(i));
+  return names;
+}
+
+// The same bytes with every CR LF made `lineEnd`.
+inline std::string WithLineEnds(std::string_view crlf, std::string_view lineEnd) {
+  std::string out;
+  for (size_t i = 0; i < crlf.size(); ++i) {
+    if (crlf[i] == '\r' && i + 1 < crlf.size() && crlf[i + 1] == '\n') {
+      out += lineEnd;
+      ++i;
+    } else {
+      out += crlf[i];
+    }
+  }
+  return out;
+}
+
+// Every entry of a directory with its bytes (a link as "-> target"), so
+// that a run can be shown to have left the files as they were.
+inline std::map<std::string, std::string> Snapshot(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : dir.names()) {
+    std::filesystem::path path = dir.pathOf(name);
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec))
+      files[name] = "-> " + std::filesystem::read_symlink(path, ec).string();
+    else if (std::filesystem::is_directory(path, ec))
+      files[name] = "<directory>";
+    else
+      files[name] = dir.read(name);
+  }
+  return files;
+}
+
+inline mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode;
+}
+
+// ---- Standard error -------------------------------------------------------
+
+// The report of a failure whose unit line shows the record and position.
+inline std::string ReportAt(IoFailure kind, std::string_view file, int unit, long record,
+                            long position) {
+  return "\r\n" + std::string(FailureText(kind)) + ",\r\n File=" + std::string(file) +
+         ", Unit=" + std::to_string(unit) + ", Record=" + std::to_string(record) +
+         ", Position=" + std::to_string(position) + "\r\n in _MAIN\r\n";
+}
+
+// The report of a failure whose unit line shows the file and unit only.
+inline std::string ReportOn(IoFailure kind, std::string_view file, int unit) {
+  return "\r\n" + std::string(FailureText(kind)) + ", File=" + std::string(file) +
+         ", Unit=" + std::to_string(unit) + "\r\n in _MAIN\r\n";
+}
+
+// The report of a failure with no unit line (arithmetic).
+inline std::string ReportWithoutUnit(IoFailure kind) {
+  return "\r\n" + std::string(FailureText(kind)) + "\r\n in _MAIN\r\n";
+}
+
+// The end of input on the console at read statement `record`.
+inline std::string ConsoleEndOfInput(long record) {
+  return ReportAt(IoFailure::EndOfInput, "CON", 5, record, 0);
+}
+
+}  // namespace peltori::testing::spine
