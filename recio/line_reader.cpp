@@ -101,4 +101,21 @@ IoFailure LineReader::dropRest() {
   return IoFailure::None;
 }
 
+IoFailure LineReader::stopReading(size_t& readAhead) {
+  readAhead = 0;
+  if (inRecord_) {
+    IoFailure dropped = dropRest();
+    if (dropped != IoFailure::None) return dropped;
+  }
+  if (skipLineFeed_) {
+    skipLineFeed_ = false;
+    int byte = nextByte();
+    if (byte == ReadError) return IoFailure::ReadFailure;
+    if (byte >= 0 && byte != '\n') --begin_;  // not the LF: it belongs to what follows
+  }
+  readAhead = end_ - begin_;
+  begin_ = end_ = 0;
+  return IoFailure::None;
+}
+
 }  // namespace peltori

@@ -38,6 +38,14 @@ class LineReader {
   // ReadFailure when the system refused the read.
   IoFailure dropRest();
 
+  // Stops reading where the records taken so far end, so that the stream
+  // can be written from there: a LF still owed to the CR that ended the last
+  // record is passed over, and the bytes read ahead of that point are
+  // forgotten. `readAhead` tells how many there were; the stream's own
+  // position is that far past the end of the records. ReadFailure when the
+  // system refused the read of the owed LF.
+  IoFailure stopReading(size_t& readAhead);
+
   // True while a record is started and its line end not yet reached.
   bool inRecord() const { return inRecord_; }
   bool exhausted() const { return exhausted_; }

@@ -32,8 +32,13 @@ class LayoutParser {
 
   int number() {
     if (!atDigit()) fail("number expected");
+    // Counts and widths are small; a longer number is a slip of the pen.
+    constexpr int Largest = 99999;
     int n = 0;
-    while (atDigit()) n = n * 10 + (text_[pos_++] - '0');
+    while (atDigit()) {
+      n = n * 10 + (text_[pos_++] - '0');
+      if (n > Largest) fail("number too large");
+    }
     return n;
   }
 

@@ -108,6 +108,7 @@ IoStatus Unit::status(IoFailure kind, long position) const {
 }
 
 IoStatus Unit::beginReadStatement() {
+  if (!open_) return status(IoFailure::ReadFailure);  // nothing to read from
   if (flushFirst_ != nullptr && flushFirst_->isOpen()) {
     IoStatus flushed = flushFirst_->flushOutput();
     if (!flushed.ok()) return flushed;
@@ -139,6 +140,18 @@ IoStatus Unit::emitRecord(std::string_view record) {
 
 IoStatus Unit::flushOutput() {
   if (pending_.empty()) return IoStatus::success();
+  if (!console_ && reader_ != nullptr) {
+    // Records read from the file before this write end where the reads
+    // stopped, not where the system's position stands after the block read
+    // ahead: the write begins (and the cut is made) right after them.
+    size_t readAhead = 0;
+    bool stopped = reader_->stopReading(readAhead) == IoFailure::None;
+    if (!stopped ||
+        (readAhead > 0 && ::lseek(outFd_, -static_cast<off_t>(readAhead), SEEK_CUR) < 0)) {
+      pending_.clear();
+      return status(IoFailure::WriteFailure);
+    }
+  }
   if (cutPending_) {
     // The first write of a file opened on old contents cuts them off here.
     cutPending_ = false;
@@ -214,6 +227,8 @@ IoStatus CloseAllUnits(Units& units) {
 
 IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const Item> items) {
   const auto& elements = format.elements();
+  // A closed unit has no file: its old descriptor may name another one now.
+  if (!unit.isOpen()) return unit.status(IoFailure::WriteFailure);
   unit.beginWriteStatement();
   std::string record;
   size_t column = 0;  // where the next character goes; skips move it ahead

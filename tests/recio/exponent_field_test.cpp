@@ -1,5 +1,10 @@
-// E10.5 output: the exponent form of every value the bank and the screen show.
+// E w.d fields: the exponent form of every value the bank and the screen
+// show, and the same form read back from a file.
 #include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
 
 #include "recio/fields.h"
 
@@ -19,12 +24,211 @@ TEST(ExponentFieldOutput, WritesFiveSignificantDigitsRoundedHalfAwayFromZero) {
       {0.999996, ".10000E+01"},  {99999.5, ".10000E+06"},    {-0.0123, "**********"},
       {-2.5e-3, "**********"},   {-0.0, ".00000E+00"},       {1.7976931348623157e308, ".17977+309"},
       {2.2250738585072014e-308, ".22251-307"},
+      // The exact binary value decides, not its shortest decimal spelling:
+      // 1.00005 lies just above the half and rounds up, 2.00005 just below
+      // it and rounds down; 123456.5 and 0.125 hold an exact half or less.
+      {1.00005, ".10001E+01"},   {2.00005, ".20000E+01"},    {8.00005, ".80000E+01"},
+      {1.23465, ".12347E+01"},   {123456.5, ".12346E+06"},   {0.125, ".12500E+00"},
+      {123455.0, ".12346E+06"},  {123465.0, ".12347E+06"},   {1.999995e-5, ".20000E-04"},
+      // The exponent moves from two digits with the letter to three without.
+      {1e98, ".10000E+99"},      {1e99, ".10000+100"},       {1e-100, ".10000E-99"},
+      {1e-101, ".10000-100"},    {0.1, ".10000E+00"},        {0.09999999, ".10000E+00"},
+      // Subnormal values still show their own digits.
+      {4.9406564584124654e-324, ".49407-323"},
+      // Values that are no numbers never fit.
+      {INFINITY, "**********"},  {NAN, "**********"},        {-INFINITY, "**********"},
   };
   for (const auto& c : cases) {
     std::string record;
     writeExponentField(record, 10, 5, c.value);
     EXPECT_EQ(record, c.written) << "value " << c.value;
   }
+}
+
+struct ExponentLayoutCase {
+  int width;
+  int digits;
+  double value;
+  const char* written;
+};
+
+TEST(ExponentFieldOutput, FreeColumnsTakeALeadingZeroThenBlanks) {
+  const ExponentLayoutCase cases[] = {
+      {11, 5, 1.0, "0.10000E+01"},      {13, 5, 1.0, "  0.10000E+01"},
+      {12, 5, -1.0, "-0.10000E+01"},    {11, 5, -1.0, "-.10000E+01"},
+      {10, 4, -0.0123, "-.1230E-01"},   {9, 3, 2.5, "0.250E+01"},
+      {8, 3, 12345.0, ".123E+05"},      {7, 3, 12345.0, "*******"},
+      {10, 4, -1e150, "-.1000+151"},    {10, 4, 1.0, "0.1000E+01"},
+  };
+  for (const auto& c : cases) {
+    std::string record;
+    writeExponentField(record, c.width, c.digits, c.value);
+    EXPECT_EQ(record, c.written) << "E" << c.width << "." << c.digits << " of " << c.value;
+  }
+}
+
+TEST(ExponentFieldOutput, AppendsToTheRecordAsItStands) {
+  std::string record = "  1  ";
+  writeExponentField(record, 10, 5, 2.0);
+  EXPECT_EQ(record, "  1  .20000E+01");
+}
+
+TEST(ExponentFieldOutput, FiveDigitsWrittenReadBackAsTheNearestDoubleOfThoseDigits) {
+  const double values[] = {12345.678, 1e-5, 3.14159265, 6.02214076e23, 1e150, 2.5e-300, 0.999996};
+  for (double v : values) {
+    std::string record;
+    writeExponentField(record, 10, 5, v);
+    double back = -1;
+    FieldRead r = readExponentField(record, 5, back);
+    ASSERT_EQ(r.failure, IoFailure::None) << record;
+    char shortest[32];
+    std::snprintf(shortest, sizeof shortest, "%.4e", v);
+    EXPECT_EQ(back, std::strtod(shortest, nullptr)) << record;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+struct ExponentInput {
+  const char* columns;
+  double value;
+};
+
+TEST(ExponentFieldInput, ReadsEveryNumberForm) {
+  const ExponentInput cases[] = {
+      {".12346E+05", 12346.0},
+      {"          ", 0.0},
+      {"   1234567", 12.34567},     // no point: the last five digits are the fraction
+      {"1234567   ", 12.34567},     // blanks anywhere are ignored
+      {"1 2 3 4 5 ", 0.12345},
+      {"         1", 0.00001},
+      {".10000+151", 1e150},        // a sign right after the digits starts the exponent
+      {".10000-119", 1e-120},
+      {"1.5D3     ", 1500.0},
+      {"1.5d3     ", 1500.0},
+      {"1.5e3     ", 1500.0},
+      {"1.5E 3    ", 1500.0},
+      {"1.5E - 3  ", 0.0015},
+      {"  -1.25E-2", -0.0125},
+      {"+.5       ", 0.5},
+      {"5.        ", 5.0},
+      {"0.1       ", 0.1},
+      {"-0        ", 0.0},
+      {"0E999     ", 0.0},
+      {".00000E+00", 0.0},
+      {".17976+309", 1.7976e308},
+      {".22251-307", 2.2251e-308},
+      {"1234567890", 12345.6789},
+      {"12345E2   ", 12.345},       // no point and an exponent: still five fraction digits
+      {"1.5,2     ", 1.5},          // a comma ends the field
+  };
+  for (const auto& c : cases) {
+    double value = -7.0;
+    FieldRead r = readExponentField(c.columns, 5, value);
+    EXPECT_EQ(r.failure, IoFailure::None) << "'" << c.columns << "'";
+    EXPECT_EQ(value, c.value) << "'" << c.columns << "'";
+    EXPECT_FALSE(std::signbit(value) && value == 0) << "'" << c.columns << "' gave -0";
+  }
+}
+
+TEST(ExponentFieldInput, ACommaEndsTheFieldAndTakesItsOwnColumnOnly) {
+  double value = 0;
+  FieldRead r = readExponentField("1.5,2     ", 5, value);
+  EXPECT_EQ(r.failure, IoFailure::None);
+  EXPECT_EQ(r.taken, 4);
+  r = readExponentField(",         ", 5, value);
+  EXPECT_EQ(r.failure, IoFailure::None);
+  EXPECT_EQ(value, 0.0);
+  EXPECT_EQ(r.taken, 1);
+  r = readExponentField("2.5       ", 5, value);
+  EXPECT_EQ(r.taken, 10);
+}
+
+struct ExponentFailure {
+  const char* columns;
+  IoFailure failure;
+};
+
+TEST(ExponentFieldInput, RejectsWhatIsNoNumberAndLeavesTheItem) {
+  const ExponentFailure cases[] = {
+      {"**********", IoFailure::InvalidCharacter},
+      {"    *     ", IoFailure::InvalidCharacter},
+      {"-         ", IoFailure::InvalidCharacter},  // a lone sign
+      {"+         ", IoFailure::InvalidCharacter},
+      {".         ", IoFailure::InvalidCharacter},  // a lone point
+      {"-.        ", IoFailure::InvalidCharacter},
+      {"1.5E      ", IoFailure::InvalidCharacter},  // an exponent letter without digits
+      {"1.5D+     ", IoFailure::InvalidCharacter},
+      {"1.5+      ", IoFailure::InvalidCharacter},
+      {"E5        ", IoFailure::InvalidCharacter},
+      {"1.2.3     ", IoFailure::InvalidCharacter},  // a second point
+      {"1.5X      ", IoFailure::InvalidCharacter},
+      {"ABC       ", IoFailure::InvalidCharacter},
+      {"1.5E3.    ", IoFailure::InvalidCharacter},
+      {"1.5E3E3   ", IoFailure::InvalidCharacter},
+      {"1.5E+-3   ", IoFailure::InvalidCharacter},
+      {"--1       ", IoFailure::InvalidCharacter},
+      {"1-+2      ", IoFailure::InvalidCharacter},
+      {"1\t5      ", IoFailure::InvalidCharacter},
+      {"1.5Q      ", IoFailure::InvalidCharacter},
+      {".17977+309", IoFailure::ArithmeticOverflow},  // beyond the largest double
+      {"1E400     ", IoFailure::ArithmeticOverflow},
+      {"-1E400    ", IoFailure::ArithmeticOverflow},
+      {"1E99999999", IoFailure::ArithmeticOverflow},
+      {".22250-307", IoFailure::ArithmeticUnderflow},  // below the smallest normal double
+      {"1E-310    ", IoFailure::ArithmeticUnderflow},
+      {"-1E-320   ", IoFailure::ArithmeticUnderflow},
+      {"1E-400    ", IoFailure::ArithmeticUnderflow},
+      {"1E-9999999", IoFailure::ArithmeticUnderflow},
+  };
+  for (const auto& c : cases) {
+    double value = -7.0;
+    FieldRead r = readExponentField(c.columns, 5, value);
+    EXPECT_EQ(r.failure, c.failure) << "'" << c.columns << "'";
+    EXPECT_EQ(value, -7.0) << "'" << c.columns << "'";
+  }
+}
+
+TEST(DecimalConversion, GivesTheNearestDoubleAndTellsOverflowFromUnderflow) {
+  double value = 0;
+  EXPECT_EQ(decimalToDouble(false, "17976931348623157", 309, 0, value), IoFailure::None);
+  EXPECT_EQ(value, DBL_MAX);
+  EXPECT_EQ(decimalToDouble(true, "17976931348623157", 309, 0, value), IoFailure::None);
+  EXPECT_EQ(value, -DBL_MAX);
+  EXPECT_EQ(decimalToDouble(false, "17976931348623159", 309, 0, value),
+            IoFailure::ArithmeticOverflow);
+  EXPECT_EQ(decimalToDouble(false, "22250738585072014", -307, 0, value), IoFailure::None);
+  EXPECT_EQ(value, DBL_MIN);
+  EXPECT_EQ(decimalToDouble(false, "22250738585072", -307, 0, value),
+            IoFailure::ArithmeticUnderflow);
+  EXPECT_EQ(decimalToDouble(false, "000", 1, 5000, value), IoFailure::None);
+  EXPECT_EQ(value, 0.0);
+  // The point after the first `pointAt` digits, moved by the exponent.
+  EXPECT_EQ(decimalToDouble(false, "0012345", 4, -2, value), IoFailure::None);
+  EXPECT_EQ(value, 0.12345);
+  // Only where the point ends up counts, not how far it was moved.
+  EXPECT_EQ(decimalToDouble(false, "1", -400, 401, value), IoFailure::None);
+  EXPECT_EQ(value, 1.0);
+}
+
+TEST(DecimalConversion, CutsTowardZeroToA32BitInteger) {
+  std::int32_t value = 0;
+  EXPECT_EQ(decimalToInteger(false, "2147483647", 10, 0, value), IoFailure::None);
+  EXPECT_EQ(value, 2147483647);
+  EXPECT_EQ(decimalToInteger(true, "2147483648", 10, 0, value), IoFailure::None);
+  EXPECT_EQ(value, INT32_MIN);
+  EXPECT_EQ(decimalToInteger(false, "2147483648", 10, 0, value), IoFailure::ArithmeticOverflow);
+  EXPECT_EQ(decimalToInteger(false, "99999999999", 11, 0, value), IoFailure::ArithmeticOverflow);
+  EXPECT_EQ(decimalToInteger(false, "00000000000000000000123", 23, 0, value), IoFailure::None);
+  EXPECT_EQ(value, 123);
+  EXPECT_EQ(decimalToInteger(true, "1999", 1, 0, value), IoFailure::None);
+  EXPECT_EQ(value, -1);
+  EXPECT_EQ(decimalToInteger(false, "15", 1, 2, value), IoFailure::None);
+  EXPECT_EQ(value, 150);
+  EXPECT_EQ(decimalToInteger(false, "9", 0, 0, value), IoFailure::None);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(decimalToInteger(false, "1", 1, 99999, value), IoFailure::ArithmeticOverflow);
 }
 
 }  // namespace
