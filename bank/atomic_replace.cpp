@@ -28,6 +28,16 @@ struct Armed {
 Armed armedFiles[ArmedSlots];
 volatile std::sig_atomic_t renaming = 0;
 
+// The second name of the old file that the first rename replaces, while it
+// exists: the handler removes it, or renames it back.
+struct KeptOriginal {
+  char path[PathCapacity];
+  char target[PathCapacity];
+  volatile std::sig_atomic_t armed;
+  volatile std::sig_atomic_t restoring;  // being renamed back over the new file
+};
+KeptOriginal keptOriginal;
+
 bool copyPath(char* into, const std::string& path) {
   if (path.size() + 1 > PathCapacity) return false;
   std::memcpy(into, path.c_str(), path.size() + 1);
@@ -105,6 +115,67 @@ void ReplacementFile::discard() {
   temporary_.clear();
   if (slot_ >= 0) armedFiles[slot_].armed = 0;
   slot_ = -1;
+  // Once committed, a kept original that was neither restored nor dropped
+  // may be the only copy of the old file: it stays.
+  if (!committed_) dropOriginal();
+}
+
+IoStatus ReplacementFile::keepOriginal() {
+  dropOriginal();
+  original_ = target_ + "." + std::to_string(::getpid()) + ".old";
+  if (!copyPath(keptOriginal.path, original_) || !copyPath(keptOriginal.target, target_)) {
+    original_.clear();
+    return failure(IoFailure::CannotReplace);
+  }
+  keptOriginal.armed = 1;  // before the second name exists
+  for (int attempt = 0;; ++attempt) {
+    if (::link(target_.c_str(), original_.c_str()) == 0) {
+      kept_ = Kept::SecondName;
+      return IoStatus::success();
+    }
+    int error = errno;
+    if (error == EEXIST && attempt == 0) {
+      // Left by an earlier run of this process number that was killed.
+      ::unlink(original_.c_str());
+      continue;
+    }
+    keptOriginal.armed = 0;
+    original_.clear();
+    if (error == ENOENT) {
+      kept_ = Kept::NoOldFile;  // the way back is to remove the new file
+      return IoStatus::success();
+    }
+    if (error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == EXDEV ||
+        error == EMLINK || error == ENOSYS)
+      return IoStatus::success();  // no second names here: nothing kept
+    return failure(IoFailure::CannotReplace);
+  }
+}
+
+bool ReplacementFile::restoreOriginal() {
+  bool restored = false;
+  if (kept_ == Kept::SecondName) {
+    keptOriginal.restoring = 1;
+    restored = ::rename(original_.c_str(), target_.c_str()) == 0;
+    keptOriginal.restoring = 0;
+    if (!restored) return false;  // the second name stays: the old file is not lost
+    keptOriginal.armed = 0;
+    original_.clear();
+  } else if (kept_ == Kept::NoOldFile) {
+    restored = ::unlink(target_.c_str()) == 0;
+    if (!restored) return false;
+  }
+  kept_ = Kept::Nothing;
+  return restored;
+}
+
+void ReplacementFile::dropOriginal() {
+  if (kept_ == Kept::SecondName) {
+    ::unlink(original_.c_str());
+    keptOriginal.armed = 0;
+    original_.clear();
+  }
+  kept_ = Kept::Nothing;
 }
 
 void BeginRenames() { renaming = 1; }
@@ -121,19 +192,36 @@ bool SyncDirectoryOf(const std::string& path) {
 }
 
 void AbandonSaveFromSignal() {
+  if (keptOriginal.armed && keptOriginal.restoring) {
+    // A failed rename is being undone: the old bank goes back whole.
+    ::rename(keptOriginal.path, keptOriginal.target);
+    for (int i = 0; i < ArmedSlots; ++i)
+      if (armedFiles[i].armed) ::unlink(armedFiles[i].temporary);
+    return;
+  }
   bool firstRenamed = false;
   if (renaming) {
     // The first armed file is renamed first: once its temporary is gone the
     // new bank has begun to replace the old one, and must do so whole.
     firstRenamed = !armedFiles[0].armed || ::access(armedFiles[0].temporary, F_OK) != 0;
   }
+  bool whole = true;
   for (int i = 0; i < ArmedSlots; ++i) {
     if (!armedFiles[i].armed) continue;
-    if (firstRenamed)
-      ::rename(armedFiles[i].temporary, armedFiles[i].target);
-    else
+    if (firstRenamed) {
+      // A temporary that is gone was renamed just before the signal came,
+      // before the save could note it: that file is in place already.
+      if (::access(armedFiles[i].temporary, F_OK) != 0) continue;
+      whole = ::rename(armedFiles[i].temporary, armedFiles[i].target) == 0 && whole;
+    } else {
       ::unlink(armedFiles[i].temporary);
+    }
   }
+  if (!keptOriginal.armed) return;
+  if (whole)
+    ::unlink(keptOriginal.path);  // the new bank is in place, or the old one untouched
+  else
+    ::rename(keptOriginal.path, keptOriginal.target);  // back to the old bank
 }
 
 }  // namespace peltori

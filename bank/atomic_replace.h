@@ -7,11 +7,16 @@
 // commit()   renames the finished temporary over the target.
 // discard()  removes the temporary; the destructor does it for any file
 //            not committed, so a failed save never publishes half a file.
+// keepOriginal()     before a commit that a later one must follow, gives
+//            the file being replaced a second name, "<target>.<pid>.old",
+//            so that restoreOriginal() can put it back if the later commit
+//            fails; dropOriginal() removes that name once all are in place.
 //
 // A save of several files arms the replacements in order; the interrupt
 // handler calls AbandonSaveFromSignal, which removes the temporaries, or,
-// when the first rename is already done, finishes the later ones so that
-// the files on disk stay one whole bank.
+// when the first rename is already done, finishes the later ones (or, when
+// they fail, puts the kept original back) so that the files on disk stay
+// one whole bank.
 #pragma once
 
 #include <string>
@@ -38,6 +43,12 @@ class ReplacementFile {
   IoStatus commit();
   void discard();
 
+  // A file system without a second name for a file keeps nothing: the
+  // save then goes on, without the way back.
+  IoStatus keepOriginal();
+  bool restoreOriginal();
+  void dropOriginal();
+
   const std::string& targetPath() const { return target_; }
   const std::string& temporaryPath() const { return temporary_; }
 
@@ -51,6 +62,11 @@ class ReplacementFile {
   int fd_ = -1;
   int slot_ = -1;
   bool committed_ = false;
+  // What keepOriginal() kept: nothing, a second name of the old file, or
+  // the knowledge that there was no old file.
+  enum class Kept { Nothing, SecondName, NoOldFile };
+  Kept kept_ = Kept::Nothing;
+  std::string original_;
 };
 
 // From here on the armed replacements are being renamed into place.

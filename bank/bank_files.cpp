@@ -1,8 +1,11 @@
 #include "bank/bank_files.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "bank/atomic_replace.h"
+#include "recio/fields.h"
 #include "recio/record_format.h"
 
 namespace peltori {
@@ -18,16 +21,23 @@ const RecordFormat TerminatorRecord("A23");
 // one read from an old value file is kept; written with one digit fewer it
 // fits the ten columns and reads back.
 const RecordFormat ValueRecord("40E10.5:4");
+// Any record at all, to count the records a report passes over.
+const RecordFormat AnyRecord("A1");
 
 // The value as the value file can hold it. Near the largest double, five
 // digits rounded up would be read back as beyond range and make the whole
 // bank unreadable: such a value is written as the largest one that reads
 // back (four digits for a negative value, which has one column less).
+// Likewise a negative value just above the smallest double in magnitude
+// would round to four digits below it (-.2225-307) and read back as too
+// small: it is written as the nearest one that reads back.
 double readableOnDisk(double value) {
   constexpr double LargestPositive = 1.7976e308;  // .17976+309
   constexpr double LargestNegative = 1.797e308;   // -.1797+309
+  constexpr double SmallestNegative = 2.226e-308; // -.2226-307
   if (value >= 1.79765e308) return LargestPositive;
   if (value <= -1.7975e308) return -LargestNegative;
+  if (value < 0 && value > -2.2255e-308) return -SmallestNegative;
   return value;
 }
 
@@ -43,11 +53,31 @@ bool materialsFollow(Unit& unit) {
   }
 }
 
+// Reads the rest of the name file, for a report: every record holding a
+// material is one that the load left unread.
+void listUnreadNames(Unit& unit, bool pastCapacity, LoadDetail& detail) {
+  MaterialName name;
+  MaterialComment comment;
+  while (ReadRecords(unit, NameRecord, {name.span(), comment.span()}).ok())
+    if (!name.blank()) detail.unreadNames.push_back({unit.recordCount(), name, pastCapacity});
+}
+
+// A report (`detail` given) opens only a file that exists; the load itself
+// creates a missing one.
+OpenStatus openStatusFor(const LoadDetail* detail) {
+  return detail != nullptr ? OpenStatus::Old : OpenStatus::Unknown;
+}
+
 IoStatus loadNames(Units& units, const BankFileNames& names, DataBank& bank,
-                   LoadNotices& notices) {
+                   LoadNotices& notices, LoadDetail* detail) {
   Unit& unit = units.bank;
-  IoStatus opened = OpenUnit(units, unit, names.nameFile.view(), OpenStatus::Unknown,
+  IoStatus opened = OpenUnit(units, unit, names.nameFile.view(), openStatusFor(detail),
                              NameRecordLength);
+  if (detail != nullptr && opened.kind == IoFailure::FileNotFound) {
+    detail->nameFileMissing = true;  // the load would create it empty: no material
+    bank.count = 0;
+    return IoStatus::success();
+  }
   if (!opened.ok()) return opened;
 
   bank.count = 0;
@@ -62,6 +92,7 @@ IoStatus loadNames(Units& units, const BankFileNames& names, DataBank& bank,
     }
     if (read.name.blank()) {
       stoppedAtBlank = true;
+      if (detail != nullptr) detail->blankNameRecord = unit.recordCount();
       break;
     }
     MaterialRecord& slot = bank.slot(++bank.count);
@@ -71,33 +102,92 @@ IoStatus loadNames(Units& units, const BankFileNames& names, DataBank& bank,
 
   if (bank.count == BankCapacity && !stoppedAtBlank) {
     IoStatus s = ReadRecords(unit, NameRecord, {read.name.span(), read.comment.span()});
-    if (s.ok() && !read.name.blank())
+    if (s.ok() && !read.name.blank()) {
       notices.pastCapacity = true;
-    else if (s.ok())
+      if (detail != nullptr) detail->unreadNames.push_back({unit.recordCount(), read.name, true});
+    } else if (s.ok()) {
       stoppedAtBlank = true;
+      if (detail != nullptr) detail->blankNameRecord = unit.recordCount();
+    }
   }
-  if (stoppedAtBlank && materialsFollow(unit)) notices.afterBlankName = true;
+  if (detail != nullptr) {
+    if (notices.pastCapacity || stoppedAtBlank)
+      listUnreadNames(unit, notices.pastCapacity, *detail);
+    if (stoppedAtBlank && !detail->unreadNames.empty()) notices.afterBlankName = true;
+  } else if (stoppedAtBlank && materialsFollow(unit)) {
+    notices.afterBlankName = true;
+  }
   return CloseUnit(unit);
 }
 
-IoStatus loadValues(Units& units, const BankFileNames& names, DataBank& bank) {
+// A value record that failed, for a report. The read stores its fields one
+// by one and stops at the failing one, so with every item set beforehand to
+// a value no field can give (a NaN), the first item still holding it is the
+// one that failed. The items not read are set to zero again.
+ValueFailure describeValueFailure(const IoStatus& s, PropertyValues& values) {
+  ValueFailure failure{s, 0, 1};
+  bool inField = s.kind != IoFailure::EndOfInput && s.kind != IoFailure::ReadFailure;
+  for (int item = 1; item <= ValuesPerMaterial; ++item) {
+    if (!std::isnan(values[item])) continue;
+    if (inField && failure.item == 0) failure.item = item;
+    values[item] = 0;
+  }
+  if (inField) {
+    // The position is the column just past the failing field.
+    failure.column = s.position - ValueRecord.elements().front().width + 1;
+    if (failure.column < 1) failure.column = 1;
+  }
+  return failure;
+}
+
+IoStatus loadValues(Units& units, const BankFileNames& names, DataBank& bank,
+                    LoadDetail* detail) {
   Unit& unit = units.bank;
-  IoStatus opened = OpenUnit(units, unit, names.valueFile.view(), OpenStatus::Unknown,
+  IoStatus opened = OpenUnit(units, unit, names.valueFile.view(), openStatusFor(detail),
                              ValueRecordLength);
+  if (detail != nullptr && opened.kind == IoFailure::FileNotFound) {
+    // The load creates it empty and then finds no first record.
+    detail->valueFileMissing = true;
+    IoStatus missing;
+    missing.kind = IoFailure::EndOfInput;
+    missing.file = std::string(UnitFileName(names.valueFile.view()));
+    missing.unit = unit.number();
+    missing.record = 1;
+    detail->valueFailures.push_back({missing, 0, 1});
+    return missing;
+  }
   if (!opened.ok()) return opened;
   std::vector<Destination> fields;
   fields.reserve(ValuesPerMaterial);
+  IoStatus first = IoStatus::success();
+  bool ended = false;
   for (int i = 1; i <= bank.count; ++i) {
     fields.clear();
     PropertyValues& values = bank.slot(i).values;
+    if (detail != nullptr) values.items.fill(std::numeric_limits<double>::quiet_NaN());
     for (int item = 1; item <= ValuesPerMaterial; ++item) fields.emplace_back(&values[item]);
     IoStatus s = ReadRecords(unit, ValueRecord, fields);
     if (!s.ok()) {
-      CloseUnit(unit);
-      return s;
+      if (detail == nullptr) {
+        CloseUnit(unit);
+        return s;
+      }
+      detail->valueFailures.push_back(describeValueFailure(s, values));
+      if (first.ok()) first = s;
+      if (!s.endOfInput() && s.kind != IoFailure::ReadFailure) continue;
+      for (int rest = i + 1; rest <= bank.count; ++rest) bank.slot(rest).values = PropertyValues{};
+      ended = true;  // nothing more can be read
+      break;
     }
   }
-  return CloseUnit(unit);
+  if (detail != nullptr && !ended) {
+    // Records after the last material's: the load leaves them unread.
+    char scratch = ' ';
+    while (ReadRecords(unit, AnyRecord, {std::span<char>(&scratch, 1)}).ok())
+      ++detail->unreadValueRecords;
+  }
+  IoStatus closed = CloseUnit(unit);
+  return first.ok() ? closed : first;
 }
 
 // Writes one file of the bank into its replacement, ready to be renamed.
@@ -118,9 +208,26 @@ IoStatus writeReplacement(Units& units, ReplacementFile& file, const FixedText<2
 
 IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
                       LoadNotices& notices) {
-  IoStatus s = loadNames(units, names, bank, notices);
+  IoStatus s = loadNames(units, names, bank, notices, nullptr);
   if (!s.ok() || bank.count == 0) return s;  // no material: the value file is not opened
-  return loadValues(units, names, bank);
+  return loadValues(units, names, bank, nullptr);
+}
+
+IoStatus InspectDataBank(Units& units, const BankFileNames& names, DataBank& bank,
+                         LoadNotices& notices, LoadDetail& detail) {
+  IoStatus s = loadNames(units, names, bank, notices, &detail);
+  if (!s.ok() || bank.count == 0) return s;
+  return loadValues(units, names, bank, &detail);
+}
+
+std::string ValueFieldText(double value) {
+  const FormatElement& field = ValueRecord.elements().front();
+  double onDisk = readableOnDisk(value);
+  std::string text;
+  writeExponentField(text, field.width,
+                     onDisk < 0 && field.negativeDigits > 0 ? field.negativeDigits : field.digits,
+                     onDisk);
+  return text;
 }
 
 IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank) {
@@ -161,11 +268,22 @@ IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& 
   }
   if (!s.ok()) return s;
 
+  // The old name file keeps a second name until the new value file is in
+  // place too: if that last rename fails, the old name file goes back, and
+  // both files hold the old bank again.
+  if (bank.count > 0) {
+    s = nameFile.keepOriginal();
+    if (!s.ok()) return s;
+  }
   BeginRenames();
   s = nameFile.commit();
-  if (s.ok() && bank.count > 0) s = valueFile.commit();
+  if (s.ok() && bank.count > 0) {
+    s = valueFile.commit();
+    if (!s.ok()) nameFile.restoreOriginal();
+  }
   EndRenames();
   if (!s.ok()) return s;
+  nameFile.dropOriginal();
 
   if (!SyncDirectoryOf(nameFile.targetPath()) ||
       (bank.count > 0 && !SyncDirectoryOf(valueFile.targetPath()))) {

@@ -1,0 +1,101 @@
+#include "pelbank/bank_access.h"
+
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+#include "pelbank/columns.h"
+#include "recio/unit.h"
+
+namespace peltori::pelbank {
+
+namespace {
+
+Finding at(Severity severity, std::string file, long line, long column, std::string what) {
+  return {severity, std::move(file), line < 1 ? 1 : line, column < 1 ? 1 : column, std::move(what)};
+}
+
+std::string valueFailureWords(const LoadedBank& loaded, const ValueFailure& failure) {
+  const IoStatus& s = failure.status;
+  long record = s.record;
+  int count = loaded.bank.count;
+  std::string material =
+      record >= 1 && record <= count ? MaterialWords(loaded.bank, static_cast<int>(record)) : "";
+  std::string item = failure.item > 0 ? ItemWords(failure.item) + " of " + material : material;
+  switch (s.kind) {
+    case IoFailure::EndOfInput:
+      if (loaded.detail.valueFileMissing)
+        return ValueFileName() + " is missing, and " + NameFileName() + " has " +
+               std::to_string(count) + " materials: peltori would create it empty and stop";
+      return "no record for " + material + ": " + NameFileName() + " has " + std::to_string(count) +
+             " materials, " + ValueFileName() + " only " + std::to_string(record - 1) + " records";
+    case IoFailure::InvalidCharacter: return item + " is not a number";
+    case IoFailure::ArithmeticOverflow: return item + " is too large for a double";
+    case IoFailure::ArithmeticUnderflow: return item + " is not zero but too small for a double";
+    default: return FailureWords(s) + " (" + material + ")";
+  }
+}
+
+}  // namespace
+
+bool EnterBankDirectory(const std::string& directory, std::string& error) {
+  if (::chdir(directory.c_str()) == 0) return true;
+  error = directory + ": " + std::strerror(errno);
+  return false;
+}
+
+std::string NameFileName() { return std::string(UnitFileName(BankFileNames{}.nameFile.view())); }
+std::string ValueFileName() { return std::string(UnitFileName(BankFileNames{}.valueFile.view())); }
+
+void LoadBank(LoadedBank& loaded) {
+  Units units;
+  loaded.status =
+      InspectDataBank(units, BankFileNames{}, loaded.bank, loaded.notices, loaded.detail);
+}
+
+std::string MaterialWords(const DataBank& bank, int number) {
+  return "material " + std::to_string(number) + " " + Quoted(bank.slot(number).name.view());
+}
+
+std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& prefix) {
+  std::vector<Finding> findings;
+  const LoadDetail& detail = loaded.detail;
+  std::string names = prefix + NameFileName();
+  std::string values = prefix + ValueFileName();
+
+  if (detail.nameFileMissing)
+    findings.push_back(at(Severity::Warning, names, 1, 1,
+                          NameFileName() + " is missing: peltori would create it empty and "
+                                           "start with an empty bank"));
+  for (const UnreadName& unread : detail.unreadNames) {
+    std::string what = "material " + Quoted(unread.name.view());
+    if (unread.pastCapacity)
+      what += " is past the " + std::to_string(BankCapacity) + "th and is not loaded";
+    else
+      what += " comes after the blank name on line " + std::to_string(detail.blankNameRecord) +
+              " and is not loaded";
+    findings.push_back(at(Severity::Warning, names, unread.record, 1, what));
+  }
+
+  if (!loaded.status.ok() && detail.valueFailures.empty()) {
+    // A failure of no value record: an open, a close, a read of PELNAM.
+    const IoStatus& s = loaded.status;
+    std::string file = s.file.empty() ? names : prefix + s.file;
+    findings.push_back(at(Severity::Error, file, s.record, s.position, FailureWords(s)));
+  }
+  for (const ValueFailure& failure : detail.valueFailures)
+    findings.push_back(at(Severity::Error, values, failure.status.record, failure.column,
+                          valueFailureWords(loaded, failure)));
+
+  int count = loaded.bank.count;
+  for (long i = 1; i <= detail.unreadValueRecords; ++i) {
+    long record = count + i;
+    findings.push_back(at(Severity::Warning, values, record, 1,
+                          "record " + std::to_string(record) + " belongs to no material (" +
+                              NameFileName() + " has " + std::to_string(count) +
+                              ") and is not loaded"));
+  }
+  return findings;
+}
+
+}  // namespace peltori::pelbank

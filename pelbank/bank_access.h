@@ -1,0 +1,44 @@
+// The bank of one directory, loaded as peltori loads it, for a command.
+//
+// The load is the bank's own (InspectDataBank): the same reads of the same
+// records as peltori's start, but no missing file is created, and the
+// records that the load would leave unread or stop at are all found.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bank/bank_files.h"
+#include "bank/data_bank.h"
+#include "pelbank/messages.h"
+
+namespace peltori::pelbank {
+
+// Makes `directory` the current one, where PELNAM and PELDAT are found.
+// False, with `error` telling why, when it cannot be entered.
+bool EnterBankDirectory(const std::string& directory, std::string& error);
+
+struct LoadedBank {
+  DataBank bank;
+  LoadNotices notices;
+  LoadDetail detail;
+  IoStatus status;  // success, or the failure that would stop peltori's load
+};
+
+// Loads PELNAM and PELDAT of the current directory.
+void LoadBank(LoadedBank& loaded);
+
+// What the load found: an error for each record that would stop peltori's
+// load (or for the failure that did, when it is no record's), a warning for
+// each record it would leave unread, and a warning when PELNAM is missing.
+// File names in the findings begin with `prefix` (the directory given).
+std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& prefix);
+
+// `material 3 "PINE"`, for messages.
+std::string MaterialWords(const DataBank& bank, int number);
+
+// The files of the bank, as their names stand in the bank's settings.
+std::string NameFileName();
+std::string ValueFileName();
+
+}  // namespace peltori::pelbank

@@ -1,0 +1,29 @@
+// pelbank check: what peltori would make of the bank of a directory.
+//
+// Errors: each record that would stop peltori's load (a PELDAT record that
+// is missing, a field that is not a number, a value beyond the range of a
+// double) and any other failure of the load. Warnings: each material
+// record that the load would leave unread (after a blank name, past the
+// 50th), each PELDAT record after the last material's, a missing PELNAM,
+// each negative value (peltori refuses them at its prompts), and each
+// material with the name of an earlier one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pelbank/bank_access.h"
+#include "pelbank/messages.h"
+
+namespace peltori::pelbank {
+
+constexpr int CheckClean = 0;
+constexpr int CheckWarnings = 1;
+constexpr int CheckLoadFails = 2;
+
+// The findings in file order (PELNAM, then PELDAT), each file by line.
+std::vector<Finding> CheckBank(const LoadedBank& loaded, const std::string& prefix);
+
+int CheckStatus(const std::vector<Finding>& findings);
+
+}  // namespace peltori::pelbank

@@ -1,0 +1,42 @@
+#include "pelbank/columns.h"
+
+#include "bank/bank_files.h"
+#include "bank/data_bank.h"
+#include "bank/property_catalogue.h"
+
+namespace peltori::pelbank {
+
+std::string ItemColumn(int item) {
+  std::string_view key = PropertyCatalogue(item).key.view();
+  key = key.substr(0, key.find_last_not_of(' ') + 1);  // all blanks: npos + 1 is 0
+  return key.empty() ? "ITEM" + std::to_string(item) : std::string(key);
+}
+
+int ItemOfColumn(std::string_view column) {
+  for (int item = 1; item <= ValuesPerMaterial; ++item)
+    if (column == ItemColumn(item)) return item;
+  return 0;
+}
+
+std::string ItemWords(int item) {
+  std::string words = "item " + std::to_string(item);
+  if (item >= 1 && item <= PropertiesInUse) words += " (" + ItemColumn(item) + ")";
+  return words;
+}
+
+std::string CsvValueText(double value) {
+  std::string text = ValueFieldText(value);
+  // The exponent is the last four characters: E+05, or +151 without the E.
+  size_t exponent = text.size() - 4;
+  if (text[exponent] == '+' || text[exponent] == '-') text.insert(exponent, "E");
+  return text;
+}
+
+std::string JsonValueText(double value) {
+  std::string text = CsvValueText(value);
+  size_t point = text.find('.');
+  if (point != std::string::npos) text.insert(point, "0");
+  return text;
+}
+
+}  // namespace peltori::pelbank

@@ -1,0 +1,19 @@
+// pelbank export: every material of the bank, in the columns of columns.h.
+//
+// CSV: a header row of the column names, then one row per material, each
+// ending in CR LF. JSON: an array of objects, one per material and line,
+// with the column names as keys. The name and the comment are their full
+// 23 and 75 stored characters, the padding blanks included, exactly as the
+// bank holds them; the values have five significant digits (columns.h).
+#pragma once
+
+#include <string>
+
+#include "bank/data_bank.h"
+
+namespace peltori::pelbank {
+
+std::string ExportCsv(const DataBank& bank);
+std::string ExportJson(const DataBank& bank);
+
+}  // namespace peltori::pelbank

@@ -1,0 +1,53 @@
+#include "pelbank/messages.h"
+
+#include <cstdio>
+
+#include "recio/failure_report.h"
+
+namespace peltori::pelbank {
+
+std::string FormatFinding(const Finding& finding) {
+  std::string line = finding.file + ":" + std::to_string(finding.line) + ":" +
+                     std::to_string(finding.column) + ": ";
+  line += finding.severity == Severity::Error ? "error: " : "warning: ";
+  line += finding.what;
+  line += "\n";
+  return line;
+}
+
+std::string FormatFindings(const std::vector<Finding>& findings) {
+  std::string text;
+  for (const Finding& f : findings) text += FormatFinding(f);
+  return text;
+}
+
+bool HasErrors(const std::vector<Finding>& findings) {
+  for (const Finding& f : findings)
+    if (f.severity == Severity::Error) return true;
+  return false;
+}
+
+std::string Quoted(std::string_view text) {
+  size_t end = text.find_last_not_of(' ');
+  text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  std::string out = "\"";
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string FailureWords(const IoStatus& status) { return std::string(FailureText(status.kind)); }
+
+}  // namespace peltori::pelbank

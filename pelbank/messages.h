@@ -1,0 +1,40 @@
+// Messages: what pelbank reports about a file, one line each, in the form
+//
+//   FILE:LINE:COLUMN: warning: what
+//   FILE:LINE:COLUMN: error: what
+//
+// LINE and COLUMN count from 1; a line of PELNAM or PELDAT is one record.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recio/io_status.h"
+
+namespace peltori::pelbank {
+
+enum class Severity { Warning, Error };
+
+struct Finding {
+  Severity severity = Severity::Error;
+  std::string file;  // as the user names it: "PELNAM", "bank/PELDAT", "table.csv"
+  long line = 1;
+  long column = 1;
+  std::string what;
+};
+
+std::string FormatFinding(const Finding& finding);
+// One line each, in the given order.
+std::string FormatFindings(const std::vector<Finding>& findings);
+bool HasErrors(const std::vector<Finding>& findings);
+
+// A name or comment as a message shows it: in double quotes, without the
+// blanks that pad it to its width, with a quote, a backslash and every
+// control byte written as \", \\ and \xNN.
+std::string Quoted(std::string_view text);
+
+// A failure of a statement on a bank file, in words.
+std::string FailureWords(const IoStatus& status);
+
+}  // namespace peltori::pelbank

@@ -1,0 +1,90 @@
+// Helpers shared by the tests of the bank files: a test that runs in a
+// directory of its own, and bank files built from the record layouts.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "bank/bank_files.h"
+#include "bank/data_bank.h"
+#include "recio/fields.h"
+#include "support/temp_dir.h"
+
+namespace peltori::testing {
+
+// Each test runs with a fresh temporary directory as the current directory
+// (the bank's file names are the bare PELNAM and PELDAT); the old current
+// directory is restored afterwards.
+class InBankDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char* cwd = ::getcwd(nullptr, 0);
+    ASSERT_NE(cwd, nullptr);
+    savedCwd_ = cwd;
+    std::free(cwd);
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0) << dir.path();
+  }
+  void TearDown() override { EXPECT_EQ(::chdir(savedCwd_.c_str()), 0); }
+
+  // Loads into a fresh bank, as the program does once at start.
+  IoStatus load() {
+    Units units;
+    bank = DataBank{};
+    notices = LoadNotices{};
+    return LoadDataBank(units, BankFileNames{}, bank, notices);
+  }
+  IoStatus save(const DataBank& from) {
+    Units units;
+    return SaveDataBank(units, BankFileNames{}, from);
+  }
+
+  TempDir dir;
+  DataBank bank;
+  LoadNotices notices;
+
+ private:
+  std::string savedCwd_;
+};
+
+inline std::string Padded(std::string_view text, size_t width) {
+  std::string s(text.substr(0, width));
+  s.resize(width, ' ');
+  return s;
+}
+
+// One name record as the save writes it: 98 columns and CR LF.
+inline std::string NameRecord(std::string_view name, std::string_view comment) {
+  return Padded(name, NameWidth) + Padded(comment, CommentWidth) + "\r\n";
+}
+inline const std::string TerminatorRecord = std::string(NameWidth, ' ') + "\r\n";
+
+// One value field as the save writes a value that is not negative.
+inline std::string ValueField(double value) {
+  std::string field;
+  writeExponentField(field, 10, 5, value);
+  return field;
+}
+
+// A name file of `count` materials named "MATERIAL <i>" and its terminator.
+inline std::string NameFileOf(int count) {
+  std::string file;
+  for (int i = 1; i <= count; ++i)
+    file += NameRecord("MATERIAL " + std::to_string(i), "comment " + std::to_string(i));
+  return file + TerminatorRecord;
+}
+
+// A value file of `count` records; value j of record i is i + j / 100.
+inline std::string ValueFileOf(int count) {
+  std::string file;
+  for (int i = 1; i <= count; ++i) {
+    for (int j = 1; j <= ValuesPerMaterial; ++j) file += ValueField(i + j / 100.0);
+    file += "\r\n";
+  }
+  return file;
+}
+
+}  // namespace peltori::testing

@@ -1,0 +1,344 @@
+// The save at Exit under failing and dying system calls: the real program
+// with the fault injector preloaded fails, or is killed at, every call that
+// touches the bank files in turn. Whatever happens, the files on disk hold
+// one whole bank: the old one, or the new one.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace peltori::testing {
+namespace {
+
+const char* const ExitInput = "\n\nE\n";  // pause after the banner, after the list, then E
+const char* const NoExitInput = "\n\n";  // the input ends at the menu: no save
+
+std::string Pad(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// The bank before Exit: 50 materials, in files that the save does not write
+// back as they are (LF line ends, no terminator, values in fixed-point form),
+// so that the old and the new bank differ in every byte range.
+std::string OldNames() {
+  std::string file;
+  for (int i = 1; i <= 50; ++i)
+    file += Pad("MATERIAL " + std::to_string(i), 23) + Pad("old comment " + std::to_string(i), 75) +
+            "\n";
+  return file;
+}
+
+std::string OldValues() {
+  std::string file;
+  for (int i = 1; i <= 50; ++i) {
+    for (int j = 1; j <= 40; ++j) {
+      char field[16];
+      std::snprintf(field, sizeof field, "%10.4f", i + j / 8.0);
+      file += field;
+    }
+    file += "\n";
+  }
+  return file;
+}
+
+struct Bank {
+  std::string names;
+  std::string values;
+  bool operator==(const Bank&) const = default;
+};
+
+Bank OnDisk(const TempDir& dir) { return {dir.read("PELNAM"), dir.read("PELDAT")}; }
+
+// One call that the injector counted.
+struct Call {
+  std::string kind;
+  int ofKind = 0;
+  std::string path;
+};
+
+std::vector<Call> CountedCalls(const std::string& countFile) {
+  std::vector<Call> calls;
+  std::ifstream in(countFile);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    long index;
+    Call call;
+    fields >> index >> call.kind >> call.ofKind;
+    std::getline(fields >> std::ws, call.path);
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The bank file a call was made on, as the failure report names it.
+std::string BankFileOf(const Call& call) {
+  return call.path.find("PELDAT") != std::string::npos ? "PELDAT" : "PELNAM";
+}
+
+class SaveFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // One Exit without faults: the calls it makes and the bank it leaves.
+    TempDir counts;
+    TempDir dir;
+    freshOldBank(dir);
+    std::string countFile = counts.pathOf("load-only");
+    RunResult run = RunPeltori(dir.path(), NoExitInput, injector({"FAULT_COUNT_FILE=" + countFile}));
+    ASSERT_EQ(run.exitStatus, 4) << run.err;  // the end of input at the menu
+    loadCalls = static_cast<int>(CountedCalls(countFile).size());
+
+    countFile = counts.pathOf("exit");
+    reference = RunPeltori(dir.path(), ExitInput, injector({"FAULT_COUNT_FILE=" + countFile}));
+    ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+    ASSERT_EQ(reference.err, "");
+    calls = CountedCalls(countFile);
+    newBank = OnDisk(dir);
+    ASSERT_NE(newBank.names, oldBank.names);
+    ASSERT_NE(newBank.values, oldBank.values);
+    ASSERT_EQ(newBank.names.size(), 50u * 100 + 25);
+    ASSERT_EQ(newBank.values.size(), 50u * 402);
+
+    // The two renames that put the new bank in place.
+    for (size_t i = 0; i < calls.size(); ++i) {
+      if (calls[i].kind != "rename") continue;
+      if (EndsWith(calls[i].path, "/PELNAM")) firstRename = static_cast<int>(i);
+      if (EndsWith(calls[i].path, "/PELDAT")) secondRename = static_cast<int>(i);
+    }
+    ASSERT_GT(firstRename, loadCalls);
+    ASSERT_EQ(secondRename, firstRename + 1);
+  }
+
+  void freshOldBank(const TempDir& dir) {
+    dir.write("PELNAM", oldBank.names);
+    dir.write("PELDAT", oldBank.values);
+  }
+
+  std::vector<std::string> injector(std::vector<std::string> settings) const {
+    settings.push_back(std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT);
+    settings.push_back("FAULT_DIR=1");  // the flush of the directory counts too
+    // A program built with the address sanitizer accepts a library loaded
+    // before its runtime only when told so.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                       (asan != nullptr && *asan != '\0' ? ":" : "") + "verify_asan_link_order=0");
+    return settings;
+  }
+
+  // Index in `calls` of the n-th call of a kind.
+  int indexOf(const std::string& kind, int n) const {
+    for (size_t i = 0; i < calls.size(); ++i)
+      if (calls[i].kind == kind && calls[i].ofKind == n) return static_cast<int>(i);
+    return -1;
+  }
+
+  int callsOfKind(const std::string& kind, bool saveOnly) const {
+    int count = 0;
+    for (size_t i = saveOnly ? static_cast<size_t>(loadCalls) : 0; i < calls.size(); ++i)
+      count += calls[i].kind == kind;
+    return count;
+  }
+
+  const Bank oldBank{OldNames(), OldValues()};
+  Bank newBank;
+  RunResult reference;
+  std::vector<Call> calls;  // every counted call of one run with Exit
+  int loadCalls = 0;        // the first of them, made by the load at start
+  int firstRename = -1;
+  int secondRename = -1;
+};
+
+const char* const Kinds[] = {"open", "write", "fsync", "close", "rename", "unlink", "link"};
+
+TEST_F(SaveFaults, EveryFailingCallLeavesOneWholeBank) {
+  std::map<std::string, int> inSave;
+  for (const char* kind : Kinds) inSave[kind] = callsOfKind(kind, true);
+  std::printf("[ figures  ] calls of one Exit save (load at start: %d more):", loadCalls);
+  for (const auto& [kind, n] : inSave) std::printf(" %s %d", kind.c_str(), n);
+  std::printf("\n");
+
+  int injected = 0, oldKept = 0, newInPlace = 0;
+  for (const char* kind : Kinds) {
+    const int count = callsOfKind(kind, false);
+    for (const char* error : {"ENOSPC", "EIO", "EACCES"}) {
+      for (int n = 1; n <= count; ++n) {
+        const int at = indexOf(kind, n);
+        const Call& call = calls[static_cast<size_t>(at)];
+        SCOPED_TRACE(std::string(kind) + " " + std::to_string(n) + " (" + call.path + ") fails with " +
+                     error);
+        TempDir dir;
+        freshOldBank(dir);
+        RunResult run = RunPeltori(
+            dir.path(), ExitInput,
+            injector({std::string("FAULT_CALL=") + kind, "FAULT_AT=" + std::to_string(n),
+                      std::string("FAULT_ERRNO=") + error}));
+        ++injected;
+        const Bank after = OnDisk(dir);
+        if (at <= secondRename && call.kind != "unlink") {
+          // Before the new bank is whole in place: the old files stay byte
+          // for byte, nothing is left beside them, and the report names the
+          // file of the failing call. The second rename included: the old
+          // name file is put back.
+          ++oldKept;
+          EXPECT_EQ(run.exitStatus, 4);
+          EXPECT_TRUE(after == oldBank) << "the old bank was changed";
+          EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+          EXPECT_NE(run.err.find("File=" + BankFileOf(call) + ", Unit=8"), std::string::npos)
+              << run.err;
+          EXPECT_EQ(run.err.substr(0, 2), "\r\n");
+          EXPECT_TRUE(EndsWith(run.err, "\r\n in _MAIN\r\n")) << run.err;
+        } else {
+          // After both renames (the directory's flush, the removal of the
+          // old name file's second name): the new bank is in place, whole.
+          // A failed flush is reported; a failed removal only leaves that
+          // second name behind.
+          ++newInPlace;
+          EXPECT_TRUE(after == newBank) << "the new bank is not whole";
+          if (run.exitStatus == 4) {
+            EXPECT_NE(run.err.find("File=PELDAT, Unit=8"), std::string::npos) << run.err;
+          } else {
+            EXPECT_EQ(run.exitStatus, 0);
+            EXPECT_EQ(run.err, "");
+          }
+          std::vector<std::string> left = dir.names();
+          if (call.kind == "unlink") {
+            ASSERT_EQ(left.size(), 3u);
+            EXPECT_TRUE(EndsWith(left[2], ".old")) << left[2];  // PELNAM.<pid>.old
+          } else {
+            EXPECT_EQ(left, (std::vector<std::string>{"PELDAT", "PELNAM"}));
+          }
+          if (error == std::string("EIO"))
+            std::printf("[ figures  ] %s %d (%s) failing after both renames: exit %d%s\n", kind, n,
+                        call.path.c_str(), run.exitStatus,
+                        call.kind == "unlink" ? ", the old PELNAM's second name is left" : "");
+        }
+      }
+    }
+  }
+  std::printf("[ figures  ] failures injected %d: %d left the old bank, %d the new one\n", injected,
+              oldKept, newInPlace);
+}
+
+TEST_F(SaveFaults, OnAFileSystemWithoutSecondNamesTheSaveGoesOn) {
+  // The old name file cannot be kept under a second name: the save is made
+  // all the same, only without the way back from a failed second rename.
+  for (const char* error : {"EPERM", "EXDEV", "ENOTSUP"}) {
+    SCOPED_TRACE(error);
+    TempDir dir;
+    freshOldBank(dir);
+    RunResult run = RunPeltori(
+        dir.path(), ExitInput,
+        injector({"FAULT_CALL=link", "FAULT_AT=1", std::string("FAULT_ERRNO=") + error}));
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(OnDisk(dir) == newBank);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+  }
+}
+
+TEST_F(SaveFaults, KilledAtAnyCallTheBankIsWholeAndLoads) {
+  int kills = 0, oldWhole = 0, newWhole = 0, window = 0, strays = 0;
+  for (int n = 1; n <= static_cast<int>(calls.size()); ++n) {
+    const Call& call = calls[static_cast<size_t>(n - 1)];
+    SCOPED_TRACE("killed at call " + std::to_string(n) + ": " + call.kind + " " + call.path);
+    TempDir dir;
+    freshOldBank(dir);
+    RunResult run = RunPeltori(
+        dir.path(), ExitInput,
+        injector({"FAULT_CALL=any", "FAULT_AT=" + std::to_string(n), "FAULT_KILL=1"}));
+    ++kills;
+    ASSERT_EQ(run.signal, SIGKILL);
+    const Bank after = OnDisk(dir);
+    std::vector<std::string> left = dir.names();
+    strays += static_cast<int>(left.size()) - 2;
+
+    const int at = n - 1;  // a call is killed before it is made
+    if (at <= firstRename) {
+      ++oldWhole;
+      EXPECT_TRUE(after == oldBank);
+    } else if (at <= secondRename) {
+      // The one window: the new name file beside the old value file, with
+      // the new value file in its temporary and the old name file under
+      // its second name.
+      ++window;
+      EXPECT_EQ(after.names, newBank.names);
+      EXPECT_EQ(after.values, oldBank.values);
+      ASSERT_EQ(left.size(), 4u);
+      EXPECT_TRUE(EndsWith(left[1], ".tmp")) << left[1];
+      EXPECT_EQ(dir.read(left[1]), newBank.values) << left[1];  // PELDAT.<pid>.tmp
+      EXPECT_TRUE(EndsWith(left[3], ".old")) << left[3];
+      EXPECT_EQ(dir.read(left[3]), oldBank.names) << left[3];   // PELNAM.<pid>.old
+      std::printf("[ figures  ] killed between the renames: PELNAM new, PELDAT old, left %s and %s\n",
+                  left[1].c_str(), left[3].c_str());
+      continue;  // this mixture of the two banks is not run again
+    } else {
+      ++newWhole;
+      EXPECT_TRUE(after == newBank);
+    }
+    // The next run loads the bank without a report and shows the same list.
+    RunResult again = RunPeltori(dir.path(), ExitInput);
+    EXPECT_EQ(again.exitStatus, 0);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(again.out, reference.out);
+  }
+  std::printf(
+      "[ figures  ] kills %d: %d old bank whole, %d new bank whole, %d between the renames; "
+      "%d files left beside the bank\n",
+      kills, oldWhole, newWhole, window, strays);
+}
+
+TEST_F(SaveFaults, InterruptedAtAnyCallTheBankIsWholeAndNothingIsLeft) {
+  // The chosen call stalls; the interrupt key arrives while it waits.
+  int interrupts = 0, oldWhole = 0, newWhole = 0;
+  for (int n = 1; n <= static_cast<int>(calls.size()); ++n) {
+    const Call& call = calls[static_cast<size_t>(n - 1)];
+    SCOPED_TRACE("interrupted at call " + std::to_string(n) + ": " + call.kind + " " + call.path);
+    TempDir counts;
+    TempDir dir;
+    freshOldBank(dir);
+    const std::string countFile = counts.pathOf("calls");
+    PtySession session(dir.path(),
+                       injector({"FAULT_CALL=any", "FAULT_AT=" + std::to_string(n),
+                                 "FAULT_DELAY_MS=60000", "FAULT_COUNT_FILE=" + countFile}));
+    session.type("\r\rE\r");
+    // The call is counted before its wait begins.
+    for (int polls = 0; CountedCalls(countFile).size() < static_cast<size_t>(n); ++polls) {
+      ASSERT_LT(polls, 2000) << "the program never reached the call";
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    session.interrupt();
+    ASSERT_EQ(session.waitExit(), 1) << session.screen();
+    ++interrupts;
+    const Bank after = OnDisk(dir);
+    if (n - 1 <= firstRename) {
+      ++oldWhole;
+      EXPECT_TRUE(after == oldBank);
+    } else {
+      // From the second rename on, the interrupt finishes the new bank.
+      ++newWhole;
+      EXPECT_TRUE(after == newBank);
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+  }
+  std::printf("[ figures  ] interrupts %d: %d old bank whole, %d new bank whole\n", interrupts,
+              oldWhole, newWhole);
+}
+
+}  // namespace
+}  // namespace peltori::testing

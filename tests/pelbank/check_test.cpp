@@ -1,0 +1,137 @@
+// pelbank check: one small bank per rule, with the exact report and status.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "pelbank_runner.h"
+#include "support/temp_dir.h"
+
+namespace peltori::testing {
+namespace {
+
+struct CheckCase {
+  const char* title;
+  const char* nameFixture;   // nullptr: no PELNAM
+  const char* valueFixture;  // nullptr: no PELDAT
+  const char* report;
+  int status;
+};
+
+const CheckCase Cases[] = {
+    {"clean bank", "pelbank/PELNAM.two_materials", "pelbank/PELDAT.two_materials", "", 0},
+    {"empty bank", "bank/PELNAM.terminator_only", nullptr, "", 0},
+    {"no PELNAM", nullptr, "pelbank/PELDAT.two_materials",
+     "PELNAM:1:1: warning: PELNAM is missing: peltori would create it empty and start with an "
+     "empty bank\n",
+     1},
+    {"materials after a blank name", "pelbank/PELNAM.after_blank_name",
+     "pelbank/PELDAT.two_materials",
+     "PELNAM:4:1: warning: material \"LOST ONE\" comes after the blank name on line 3 and is not "
+     "loaded\n"
+     "PELNAM:6:1: warning: material \"LOST TWO\" comes after the blank name on line 3 and is not "
+     "loaded\n",
+     1},
+    {"materials past the 50th", "pelbank/PELNAM.fifty_two_materials",
+     "pelbank/PELDAT.fifty_materials",
+     "PELNAM:51:1: warning: material \"MATERIAL 51\" is past the 50th and is not loaded\n"
+     "PELNAM:52:1: warning: material \"MATERIAL 52\" is past the 50th and is not loaded\n",
+     1},
+    {"too few PELDAT records", "pelbank/PELNAM.three_materials", "pelbank/PELDAT.two_materials",
+     "PELDAT:3:1: error: no record for material 3 \"PVC\": PELNAM has 3 materials, PELDAT only 2 "
+     "records\n",
+     2},
+    {"no PELDAT behind materials", "pelbank/PELNAM.two_materials", nullptr,
+     "PELDAT:1:1: error: PELDAT is missing, and PELNAM has 2 materials: peltori would create it "
+     "empty and stop\n",
+     2},
+    {"fields that are not numbers, each record", "pelbank/PELNAM.three_materials",
+     "pelbank/PELDAT.not_a_number",
+     "PELDAT:2:21: error: item 3 (VMOZZ) of material 2 \"OAK\" is not a number\n"
+     "PELDAT:3:1: error: item 1 (ZJOZZ) of material 3 \"PVC\" is not a number\n",
+     2},
+    {"values beyond a double", "pelbank/PELNAM.two_materials", "pelbank/PELDAT.beyond_double",
+     "PELDAT:1:11: error: item 2 (ZCOZZ) of material 1 \"PINE\" is too large for a double\n"
+     "PELDAT:2:1: error: item 1 (ZJOZZ) of material 2 \"OAK\" is not zero but too small for a "
+     "double\n",
+     2},
+    {"negative values, items 1 to 40", "pelbank/PELNAM.two_materials", "pelbank/PELDAT.negative",
+     "PELDAT:1:241: warning: item 25 of material 1 \"PINE\" is negative (-.1000E+01): peltori "
+     "refuses negative values at its prompts\n"
+     "PELDAT:2:31: warning: item 4 (EB) of material 2 \"OAK\" is negative (-.1235E+05): peltori "
+     "refuses negative values at its prompts\n",
+     1},
+    // Names are compared in all 23 columns as they stand: case and leading
+    // blanks count.
+    {"two materials of one name", "pelbank/PELNAM.same_names", "pelbank/PELDAT.five_materials",
+     "PELNAM:3:1: warning: material 3 \"PINE\" has the same name as material 1 (line 1)\n", 1},
+    {"PELDAT records of no material", "pelbank/PELNAM.two_materials",
+     "pelbank/PELDAT.three_materials",
+     "PELDAT:3:1: warning: record 3 belongs to no material (PELNAM has 2) and is not loaded\n", 1},
+    // Warnings of both files and an error: PELNAM first, each file by line.
+    {"warnings and errors together", "pelbank/PELNAM.same_names", "pelbank/PELDAT.not_a_number",
+     "PELNAM:3:1: warning: material 3 \"PINE\" has the same name as material 1 (line 1)\n"
+     "PELDAT:2:21: error: item 3 (VMOZZ) of material 2 \"OAK\" is not a number\n"
+     "PELDAT:3:1: error: item 1 (ZJOZZ) of material 3 \"PINE\" is not a number\n"
+     "PELDAT:4:1: error: no record for material 4 \"pine\": PELNAM has 5 materials, PELDAT only 3 "
+     "records\n",
+     2},
+};
+
+TEST(PelbankCheck, EachRuleWithItsReportAndStatus) {
+  for (const CheckCase& c : Cases) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    std::optional<std::string> names, values;
+    if (c.nameFixture) dir.write("PELNAM", *(names = Fixture(c.nameFixture)));
+    if (c.valueFixture) dir.write("PELDAT", *(values = Fixture(c.valueFixture)));
+    RunResult r = RunPelbank({"check"}, dir.path());
+    EXPECT_EQ(r.out, c.report);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exitStatus, c.status);
+    // A check changes nothing and creates no file that is missing.
+    EXPECT_EQ(dir.exists("PELNAM"), names.has_value());
+    EXPECT_EQ(dir.exists("PELDAT"), values.has_value());
+    if (names) {
+      EXPECT_EQ(dir.read("PELNAM"), *names);
+    }
+    if (values) {
+      EXPECT_EQ(dir.read("PELDAT"), *values);
+    }
+    EXPECT_EQ(dir.names().size(), size_t(names.has_value()) + size_t(values.has_value()));
+  }
+}
+
+TEST(PelbankCheck, NamesTheFilesOfTheDirectoryGiven) {
+  TempDir dir;
+  dir.write("PELNAM", Fixture("pelbank/PELNAM.three_materials"));
+  dir.write("PELDAT", Fixture("pelbank/PELDAT.two_materials"));
+  TempDir elsewhere;
+  RunResult r = RunPelbank({"check", dir.path()}, elsewhere.path());
+  EXPECT_EQ(r.out, dir.path() +
+                       "/PELDAT:3:1: error: no record for material 3 \"PVC\": PELNAM has 3 "
+                       "materials, PELDAT only 2 records\n");
+  EXPECT_EQ(r.exitStatus, 2);
+
+  r = RunPelbank({"check", dir.path() + "/missing"}, elsewhere.path());
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("cannot enter the directory " + dir.path() + "/missing"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.exitStatus, 2);
+}
+
+// Names in messages: padding blanks dropped, quotes and control bytes shown.
+TEST(PelbankCheck, ShowsNamesWithQuotesAndControlBytesEscaped) {
+  TempDir dir;
+  std::string name = std::string("A\"B\\C\tD");
+  name.resize(23, ' ');
+  std::string record = name + std::string(75, ' ') + "\r\n";
+  dir.write("PELNAM", record + record);
+  dir.write("PELDAT", Fixture("pelbank/PELDAT.two_materials"));
+  RunResult r = RunPelbank({"check"}, dir.path());
+  EXPECT_EQ(r.out,
+            "PELNAM:2:1: warning: material 2 \"A\\\"B\\\\C\\x09D\" has the same name as material "
+            "1 (line 1)\n");
+}
+
+}  // namespace
+}  // namespace peltori::testing

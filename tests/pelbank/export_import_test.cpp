@@ -1,0 +1,412 @@
+// pelbank export and import through the real program: the round trip, the
+// exact exported text, import's checks, and its use of the bank's save.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "bank/bank_files.h"
+#include "pelbank_runner.h"
+#include "support/temp_dir.h"
+
+namespace peltori::testing {
+namespace {
+
+// Saves `bank` into `dir` with the bank's own save, as peltori's Exit does.
+void SaveInto(const TempDir& dir, const DataBank& bank) {
+  char* cwd = ::getcwd(nullptr, 0);
+  ASSERT_NE(cwd, nullptr);
+  std::string saved = cwd;
+  std::free(cwd);
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  Units units;
+  IoStatus s = SaveDataBank(units, BankFileNames{}, bank);
+  ASSERT_EQ(::chdir(saved.c_str()), 0);
+  ASSERT_TRUE(s.ok()) << s.code();
+}
+
+MaterialRecord Material(std::string_view name, std::string_view comment,
+                        std::initializer_list<std::pair<int, double>> values = {}) {
+  MaterialRecord m;
+  m.name.assign(name);
+  m.comment.assign(comment);
+  for (auto [item, value] : values) m.values[item] = value;
+  return m;
+}
+
+// A bank that shows what a round trip must keep: names with leading blanks,
+// lower case, commas, quotes and a Latin-1 byte; values of every size;
+// items 21 to 40; all 50 slots.
+DataBank VariedBank() {
+  DataBank bank;
+  const char* names[] = {
+      "PINE",    " LEADING BLANK",         "lower case", "COMMA, IN NAME", "QUOTE \"Q\"",
+      "caf\xE9", "12345678901234567890123"};
+  for (int i = 1; i <= BankCapacity; ++i) {
+    std::string name = i <= 7 ? names[i - 1] : "MATERIAL " + std::to_string(i);
+    MaterialRecord m = Material(name, i % 2 ? "COMMENT, WITH \"QUOTES\" AND  BLANKS" : "");
+    double values[] = {0,       1,        0.5,     12345.678, 12344.5,
+                       1.5E7,   2.5E-3,   1E150,   1E-120,    1.7976931348623157E308,
+                       99999.5, 0.999996, 3.0E-308};
+    for (int item = 1; item <= ValuesPerMaterial; ++item)
+      m.values[item] = values[(item + i) % std::size(values)];
+    bank.slot(i) = m;
+  }
+  bank.count = BankCapacity;
+  return bank;
+}
+
+std::string Zeros(int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += ",.00000E+00";
+  return s;
+}
+
+const std::string Header =
+    "NUMBER,NAME,COMMENT,ZJOZZ,ZCOZZ,VMOZZ,EB,XGAMMA,XGAMAS,CHI,QF,QVAP,ZKOPY,FCO2,FCO,FS,FHC,"
+    "FH2O,AFIRE,ZKOIG,PSI,TBURN,ZUFZZ,ITEM21,ITEM22,ITEM23,ITEM24,ITEM25,ITEM26,ITEM27,ITEM28,"
+    "ITEM29,ITEM30,ITEM31,ITEM32,ITEM33,ITEM34,ITEM35,ITEM36,ITEM37,ITEM38,ITEM39,ITEM40\r\n";
+
+std::string Padded(std::string_view text, size_t width) {
+  std::string s(text);
+  s.resize(width, ' ');
+  return s;
+}
+
+TEST(PelbankRoundTrip, ExportThenImportIntoAnEmptyDirectoryGivesTheSameFiles) {
+  TempDir original;
+  SaveInto(original, VariedBank());
+  RunResult exported = RunPelbank({"export"}, original.path());
+  ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+
+  TempDir table, copy;
+  table.write("bank.csv", exported.out);
+  RunResult imported = RunPelbank({"import", table.pathOf("bank.csv"), copy.path()}, table.path());
+  ASSERT_EQ(imported.exitStatus, 0) << imported.err;
+  EXPECT_EQ(imported.err, "");
+  EXPECT_EQ(copy.read("PELNAM"), original.read("PELNAM"));
+  EXPECT_EQ(copy.read("PELDAT"), original.read("PELDAT"));
+  EXPECT_EQ(copy.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+
+  // The same through standard input, into the current directory.
+  TempDir piped;
+  imported = RunPelbank({"import", "-"}, piped.path(), exported.out);
+  ASSERT_EQ(imported.exitStatus, 0) << imported.err;
+  EXPECT_EQ(piped.read("PELNAM"), original.read("PELNAM"));
+  EXPECT_EQ(piped.read("PELDAT"), original.read("PELDAT"));
+}
+
+TEST(PelbankExport, CsvHasTheHeaderAndEachMaterialAsTheBankHoldsIt) {
+  TempDir dir;
+  dir.write("PELNAM", Fixture("pelbank/PELNAM.two_materials"));
+  dir.write("PELDAT", Fixture("pelbank/PELDAT.two_materials"));
+  RunResult r = RunPelbank({"export", "--format", "csv"}, dir.path());
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, Header + "1,\"" + Padded("PINE", 23) + "\",\"" + Padded("SOFT WOOD, DRY", 75) +
+                       "\",.12000E+00,.28000E+04,.50000E+03" + Zeros(37) + "\r\n" + "2,\"" +
+                       Padded("OAK", 23) + "\",\"" + Padded("HARD WOOD", 75) +
+                       "\",.17000E+00,.24000E+04,.75000E+03" + Zeros(37) + "\r\n");
+  EXPECT_EQ(RunPelbank({"export"}, dir.path()).out, r.out);  // csv is the default
+
+  // An empty bank, and a directory with no bank at all: the header alone,
+  // and no file created.
+  TempDir empty;
+  r = RunPelbank({"export"}, empty.path());
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out, Header);
+  EXPECT_TRUE(empty.names().empty());
+  EXPECT_EQ(RunPelbank({"export", "--format=json"}, empty.path()).out, "[]\n");
+}
+
+TEST(PelbankExport, JsonIsAnArrayOfObjectsWithValidStringsAndNumbers) {
+  DataBank bank;
+  bank.count = 2;
+  bank.slot(1) =
+      Material("A\"B\\C\tcaf\xE9 \xC3\xA9", "x", {{1, 12345.678}, {3, -2.5E-3}, {21, 1E150}});
+  bank.slot(2) = Material("OAK", "", {{40, 1.7976931348623157E308}});
+  TempDir dir;
+  SaveInto(dir, bank);
+  RunResult r = RunPelbank({"export", "--format", "json", dir.path()}, dir.path());
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+
+  std::string first = "{\"NUMBER\":1,\"NAME\":\"A\\\"B\\\\C\\tcaf\\u00E9 \xC3\xA9" +
+                      std::string(23 - 13, ' ') + "\",\"COMMENT\":\"x" + std::string(74, ' ') +
+                      "\",\"ZJOZZ\":0.12346E+05,\"ZCOZZ\":0.00000E+00,\"VMOZZ\":-0.2500E-02,";
+  EXPECT_EQ(r.out.substr(0, 2), "[\n");
+  EXPECT_EQ(r.out.substr(2, first.size()), first);
+  EXPECT_NE(r.out.find(",\"ITEM21\":0.10000E+151,"), std::string::npos);
+  EXPECT_NE(r.out.find(",\"ITEM40\":0.17976E+309}\n]\n"), std::string::npos);
+  EXPECT_NE(r.out.find("},\n{\"NUMBER\":2,\"NAME\":\"OAK"), std::string::npos);
+}
+
+// The bank every failed import below must leave as it was.
+class PelbankImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("PELNAM", names);
+    dir.write("PELDAT", values);
+  }
+  RunResult import(const std::string& csv, std::vector<std::string> options = {},
+                   const std::vector<std::string>& environment = {}) {
+    table.write("in.csv", csv);
+    std::vector<std::string> args{"import"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back("in.csv");
+    args.push_back(dir.path());
+    return RunPelbank(args, table.path(), {}, environment);
+  }
+  void expectUnchanged() {
+    EXPECT_EQ(dir.read("PELNAM"), names);
+    EXPECT_EQ(dir.read("PELDAT"), values);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));  // no temporaries
+  }
+  std::string exportCsv() { return RunPelbank({"export", dir.path()}, table.path()).out; }
+
+  const std::string names = Fixture("pelbank/PELNAM.two_materials");
+  const std::string values = Fixture("pelbank/PELDAT.two_materials");
+  TempDir dir, table;
+};
+
+TEST_F(PelbankImport, EveryProblemIsNamedByLineAndColumnAndNothingChanges) {
+  struct Case {
+    const char* title;
+    std::string csv;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"values",
+       "NAME,VMOZZ,ZCOZZ\r\n"
+       "ELM,abc,1\r\n"
+       "ASH,-5,1e400\r\n"
+       "FIR,\"3,5\",1E-400\r\n",
+       "in.csv:2:5: error: column 2 (VMOZZ): \"abc\" is not a number\n"
+       "in.csv:3:5: error: column 2 (VMOZZ): \"-5\" is negative; the bank holds no negative "
+       "values\n"
+       "in.csv:3:8: error: column 3 (ZCOZZ): \"1e400\" is too large for a double\n"
+       "in.csv:4:5: error: column 2 (VMOZZ): \"3,5\" is not a number\n"
+       "in.csv:4:11: error: column 3 (ZCOZZ): \"1E-400\" is not zero but too small for a "
+       "double\n"},
+      {"names and comments",
+       "COMMENT,NAME\n"
+       "ok,\n"
+       "ok,\"   \"\n"
+       "ok,123456789012345678901234\n"
+       "\"two\nlines\",X\n" +
+           std::string(76, 'C') +
+           ",Y\n"
+           "ok,\"A\rB\"\n",
+       "in.csv:2:4: error: column 2 (NAME): the name is empty\n"
+       "in.csv:3:4: error: column 2 (NAME): the name is all blanks, which PELNAM reads as the "
+       "end of the bank\n"
+       "in.csv:4:4: error: column 2 (NAME): the name has 24 characters; at most 23\n"
+       "in.csv:5:1: error: column 1 (COMMENT): the comment holds a line end or a Ctrl-Z, which "
+       "PELNAM cannot hold\n"
+       "in.csv:7:1: error: column 1 (COMMENT): the comment has 76 characters; at most 75\n"
+       "in.csv:8:4: error: column 2 (NAME): the name holds a line end or a Ctrl-Z, which "
+       "PELNAM cannot hold\n"},
+      {"header", "NAME,VMOZZ,DENSITY,VMOZZ\n",
+       "in.csv:1:12: error: column 3: \"DENSITY\" is no column of the bank (NUMBER, NAME, "
+       "COMMENT, ZJOZZ to ZUFZZ, ITEM21 to ITEM40)\n"
+       "in.csv:1:20: error: column 4: VMOZZ is given twice (column 2)\n"},
+      {"no name column", "COMMENT,VMOZZ\nx,1\n",
+       "in.csv:1:1: error: the header has no NAME column\n"},
+      {"empty table", "", "in.csv:1:1: error: no header row\n"},
+      {"fields per row", "NAME,VMOZZ\nELM,1,2\nASH\n",
+       "in.csv:2:7: error: the row has 3 fields, the header 2\n"
+       "in.csv:3:1: error: the row has 1 fields, the header 2\n"},
+      {"malformed quotes", "NAME,COMMENT\nELM,\"no end\n",
+       "in.csv:2:5: error: the quote that opens this field is never closed\n"},
+      {"a name twice", "NAME\nELM\nASH\nELM\n",
+       "in.csv:4:1: error: the name \"ELM\" is given on line 2 too\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    RunResult r = import(c.csv);
+    EXPECT_EQ(r.err, c.errors + "pelbank: nothing is imported\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.exitStatus, 2);
+    expectUnchanged();
+  }
+}
+
+TEST_F(PelbankImport, AtMostFiftyMaterialsAfterwards) {
+  std::string csv = "NAME\nPINE\n";  // replaces material 1: not one more
+  for (int i = 1; i <= 48; ++i) csv += "NEW " + std::to_string(i) + "\n";
+  RunResult r = import(csv, {"--dry-run"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  csv += "ONE TOO MANY\nTWO TOO MANY\n";
+  r = import(csv);
+  EXPECT_EQ(r.err,
+            "in.csv:51:1: error: the bank would hold 52 materials; at most 50\n"
+            "pelbank: nothing is imported\n");
+  EXPECT_EQ(r.exitStatus, 2);
+  expectUnchanged();
+}
+
+TEST_F(PelbankImport, AddsOrReplacesByExactNameAndMissingValuesAreZero) {
+  // PINE is material 1; "pine" and " OAK" are other names.
+  RunResult r = import(
+      "VMOZZ,NAME,ITEM40,COMMENT\n"
+      "  5 50 ,PINE,8.5+2,\"NEW, \"\"C\"\"\"\n"
+      "1,pine,,\n"
+      ".75000E+03,OAK,0,HARD WOOD\n"
+      "2,\" OAK\",1.5D3,x\n",
+      {"--dry-run"});
+  std::string changes =
+      "replace material 1 \"PINE\"\n"
+      "  COMMENT \"SOFT WOOD, DRY\" -> \"NEW, \\\"C\\\"\"\n"
+      "  ZJOZZ .12000E+00 -> .00000E+00\n"
+      "  ZCOZZ .28000E+04 -> .00000E+00\n"
+      "  VMOZZ .50000E+03 -> .55000E+03\n"
+      "  ITEM40 .00000E+00 -> .85000E+03\n"
+      "add material 3 \"pine\"\n"
+      "replace material 2 \"OAK\"\n"
+      "  ZJOZZ .17000E+00 -> .00000E+00\n"
+      "  ZCOZZ .24000E+04 -> .00000E+00\n"
+      "add material 4 \" OAK\"\n";
+  EXPECT_EQ(r.out, changes + "dry run: PELNAM and PELDAT are not written\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exitStatus, 0);
+  expectUnchanged();
+
+  r = import(
+      "VMOZZ,NAME,ITEM40,COMMENT\n"
+      "  5 50 ,PINE,8.5+2,\"NEW, \"\"C\"\"\"\n"
+      "1,pine,,\n"
+      ".75000E+03,OAK,0,HARD WOOD\n"
+      "2,\" OAK\",1.5D3,x\n");
+  EXPECT_EQ(r.out, changes + "saved PELNAM and PELDAT: 4 materials\n");
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(exportCsv(), Header + "1,\"" + Padded("PINE", 23) + "\",\"NEW, \"\"C\"\"" +
+                             std::string(75 - 8, ' ') + "\",.00000E+00,.00000E+00,.55000E+03" +
+                             Zeros(36) + ",.85000E+03\r\n" + "2,\"" + Padded("OAK", 23) + "\",\"" +
+                             Padded("HARD WOOD", 75) + "\",.00000E+00,.00000E+00,.75000E+03" +
+                             Zeros(37) + "\r\n" + "3,\"" + Padded("pine", 23) + "\",\"" +
+                             Padded("", 75) + "\",.00000E+00,.00000E+00,.10000E+01" + Zeros(37) +
+                             "\r\n" + "4,\"" + Padded(" OAK", 23) + "\",\"" + Padded("x", 75) +
+                             "\",.00000E+00,.00000E+00,.20000E+01" + Zeros(36) + ",.15000E+04\r\n");
+
+  // The same table again changes nothing, and nothing is written.
+  std::string before = dir.read("PELNAM") + dir.read("PELDAT");
+  r = import(exportCsv());
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "unchanged material 1 \"PINE\"\nunchanged material 2 \"OAK\"\n"
+            "unchanged material 3 \"pine\"\nunchanged material 4 \" OAK\"\nnothing changes\n");
+  EXPECT_EQ(dir.read("PELNAM") + dir.read("PELDAT"), before);
+}
+
+TEST_F(PelbankImport, RefusesABankThatPeltoriDoesNotLoadWhole) {
+  TempDir other;
+  other.write("PELNAM", Fixture("pelbank/PELNAM.after_blank_name"));
+  other.write("PELDAT", values);
+  table.write("in.csv", "NAME\nELM\n");
+  RunResult r = RunPelbank({"import", "in.csv", other.path()}, table.path());
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_NE(r.err.find(other.path() +
+                       "/PELNAM:4:1: error: the bank holds materials that peltori does not "
+                       "load, and a save would lose them: nothing is imported\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(other.read("PELNAM"), Fixture("pelbank/PELNAM.after_blank_name"));
+
+  other.write("PELNAM", Fixture("pelbank/PELNAM.three_materials"));
+  other.write("PELDAT", Fixture("pelbank/PELDAT.not_a_number"));
+  r = RunPelbank({"import", "in.csv", other.path()}, table.path());
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_EQ(r.err.find(other.path() + "/PELDAT:2:21: error: "), 0u) << r.err;
+  EXPECT_EQ(other.read("PELDAT"), Fixture("pelbank/PELDAT.not_a_number"));
+}
+
+TEST(PelbankImportEmpty, AFailedImportCreatesNoFile) {
+  TempDir dir;
+  dir.write("in.csv", "NAME,VMOZZ\nELM,x\n");
+  RunResult r = RunPelbank({"import", "in.csv"}, dir.path());
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.csv"}));
+  r = RunPelbank({"import", "--dry-run", "in.csv"}, dir.path());
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.csv"}));
+}
+
+// The save is the bank's own, as at peltori's Exit: temporaries beside the
+// files, flushed, then renamed; a failure before the renames leaves the old
+// files, and a link stays a link.
+TEST_F(PelbankImport, SavesThroughTheCrashSafeSave) {
+  const std::string csv = "NAME,VMOZZ\nELM,1\n";
+  std::string trace = table.pathOf("trace");
+  RunResult r = import(
+      csv, {}, {std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT, "FAULT_COUNT_FILE=" + trace});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  std::string calls = FileBytes(trace);
+  size_t nameTemp = calls.find(" open 3 " + dir.path() + "/PELNAM.");
+  size_t nameSync = calls.find(" fsync 1 " + dir.path() + "/PELNAM.");
+  size_t valueSync = calls.find(" fsync 2 " + dir.path() + "/PELDAT.");
+  size_t firstRename = calls.find(" rename 1 ");
+  EXPECT_NE(nameTemp, std::string::npos) << calls;
+  EXPECT_LT(nameSync, firstRename) << calls;
+  EXPECT_LT(valueSync, firstRename) << calls;
+  EXPECT_NE(calls.find(" rename 2 "), std::string::npos) << calls;
+  EXPECT_EQ(calls.find(" write 1 " + dir.path() + "/PELNAM\n"), std::string::npos) << calls;
+
+  struct Fault {
+    const char* call;
+    const char* error;
+  };
+  for (Fault fault : {Fault{"write", "ENOSPC"}, Fault{"fsync", "EIO"}, Fault{"rename", "EIO"}}) {
+    SCOPED_TRACE(fault.call);
+    SetUp();
+    r = import(
+        "NAME,VMOZZ\nASH,1\n", {},
+        {std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT, std::string("FAULT_CALL=") + fault.call,
+         "FAULT_AT=1", std::string("FAULT_ERRNO=") + fault.error});
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.err.find(dir.path() + "/PELNAM: the save failed: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    expectUnchanged();
+  }
+
+  // PELNAM as a link to a file elsewhere.
+  TempDir elsewhere;
+  elsewhere.write("names", names);
+  ::unlink(dir.pathOf("PELNAM").c_str());
+  ASSERT_EQ(::symlink(elsewhere.pathOf("names").c_str(), dir.pathOf("PELNAM").c_str()), 0);
+  r = import(csv);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.pathOf("PELNAM").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(elsewhere.read("names").size(), 3u * 100 + 25);
+}
+
+TEST(PelbankUsage, HelpAndBadCommandLines) {
+  TempDir dir;
+  RunResult r = RunPelbank({"--help"}, dir.path());
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out.rfind("pelbank: check, export and import", 0), 0u) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(RunPelbank({"import", "--help"}, dir.path()).out, r.out);
+
+  const std::vector<std::string> bad[] = {
+      {},
+      {"list"},
+      {"check", "a", "b"},
+      {"check", "--format", "csv"},
+      {"export", "--format", "xml"},
+      {"export", "--format"},
+      {"import"},
+      {"import", "a.csv", "dir", "more"},
+      {"export", "--dry-run"},
+  };
+  for (const auto& args : bad) {
+    SCOPED_TRACE(args.empty() ? "(none)" : args[0] + " ...");
+    r = RunPelbank(args, dir.path());
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("usage: pelbank check [DIR]\n"), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(dir.names().empty());
+}
+
+}  // namespace
+}  // namespace peltori::testing
