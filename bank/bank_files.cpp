@@ -285,8 +285,11 @@ IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& 
   if (!s.ok()) return s;
   nameFile.dropOriginal();
 
+  auto directoryOf = [](const std::string& path) { return path.substr(0, path.rfind('/') + 1); };
+  bool oneDirectory =
+      bank.count == 0 || directoryOf(nameFile.targetPath()) == directoryOf(valueFile.targetPath());
   if (!SyncDirectoryOf(nameFile.targetPath()) ||
-      (bank.count > 0 && !SyncDirectoryOf(valueFile.targetPath()))) {
+      (!oneDirectory && !SyncDirectoryOf(valueFile.targetPath()))) {
     IoStatus unsynced;
     unsynced.kind = IoFailure::CannotReplace;
     unsynced.file = std::string(UnitFileName(names.valueFile.view()));
