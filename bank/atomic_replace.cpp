@@ -145,7 +145,7 @@ IoStatus ReplacementFile::keepOriginal() {
       kept_ = Kept::NoOldFile;  // the way back is to remove the new file
       return IoStatus::success();
     }
-    if (error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == EXDEV ||
+    if (error == EPERM || error == EOPNOTSUPP || error == EXDEV ||
         error == EMLINK || error == ENOSYS)
       return IoStatus::success();  // no second names here: nothing kept
     return failure(IoFailure::CannotReplace);
