@@ -26,7 +26,13 @@ void InstallInterruptHandlers() {
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigfillset(&action.sa_mask);  // one handler at a time
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A program started with a signal ignored (in the background, under
+    // nohup) leaves it ignored, as its caller asked.
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
   // A screen that went away is a write failure, reported, not a silent death.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -86,6 +88,18 @@ void decode(int status, int& exitStatus, int& signal) {
 int remainingMs(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+// This process's anonymous resident memory (RssAnon), in KiB; 0 if unknown.
+long ownAnonymousKiB() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  long kib = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr)
+    if (std::sscanf(line, "RssAnon: %ld kB", &kib) == 1) break;
+  std::fclose(status);
+  return kib;
 }
 
 }  // namespace
@@ -182,6 +196,118 @@ RunResult RunPeltori(const std::string& directory, std::string_view input,
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   decode(status, result.exitStatus, result.signal);
+  return result;
+}
+
+StreamedRunResult RunPeltoriStreaming(const std::string& directory, std::string_view prefix,
+                                      char fill, size_t fillCount, std::string_view suffix,
+                                      const std::vector<std::string>& environment) {
+  // Long lines take their time through a pipe, the more so in a build with
+  // the sanitizers: stuck only after five minutes.
+  constexpr auto StreamStuckAfter = std::chrono::seconds(300);
+  StreamedRunResult result;
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return result;
+  }
+  std::vector<std::string> env = environmentWith(environment);
+  std::vector<char*> envp = pointers(env);
+  result.inheritedKiB = ownAnonymousKiB();
+
+  pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return result;
+  }
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    execProgram(directory.c_str(), envp.data());
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  int toChild = in[1];
+  fcntl(toChild, F_SETFL, O_NONBLOCK);
+  fcntl(toChild, F_SETPIPE_SZ, 1 << 20);  // fewer hand-overs; the default size does too
+  static const bool sigpipeIgnored = [] {
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
+  (void)sigpipeIgnored;
+
+  // The input in three parts; the middle one is written from one block.
+  const std::string block(std::min<size_t>(fillCount, size_t{1} << 20), fill);
+  int part = 0;
+  size_t doneInPart = 0;
+  auto pending = [&]() -> std::string_view {
+    for (; part < 3; ++part, doneInPart = 0) {
+      if (part == 0 && doneInPart < prefix.size()) return prefix.substr(doneInPart);
+      if (part == 1 && doneInPart < fillCount)
+        return std::string_view(block).substr(0, std::min(block.size(), fillCount - doneInPart));
+      if (part == 2 && doneInPart < suffix.size()) return suffix.substr(doneInPart);
+    }
+    return {};
+  };
+  if (pending().empty()) {
+    close(toChild);
+    toChild = -1;
+  }
+  int fromOut = out[0], fromErr = err[0];
+  const auto deadline = Clock::now() + StreamStuckAfter;
+  bool stuck = false;
+  while (fromOut >= 0 || fromErr >= 0 || toChild >= 0) {
+    pollfd fds[3];
+    int n = 0;
+    int outAt = -1, errAt = -1, inAt = -1;
+    if (fromOut >= 0) fds[outAt = n++] = {fromOut, POLLIN, 0};
+    if (fromErr >= 0) fds[errAt = n++] = {fromErr, POLLIN, 0};
+    if (toChild >= 0) fds[inAt = n++] = {toChild, POLLOUT, 0};
+    int ready = poll(fds, static_cast<nfds_t>(n), remainingMs(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      stuck = true;
+      break;
+    }
+    auto drain = [&](int at, int& fd, std::string& into) {
+      if (at < 0 || fds[at].revents == 0) return;
+      char buffer[65536];
+      ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got > 0) {
+        into.append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        close(fd);
+        fd = -1;
+      }
+    };
+    drain(outAt, fromOut, result.out);
+    drain(errAt, fromErr, result.err);
+    if (inAt >= 0 && fds[inAt].revents != 0) {
+      std::string_view next = pending();
+      ssize_t put = write(toChild, next.data(), next.size());
+      if (put > 0) doneInPart += static_cast<size_t>(put);
+      if ((put < 0 && errno != EINTR && errno != EAGAIN) || pending().empty()) {
+        close(toChild);
+        toChild = -1;
+      }
+    }
+  }
+  for (int fd : {toChild, fromOut, fromErr})
+    if (fd >= 0) close(fd);
+  if (stuck) {
+    kill(pid, SIGKILL);
+    ADD_FAILURE() << "the program did not end within " << StreamStuckAfter.count()
+                  << " s; killed. Output so far:\n"
+                  << result.out;
+  }
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  decode(status, result.exitStatus, result.signal);
+  result.peakResidentKiB = usage.ru_maxrss;
   return result;
 }
 

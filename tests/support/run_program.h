@@ -26,6 +26,26 @@ std::string PeltoriBinary();
 RunResult RunPeltori(const std::string& directory, std::string_view input,
                      const std::vector<std::string>& environment = {});
 
+// A run fed with generated input, for lines far longer than a test could
+// hold in memory.
+//
+// The peak resident size comes from wait4 (ru_maxrss). The system counts in
+// it the anonymous memory that the child had from the test before its exec,
+// so it is never below `inheritedKiB`, the test's own at the fork: a figure
+// above that one is the program's.
+struct StreamedRunResult : RunResult {
+  long peakResidentKiB = 0;
+  long inheritedKiB = 0;
+};
+
+// Runs the program as RunPeltori does, with the standard input `prefix`,
+// then `fillCount` copies of the byte `fill`, then `suffix` (then closed),
+// made as they are written: the test never holds more than one block. A
+// program still running after five minutes is killed and the test fails.
+StreamedRunResult RunPeltoriStreaming(const std::string& directory, std::string_view prefix,
+                                      char fill, size_t fillCount, std::string_view suffix,
+                                      const std::vector<std::string>& environment = {});
+
 // The program on a pseudo-terminal, for the interrupt key and for what the
 // user sees while typing.
 class PtySession {

@@ -1,0 +1,292 @@
+// The interrupt key, and SIGTERM and SIGHUP from outside, wherever the
+// program waits and while it saves: it ends at once with exit status 1 and
+// no report, ends the screen's line, and leaves the bank files byte for
+// byte as they were, with nothing beside them.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bank/atomic_replace.h"
+#include "e2e/spine_screens.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace peltori::testing::interrupts {
+namespace {
+
+using namespace spine;
+
+// How the program is stopped.
+struct Stop {
+  const char* what;
+  int signal;  // 0: the interrupt key typed on the terminal
+};
+const Stop Stops[] = {{"interrupt key", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+
+// Limits only for a program that is stuck: a slow machine never meets them.
+constexpr std::chrono::seconds Generous(60);
+
+// A bank whose files any save would change: LF line ends, where the save
+// writes CR LF.
+void PutOldBank(const TempDir& dir) {
+  dir.write("PELNAM", WithLineEnds(NameFile({"ALPHA", "BETA"}), "\n"));
+  dir.write("PELDAT", WithLineEnds(ValueFile(2), "\n"));
+}
+
+// Lines as typed on the terminal, each ended with Enter.
+std::string Typed(const std::vector<std::string>& lines) {
+  std::string keys;
+  for (const std::string& line : lines) keys += line + "\r";
+  return keys;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+void StopProgram(PtySession& pty, const Stop& stop) {
+  if (stop.signal == 0)
+    pty.interrupt();
+  else
+    pty.sendSignal(stop.signal);
+}
+
+// What the screen ends with once the program has stopped where it showed
+// `prompt`: the terminal's echo of the key, then the line end the program
+// writes.
+std::string ScreenEnd(const std::string& prompt, const Stop& stop) {
+  return prompt + (stop.signal == 0 ? "^C" : "") + "\r\n";
+}
+
+// ---- At a prompt --------------------------------------------------------------
+
+// A kind of prompt: the lines that lead to it, typed ahead in one go, and
+// the screen text (as the terminal shows it) that appears, once, when the
+// program waits there. The terminal echoes the typed lines as they come,
+// before the program reads them, so nothing follows that text on the
+// screen until the program is stopped.
+struct PromptCase {
+  const char* kind;
+  std::vector<std::string> lines;
+  std::string shown;
+};
+
+std::vector<std::string> Then(std::vector<std::string> lines,
+                              const std::vector<std::string>& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+const std::vector<std::string> ToTheMenu = {"", ""};
+const std::vector<std::string> ToTheValues = Then(ToTheMenu, {"A", "NEW", "Y", "NEW COMMENT", "Y"});
+
+std::vector<std::string> ToTheCorrections() {
+  std::vector<std::string> lines = ToTheValues;
+  for (int item = 1; item <= 20; ++item) lines.push_back(std::to_string(item));
+  return Then(lines, {"", "Y"});  // the sheet's pause; Y to " Any corrections?"
+}
+
+// The menu and the first pause are the terminal tests' own.
+const std::vector<PromptCase>& PromptCases() {
+  static const std::vector<PromptCase> cases = {
+      // After a confirmed deletion: a change in memory that must not reach the files.
+      {"pause", Then(ToTheMenu, {"D", "1", "Y"}),
+       "\r\n" + Entry(1, "BETA").substr(1) + "\r\nPress \"RETURN\" <CR> to continue"},
+      {"yes/no question", Then(ToTheMenu, {"D", "1"}), "Proceed with deletion? Ans (Y/N)"},
+      {"name", Then(ToTheMenu, {"A"}), "THE NAME SHOULD START IN COLUMN 1.\r\n\r\n"},
+      {"comment", Then(ToTheMenu, {"A", "NEW", "Y"}), "Enter new comments (75 charactrs max)"},
+      {"material number", Then(ToTheMenu, {"C"}),
+       "Enter the number of the material whose data is to be changed."},
+      {"value", ToTheValues, "THE FORMAT IS F15.5\r\n"},
+      {"correction pair", ToTheCorrections(), "Enter 0,0 to end changes."},
+  };
+  return cases;
+}
+
+TEST(Interrupted, AtEveryKindOfPromptEndsWithStatus1AndLeavesTheFiles) {
+  for (const PromptCase& c : PromptCases()) {
+    int tried = 0;
+    for (const Stop& stop : Stops) {
+      SCOPED_TRACE(std::string(c.kind) + ", " + stop.what);
+      TempDir dir;
+      PutOldBank(dir);
+      const auto before = Snapshot(dir);
+      PtySession pty(dir.path());
+      pty.type(Typed(c.lines));
+      ASSERT_TRUE(pty.waitFor(c.shown, Generous)) << pty.screen();
+      StopProgram(pty, stop);
+      EXPECT_EQ(pty.waitExit(Generous), 1) << pty.screen();
+      EXPECT_EQ(pty.signal(), 0);
+      ++tried;
+      const std::string& screen = pty.screen();
+      EXPECT_EQ(screen.find(c.shown), screen.rfind(c.shown)) << "shown more than once";
+      EXPECT_TRUE(EndsWith(screen, ScreenEnd(c.shown, stop))) << screen;
+      EXPECT_EQ(screen.find("in _MAIN"), std::string::npos) << screen;  // no report
+      EXPECT_EQ(Snapshot(dir), before);
+    }
+    std::printf("[ figures  ] %-16s interrupts tried: %d\n", c.kind, tried);
+  }
+}
+
+// ---- During the save ----------------------------------------------------------
+
+std::vector<std::string> Injector(std::vector<std::string> settings) {
+  settings.push_back(std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                     (asan != nullptr && *asan != '\0' ? ":" : "") + "verify_asan_link_order=0");
+  return settings;
+}
+
+// Whether the fault injector has counted the call `kind` `n` (it writes the
+// line before the call is made, and so before the call's wait).
+bool Counted(const std::string& countFile, const std::string& kind, int n) {
+  std::ifstream in(countFile);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    long index = 0;
+    std::string seen;
+    int ofKind = 0;
+    if (fields >> index >> seen >> ofKind && seen == kind && ofKind == n) return true;
+  }
+  return false;
+}
+
+// The first rename of the save waits; the stop comes while it waits, with
+// both temporaries written and flushed and the old name file kept under a
+// second name. The old bank stays whole and nothing is left beside it.
+TEST(Interrupted, WhileTheSaveWaitsAtItsFirstRenameLeavesTheOldBankAlone) {
+  for (const Stop& stop : Stops) {
+    SCOPED_TRACE(stop.what);
+    TempDir counts;
+    TempDir dir;
+    PutOldBank(dir);
+    const auto before = Snapshot(dir);
+    const std::string countFile = counts.pathOf("calls");
+    PtySession pty(dir.path(), Injector({"FAULT_CALL=rename", "FAULT_AT=1", "FAULT_DELAY_MS=600000",
+                                         "FAULT_COUNT_FILE=" + countFile}));
+    pty.type(Typed(ToTheMenu));
+    const std::string menuPrompt = "Enter your choice: A, C, D, E, S or V";
+    ASSERT_TRUE(pty.waitFor(menuPrompt, Generous)) << pty.screen();
+    pty.typeLine("E");
+    // Waits for the program to reach the rename, however long the writing
+    // and flushing before it take.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!Counted(countFile, "rename", 1)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the save never reached its rename";
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    StopProgram(pty, stop);
+    EXPECT_EQ(pty.waitExit(Generous), 1) << pty.screen();
+    EXPECT_EQ(pty.signal(), 0);
+    EXPECT_TRUE(EndsWith(pty.screen(), ScreenEnd(menuPrompt + "E\r\n", stop))) << pty.screen();
+    EXPECT_EQ(pty.screen().find("in _MAIN"), std::string::npos);
+    EXPECT_EQ(Snapshot(dir), before);  // the old bank, and no temporary or second name
+  }
+}
+
+// ---- The instant after a rename -----------------------------------------------
+
+// A signal may come right after the system has made one of the save's
+// renames and before the save has taken note of it. No call of the
+// program's lies in that instant for the fault injector to stop at, so the
+// instant is set up here, in this process: the save's own replacement
+// files, the rename made by hand as the system would have made it, then
+// what the signal handler does. The new bank has begun to replace the old
+// one, so it must be the whole new bank that stays.
+TEST(InterruptedRightAfterARename, LeavesTheWholeNewBank) {
+  const std::string oldNames = WithLineEnds(NameFile({"ALPHA", "BETA"}), "\n");
+  const std::string oldValues = WithLineEnds(ValueFile(2), "\n");
+  const std::string newNames = NameFile({"BETA"});
+  const std::string newValues = ValueFile(1, 2);
+  auto fill = [](ReplacementFile& file, const std::string& bytes) {
+    ASSERT_EQ(::write(file.fd(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::close(file.fd()), 0);
+    file.releaseDescriptor();
+  };
+  for (const char* renamed : {"PELNAM", "PELDAT"}) {
+    SCOPED_TRACE(std::string("signal right after the rename of ") + renamed);
+    TempDir dir;
+    dir.write("PELNAM", oldNames);
+    dir.write("PELDAT", oldValues);
+    {
+      ReplacementFile names;
+      ReplacementFile values;
+      ASSERT_TRUE(names.create(dir.pathOf("PELNAM"), 8).ok());
+      fill(names, newNames);
+      ASSERT_TRUE(values.create(dir.pathOf("PELDAT"), 8).ok());
+      fill(values, newValues);
+      ASSERT_TRUE(names.keepOriginal().ok());
+      BeginRenames();
+      if (renamed == std::string("PELNAM")) {
+        ASSERT_EQ(::rename(names.temporaryPath().c_str(), names.targetPath().c_str()), 0);
+      } else {
+        ASSERT_TRUE(names.commit().ok());
+        ASSERT_EQ(::rename(values.temporaryPath().c_str(), values.targetPath().c_str()), 0);
+      }
+      AbandonSaveFromSignal();
+      EndRenames();
+      EXPECT_EQ(dir.read("PELNAM"), newNames);
+      EXPECT_EQ(dir.read("PELDAT"), newValues);
+      EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace peltori::testing::interrupts
+
+namespace peltori::testing::interrupts {
+namespace {
+
+// A program started with the interrupt and hang-up signals ignored (in the
+// background, under nohup) keeps them ignored: they do not end it, and the
+// dialogue goes on to its Exit.
+TEST(StartedWithSignalsIgnored, KeepsThemIgnored) {
+  TempDir dir;
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGINT, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    dup2(input[0], STDIN_FILENO);
+    close(input[0]);
+    close(input[1]);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    execl(PeltoriBinary().c_str(), "peltori", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  // The program waits at its first pause until it has a line. Whether the
+  // signals come before or after it has set up its handlers, they stay
+  // ignored; the pause only makes the later case the likely one.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, SIGINT);
+  kill(pid, SIGHUP);
+  const char answers[] = "\nE\n";
+  ASSERT_EQ(write(input[1], answers, sizeof answers - 1), static_cast<ssize_t>(sizeof answers - 1));
+  close(input[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir.read("PELNAM"), std::string(23, ' ') + "\r\n");
+}
+
+}  // namespace
+}  // namespace peltori::testing::interrupts
