@@ -1,9 +1,11 @@
 #include "recio/fields.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace peltori {
@@ -28,6 +30,62 @@ std::string compactField(std::string_view columns, int& taken) {
     if (c != ' ') text.push_back(c);
   }
   return text;
+}
+
+// Powers of ten that a long double of 64 mantissa bits or more holds
+// exactly: 10^27 = 2^27 * 5^27, and 5^27 < 2^63.
+constexpr int ExactPowersOfTen = 27;
+constexpr auto PowersOfTen = [] {
+  std::array<long double, ExactPowersOfTen + 1> powers{};
+  long double power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The first `digits` significant digits of `magnitude` (a normal double),
+// rounded half away from zero, and the power of ten of the first, when
+// long double arithmetic settles them beyond doubt; false otherwise.
+//
+// magnitude * 10^k, with 10^k exact, is one rounding away from the exact
+// product: off by at most 2^-64 of it, below 6e-11 for the nine digits or
+// fewer taken here. So unless the fraction of the scaled value lies within
+// 1e-9 of a half, it falls on the same side of the half as the exact one.
+// Near a whole number the two may lie on either side of it, but both round
+// to that whole number.
+bool roundedDigits(double magnitude, int digits, std::uint64_t& rounded, long& exponent) {
+  if constexpr (std::numeric_limits<long double>::digits < 64) return false;
+  if (digits > 9 || magnitude < DBL_MIN) return false;
+  int binaryExponent = 0;
+  std::frexp(magnitude, &binaryExponent);  // 2^(b-1) <= magnitude < 2^b
+  long e = static_cast<long>(std::floor((binaryExponent - 1) * 0.30102999566398120)) + 1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    long k = digits - e;  // magnitude * 10^k should have `digits` whole digits
+    if (k > ExactPowersOfTen || k < -ExactPowersOfTen) return false;
+    long double scaled = k >= 0 ? magnitude * PowersOfTen[static_cast<size_t>(k)]
+                                : magnitude / PowersOfTen[static_cast<size_t>(-k)];
+    if (scaled >= PowersOfTen[static_cast<size_t>(digits)]) {
+      ++e;
+      continue;
+    }
+    if (scaled < PowersOfTen[static_cast<size_t>(digits - 1)]) {
+      --e;
+      continue;
+    }
+    long double whole = std::floor(scaled);
+    long double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5L) < 1e-9L) return false;
+    rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+    exponent = e;
+    if (rounded == static_cast<std::uint64_t>(PowersOfTen[static_cast<size_t>(digits)])) {
+      rounded /= 10;  // .99999x carried into a new digit
+      ++exponent;
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -65,24 +123,47 @@ void writeExponentField(std::string& record, int width, int digits, double value
   // The mantissa digits 0.D1D2...Dd and the exponent e.
   char mantissa[32];
   long exponent = 0;
+  std::uint64_t rounded = 0;
   if (magnitude == 0) {
     std::fill(mantissa, mantissa + digits, '0');
+  } else if (roundedDigits(magnitude, digits, rounded, exponent)) {
+    for (int i = digits - 1; i >= 0; --i, rounded /= 10)
+      mantissa[i] = static_cast<char>('0' + rounded % 10);
   } else {
-    // The exact decimal expansion of a double has at most 767 significant
-    // digits, so at precision 770 nothing is rounded: the digit after the
-    // d-th decides alone, and a half is rounded away from zero.
-    char exact[800];
-    auto [end, ec] = std::to_chars(exact, exact + sizeof exact, magnitude,
-                                   std::chars_format::scientific, 770);
-    std::string_view text(exact, static_cast<size_t>(end - exact));
-    auto ePos = text.find('e');
-    long scientificExponent = 0;
-    std::from_chars(text.data() + ePos + 1 + (text[ePos + 1] == '+'), end, scientificExponent);
-    // text is D.DDDD...e±X: collect the significant digits in order.
-    std::string significant;
-    significant.push_back(text[0]);
-    significant.append(text.substr(2, ePos - 2));
-    exponent = scientificExponent + 1;
+    // The significant digits of the magnitude in scientific form with
+    // `precision` digits after the point, correctly rounded from the exact
+    // binary value, and the power of ten of the first one.
+    char text[800];
+    auto expand = [&](int precision) {
+      auto [end, ec] = std::to_chars(text, text + sizeof text, magnitude,
+                                     std::chars_format::scientific, precision);
+      // text is D.DDDD...e±X: the first digit moves next to the others.
+      std::string_view form(text, static_cast<size_t>(end - text));
+      size_t ePos = form.find('e');
+      long scientificExponent = 0;
+      std::from_chars(form.data() + ePos + 1 + (form[ePos + 1] == '+'), end, scientificExponent);
+      exponent = scientificExponent + 1;
+      text[1] = text[0];
+      return std::string_view(text + 1, ePos - 1);
+    };
+    // Rounding is decided by the digits after the d-th: a half or more of
+    // the d-th digit's unit rounds away from zero. Seventeen significant
+    // digits lie within half a unit of their last digit from the exact
+    // value, so they decide it alike unless the digits after the d-th read
+    // 5000... or 4999..., a half or next to it. Only then, or for more
+    // digits than that form holds, is the exact decimal expansion written
+    // out: a double has at most 767 significant digits, so at precision 770
+    // nothing is rounded and the digit after the d-th decides alone.
+    std::string_view significant;
+    if (digits <= 15) {
+      significant = expand(16);
+      std::string_view rest = significant.substr(static_cast<size_t>(digits));
+      bool nearHalf =
+          (rest[0] == '5' && rest.find_first_not_of('0', 1) == std::string_view::npos) ||
+          (rest[0] == '4' && rest.find_first_not_of('9', 1) == std::string_view::npos);
+      if (nearHalf) significant = {};
+    }
+    if (significant.empty()) significant = expand(770);
     std::copy_n(significant.begin(), digits, mantissa);
     if (significant[static_cast<size_t>(digits)] >= '5') {
       int i = digits - 1;

@@ -1,7 +1,8 @@
 #include "recio/line_reader.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 namespace peltori {
 
@@ -10,14 +11,17 @@ constexpr int EndOfData = -1;
 constexpr unsigned char CtrlZ = 26;
 }  // namespace
 
-LineReader::LineReader(int fd, size_t blockSize) : fd_(fd), block_(blockSize) {}
+LineReader::LineReader(int fd, size_t blockSize)
+    : fd_(fd),
+      block_(std::make_unique_for_overwrite<unsigned char[]>(blockSize)),
+      blockSize_(blockSize) {}
 
 int LineReader::nextByte() {
   if (exhausted_) return EndOfData;
   if (begin_ == end_) {
     ssize_t n;
     do {
-      n = ::read(fd_, block_.data(), block_.size());
+      n = ::read(fd_, block_.get(), blockSize_);
     } while (n < 0 && errno == EINTR);
     if (n < 0) return ReadError;
     if (n == 0) {
@@ -73,6 +77,30 @@ int LineReader::next() {
     default:
       return byte;
   }
+}
+
+IoFailure LineReader::take(std::string& into, size_t count) {
+  while (count > 0 && inRecord_) {
+    // The run of plain characters that the block already holds.
+    size_t run = 0;
+    size_t limit = std::min(count, end_ - begin_);
+    while (run < limit) {
+      unsigned char byte = block_[begin_ + run];
+      if (byte == '\n' || byte == '\r' || byte == CtrlZ) break;
+      ++run;
+    }
+    into.append(reinterpret_cast<const char*>(block_.get() + begin_), run);
+    begin_ += run;
+    count -= run;
+    if (count == 0) break;
+    // A line end, a Ctrl-Z or the end of the block: one character the slow way.
+    int c = next();
+    if (c == ReadError) return IoFailure::ReadFailure;
+    if (c == EndOfRecord) break;
+    into.push_back(static_cast<char>(c));
+    --count;
+  }
+  return IoFailure::None;
 }
 
 IoFailure LineReader::dropRest() {

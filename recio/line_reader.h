@@ -13,7 +13,8 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <memory>
+#include <string>
 
 #include "recio/io_status.h"
 
@@ -33,6 +34,11 @@ class LineReader {
   // The next character of the current record (0 to 255), EndOfRecord when
   // the record has no more, ReadError when the system refused the read.
   int next();
+
+  // Appends to `into` the next characters of the current record, `count` of
+  // them or fewer when the record ends first: what `count` calls of next()
+  // would give, in one go. ReadFailure when the system refused the read.
+  IoFailure take(std::string& into, size_t count);
 
   // Passes over the rest of the current record and its line end.
   // ReadFailure when the system refused the read.
@@ -56,7 +62,10 @@ class LineReader {
   int nextByte();
 
   int fd_;
-  std::vector<unsigned char> block_;
+  // Left unset until a read fills it: a unit opened only for writing
+  // never touches its pages.
+  std::unique_ptr<unsigned char[]> block_;
+  size_t blockSize_;
   size_t begin_ = 0;
   size_t end_ = 0;
   bool inRecord_ = false;

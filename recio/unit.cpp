@@ -230,7 +230,8 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
   // A closed unit has no file: its old descriptor may name another one now.
   if (!unit.isOpen()) return unit.status(IoFailure::WriteFailure);
   unit.beginWriteStatement();
-  std::string record;
+  std::string& record = unit.recordBuffer();
+  record.clear();
   size_t column = 0;  // where the next character goes; skips move it ahead
   size_t next = 0;
   size_t element = 0;
@@ -305,7 +306,7 @@ IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
   if (!begun.ok()) return begun;
   LineReader& lines = unit.lines();
 
-  std::string taken;  // the columns of the current record taken so far
+  std::string& taken = unit.recordBuffer();  // the columns of the current record taken so far
   size_t column = 0;
   auto startRecord = [&]() -> IoStatus {
     IoFailure started = lines.startRecord();
@@ -357,14 +358,12 @@ IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
       case ElementKind::ExpField: {
         const Destination& d = destinations[next++];
         size_t width = static_cast<size_t>(e.width);
-        while (taken.size() < column + width) {
-          int c = lines.next();
-          if (c == LineReader::ReadError) return unit.status(IoFailure::ReadFailure);
-          if (c == LineReader::EndOfRecord) break;
-          taken.push_back(static_cast<char>(c));
-        }
-        std::string columns = column < taken.size() ? taken.substr(column, width) : std::string();
-        columns.resize(width, ' ');  // columns past the end of the line read as blanks
+        if (taken.size() < column + width &&
+            lines.take(taken, column + width - taken.size()) != IoFailure::None)
+          return unit.status(IoFailure::ReadFailure);
+        // Columns past the end of the line read as blanks.
+        if (taken.size() < column + width) taken.resize(column + width, ' ');
+        std::string_view columns = std::string_view(taken).substr(column, width);
         FieldRead read{IoFailure::None, e.width};
         if (e.kind == ElementKind::CharField && d.kind == Destination::Kind::Chars)
           readCharField(columns, d.chars);

@@ -106,6 +106,10 @@ class Unit {
   IoStatus flushOutput();
   IoStatus release(CloseMode mode);
 
+  // Room for the record that a statement builds or takes, kept from one
+  // statement to the next so that a record costs no allocation of its own.
+  std::string& recordBuffer() { return record_; }
+
  private:
   int number_;
   std::string fileName_;
@@ -119,6 +123,7 @@ class Unit {
   bool endOfInput_ = false;
   long records_ = 0;
   std::string pending_;  // output not yet handed to the system
+  std::string record_;
   std::unique_ptr<LineReader> reader_;
   Unit* flushFirst_ = nullptr;
 };

@@ -4,7 +4,12 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "recio/fields.h"
 
@@ -84,6 +89,94 @@ TEST(ExponentFieldOutput, FiveDigitsWrittenReadBackAsTheNearestDoubleOfThoseDigi
     char shortest[32];
     std::snprintf(shortest, sizeof shortest, "%.4e", v);
     EXPECT_EQ(back, std::strtod(shortest, nullptr)) << record;
+  }
+}
+
+// The field as the exact decimal expansion gives it, worked out here from
+// the C library's own printf, which writes every digit of a double exactly.
+std::string ExactField(double value, int digits) {
+  static char text[1024];
+  std::snprintf(text, sizeof text, "%.800e", value);
+  char* e = std::strchr(text, 'e');
+  long exponent = std::strtol(e + 1, nullptr, 10) + 1;
+  std::string significant(1, text[0]);
+  significant.append(text + 2, e);
+  std::string mantissa = significant.substr(0, static_cast<size_t>(digits));
+  if (significant[static_cast<size_t>(digits)] >= '5') {
+    int i = digits - 1;
+    while (i >= 0 && mantissa[static_cast<size_t>(i)] == '9')
+      mantissa[static_cast<size_t>(i--)] = '0';
+    if (i >= 0) {
+      ++mantissa[static_cast<size_t>(i)];
+    } else {
+      mantissa[0] = '1';
+      ++exponent;
+    }
+  }
+  char exponentText[8];
+  long magnitude = exponent < 0 ? -exponent : exponent;
+  std::snprintf(exponentText, sizeof exponentText, magnitude <= 99 ? "E%c%02ld" : "%c%03ld",
+                exponent < 0 ? '-' : '+', magnitude);
+  return "0." + mantissa + exponentText;
+}
+
+TEST(ExponentFieldOutput, RoundsAsTheExactExpansionDoesNextToEveryHalf) {
+  // Values on and around a half of the last digit shown, where a shorter
+  // spelling of the value would round the wrong way, values of seventeen
+  // random digits, and values of any bit pattern; each checked at several
+  // numbers of digits.
+  std::uint64_t seed = 0x9E3779B97F4A7C15u;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  std::vector<double> values;
+  for (int i = 0; i < 2000; ++i) {
+    int digits = i % 2 == 0 ? 5 : 4;
+    long first = digits == 5 ? 10000 : 1000;
+    long mantissa = first + static_cast<long>(next() % static_cast<std::uint64_t>(9 * first));
+    // Half of them within 30 powers of ten of 1, where everyday values lie;
+    // half anywhere in the range of a double.
+    int exponent =
+        i % 4 < 2 ? static_cast<int>(next() % 61) - 30 : static_cast<int>(next() % 601) - 300;
+    char half[64];
+    std::snprintf(half, sizeof half, "%ld5e%d", mantissa, exponent);
+    double v = std::strtod(half, nullptr);
+    values.push_back(v);
+    double below = v, above = v;
+    for (int step = 0; step < 2; ++step) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, INFINITY);
+      values.push_back(below);
+      values.push_back(above);
+    }
+  }
+  for (int i = 0; i < 4000; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "0.%017llue%d",
+                  static_cast<unsigned long long>(next() % 100000000000000000u),
+                  static_cast<int>(next() % 61) - 30);
+    double v = std::strtod(text, nullptr);
+    if (v != 0) values.push_back(v);
+  }
+  for (int i = 0; i < 4000; ++i) {
+    std::uint64_t bits = next() & 0x7FFFFFFFFFFFFFFFu;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v) && v != 0) values.push_back(v);
+  }
+  values.push_back(0.5);  // an exact half at every number of digits
+  values.push_back(DBL_MAX);
+  values.push_back(4.9406564584124654e-324);
+  for (double v : values) {
+    for (int digits : {1, 4, 5, 9, 15, 16}) {
+      std::string record;
+      writeExponentField(record, digits + 6, digits, v);
+      ASSERT_EQ(record, ExactField(v, digits))
+          << "E" << digits + 6 << "." << digits << " of " << std::hexfloat << v;
+    }
   }
 }
 

@@ -128,6 +128,30 @@ TEST(LineReader, EndsARecordAtCrLfALoneLfOrALoneCrWhateverTheBlockSize) {
   }
 }
 
+TEST(LineReader, TakingCharactersInRunsGivesWhatNextGivesOneByOne) {
+  for (const auto& c : lineCases()) {
+    for (size_t block : {size_t{1}, size_t{2}, size_t{3}, size_t{65536}}) {
+      for (size_t run : {size_t{1}, size_t{2}, size_t{7}, size_t{400}}) {
+        MemoryFile file(c.bytes);
+        LineReader reader(file.fd(), block);
+        std::vector<std::string> out;
+        while (reader.startRecord() == IoFailure::None) {
+          std::string record;
+          while (reader.inRecord()) {
+            size_t before = record.size();
+            ASSERT_EQ(reader.take(record, run), IoFailure::None);
+            ASSERT_LE(record.size() - before, run);
+          }
+          out.push_back(record);
+        }
+        out.push_back("<EOF>");
+        EXPECT_EQ(out, c.records) << "bytes '" << c.bytes << "' in blocks of " << block
+                                  << ", runs of " << run;
+      }
+    }
+  }
+}
+
 TEST(LineReader, DropRestPassesOverTheRestOfTheLineAndItsLineEnd) {
   for (const auto& c : lineCases()) {
     std::vector<std::string> expected;
