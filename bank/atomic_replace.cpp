@@ -1,13 +1,13 @@
 #include "bank/atomic_replace.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace peltori {
 
@@ -145,8 +145,8 @@ IoStatus ReplacementFile::keepOriginal() {
       kept_ = Kept::NoOldFile;  // the way back is to remove the new file
       return IoStatus::success();
     }
-    if (error == EPERM || error == EOPNOTSUPP || error == EXDEV ||
-        error == EMLINK || error == ENOSYS)
+    if (error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK ||
+        error == ENOSYS)
       return IoStatus::success();  // no second names here: nothing kept
     return failure(IoFailure::CannotReplace);
   }
@@ -183,7 +183,9 @@ void EndRenames() { renaming = 0; }
 
 bool SyncDirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string directory = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;

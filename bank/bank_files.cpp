@@ -32,9 +32,9 @@ const RecordFormat AnyRecord("A1");
 // would round to four digits below it (-.2225-307) and read back as too
 // small: it is written as the nearest one that reads back.
 double readableOnDisk(double value) {
-  constexpr double LargestPositive = 1.7976e308;  // .17976+309
-  constexpr double LargestNegative = 1.797e308;   // -.1797+309
-  constexpr double SmallestNegative = 2.226e-308; // -.2226-307
+  constexpr double LargestPositive = 1.7976e308;   // .17976+309
+  constexpr double LargestNegative = 1.797e308;    // -.1797+309
+  constexpr double SmallestNegative = 2.226e-308;  // -.2226-307
   if (value >= 1.79765e308) return LargestPositive;
   if (value <= -1.7975e308) return -LargestNegative;
   if (value < 0 && value > -2.2255e-308) return -SmallestNegative;
@@ -68,11 +68,11 @@ OpenStatus openStatusFor(const LoadDetail* detail) {
   return detail != nullptr ? OpenStatus::Old : OpenStatus::Unknown;
 }
 
-IoStatus loadNames(Units& units, const BankFileNames& names, DataBank& bank,
-                   LoadNotices& notices, LoadDetail* detail) {
+IoStatus loadNames(Units& units, const BankFileNames& names, DataBank& bank, LoadNotices& notices,
+                   LoadDetail* detail) {
   Unit& unit = units.bank;
-  IoStatus opened = OpenUnit(units, unit, names.nameFile.view(), openStatusFor(detail),
-                             NameRecordLength);
+  IoStatus opened =
+      OpenUnit(units, unit, names.nameFile.view(), openStatusFor(detail), NameRecordLength);
   if (detail != nullptr && opened.kind == IoFailure::FileNotFound) {
     detail->nameFileMissing = true;  // the load would create it empty: no material
     bank.count = 0;
@@ -140,11 +140,10 @@ ValueFailure describeValueFailure(const IoStatus& s, PropertyValues& values) {
   return failure;
 }
 
-IoStatus loadValues(Units& units, const BankFileNames& names, DataBank& bank,
-                    LoadDetail* detail) {
+IoStatus loadValues(Units& units, const BankFileNames& names, DataBank& bank, LoadDetail* detail) {
   Unit& unit = units.bank;
-  IoStatus opened = OpenUnit(units, unit, names.valueFile.view(), openStatusFor(detail),
-                             ValueRecordLength);
+  IoStatus opened =
+      OpenUnit(units, unit, names.valueFile.view(), openStatusFor(detail), ValueRecordLength);
   if (detail != nullptr && opened.kind == IoFailure::FileNotFound) {
     // The load creates it empty and then finds no first record.
     detail->valueFileMissing = true;
@@ -262,8 +261,7 @@ IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& 
   } else {
     // No record to write: the value file is opened and closed as it is, so
     // that a missing one exists afterwards.
-    s = OpenUnit(units, units.bank, names.valueFile.view(), OpenStatus::Unknown,
-                 ValueRecordLength);
+    s = OpenUnit(units, units.bank, names.valueFile.view(), OpenStatus::Unknown, ValueRecordLength);
     if (s.ok()) s = CloseUnit(units.bank);
   }
   if (!s.ok()) return s;

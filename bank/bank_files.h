@@ -31,8 +31,8 @@ struct BankFileNames {
 
 // Records of the name file that the load left unread.
 struct LoadNotices {
-  bool pastCapacity = false;     // more than BankCapacity materials
-  bool afterBlankName = false;   // materials after a record with a blank name
+  bool pastCapacity = false;    // more than BankCapacity materials
+  bool afterBlankName = false;  // materials after a record with a blank name
 };
 
 // Fills `bank` (which must be empty) from the two files. Any failure other

@@ -39,13 +39,12 @@ PairOutcome ReadPair(Session& session, std::int32_t& lastItem) {
   std::int32_t item = lastItem;
   double value = 0;
   bool valueTaken = false;  // the reader asked for the value's place
-  IoStatus status =
-      FreeFormRead(session.units.consoleIn, 2, [&](size_t index) -> Destination {
-        if (index == 0) return Destination(&item);
-        valueTaken = InUse(item);
-        if (valueTaken) value = work[item];
-        return Destination(&value);
-      });
+  IoStatus status = FreeFormRead(session.units.consoleIn, 2, [&](size_t index) -> Destination {
+    if (index == 0) return Destination(&item);
+    valueTaken = InUse(item);
+    if (valueTaken) value = work[item];
+    return Destination(&value);
+  });
   lastItem = item;
   if (status.endOfInput()) FailureReport(session.units, status);
 

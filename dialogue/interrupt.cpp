@@ -1,7 +1,7 @@
 #include "dialogue/interrupt.h"
 
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include "bank/atomic_replace.h"
 #include "recio/unit.h"

@@ -9,8 +9,7 @@ namespace peltori {
 void ReadMaterialNumber(Session& session, const RecordFormat& prompt) {
   for (;;) {
     Show(session, prompt);
-    IoStatus status =
-        FreeFormRead(session.units.consoleIn, {Destination(&session.materialNumber)});
+    IoStatus status = FreeFormRead(session.units.consoleIn, {Destination(&session.materialNumber)});
     if (status.ok()) return;
     // Any failed read, a number too large for the material number included,
     // brings the prompt back; only the end of input, which every later read

@@ -18,8 +18,7 @@ constexpr int LinesPerPage = 20;
 void ShowSheetLine(Session& session, const PropertyValues& values, int item) {
   const PropertyEntry& entry = PropertyCatalogue(item);
   Show(session, screens::SheetLine,
-       {static_cast<std::int32_t>(item), entry.key.view(), values[item],
-        entry.description.view()});
+       {static_cast<std::int32_t>(item), entry.key.view(), values[item], entry.description.view()});
 }
 
 void ShowPropertySheet(Session& session, const PropertyValues& values) {

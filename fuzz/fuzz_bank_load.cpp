@@ -4,11 +4,11 @@
 // that succeeds is saved and loaded again, twice: the names, comments and
 // count must survive, and the second round must give exactly the first
 // round's bank and files (a saved bank always reads back as itself).
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "bank/bank_files.h"
 
@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (!load(second)) std::abort();  // a saved bank must load
   if (second.count != first.count) std::abort();
   for (int i = 1; i <= first.count; ++i)
-    if (second.slot(i).name != first.slot(i).name || second.slot(i).comment != first.slot(i).comment)
+    if (second.slot(i).name != first.slot(i).name ||
+        second.slot(i).comment != first.slot(i).comment)
       std::abort();
   save(second);
   if (get("PELNAM") != names1 || (first.count > 0 && get("PELDAT") != values1)) std::abort();

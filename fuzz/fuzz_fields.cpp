@@ -4,11 +4,11 @@
 // reads with (a name record, a value record, a three-column number, an
 // answer line), record after record, until the end of input. Every read
 // must end in a status; a value read must be a finite double.
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "recio/fields.h"
 #include "recio/record_format.h"
@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   for (int statement = 0; statement < 4096; ++statement) {
     IoStatus s;
     switch (statement % 4) {
-      case 0: s = ReadRecords(unit, NameRecord, {std::span<char>(name), std::span<char>(comment)}); break;
+      case 0:
+        s = ReadRecords(unit, NameRecord, {std::span<char>(name), std::span<char>(comment)});
+        break;
       case 1: {
         std::vector<Destination> fields;
         for (double& v : values) fields.emplace_back(&v);

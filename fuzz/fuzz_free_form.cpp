@@ -4,11 +4,11 @@
 // the prompts use (one integer, one real, an item number and a value into
 // the item of that number) until the input ends. Every call must end in a
 // status, reals must stay finite, and the end of input must last.
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "recio/free_form_reader.h"
 #include "recio/unit.h"

@@ -1,8 +1,8 @@
 #include "recio/failure_report.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace peltori {
 
@@ -11,15 +11,12 @@ UnitLine unitLineOf(IoFailure kind) {
     case IoFailure::EndOfInput:
     case IoFailure::InvalidCharacter:
     case IoFailure::ReadFailure:
-    case IoFailure::WriteFailure:
-      return UnitLine::RecordPosition;
+    case IoFailure::WriteFailure: return UnitLine::RecordPosition;
     case IoFailure::CloseFailure:
     case IoFailure::CannotCreate:
     case IoFailure::FileNotFound:
-    case IoFailure::CannotReplace:
-      return UnitLine::FileAndUnit;
-    default:
-      return UnitLine::None;
+    case IoFailure::CannotReplace: return UnitLine::FileAndUnit;
+    default: return UnitLine::None;
   }
 }
 
@@ -46,8 +43,7 @@ std::string FailureReportText(const IoStatus& status) {
   std::string text = "\r\n";
   text += FailureText(status.kind);
   switch (unitLineOf(status.kind)) {
-    case UnitLine::None:
-      break;
+    case UnitLine::None: break;
     case UnitLine::FileAndUnit:
       text += ", File=" + status.file + ", Unit=" + std::to_string(status.unit);
       break;

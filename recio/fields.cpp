@@ -12,7 +12,9 @@ namespace peltori {
 
 namespace {
 
-void appendAsterisks(std::string& record, int width) { record.append(static_cast<size_t>(width), '*'); }
+void appendAsterisks(std::string& record, int width) {
+  record.append(static_cast<size_t>(width), '*');
+}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -275,8 +277,10 @@ FieldRead readExponentField(std::string_view columns, int fractionDigits, double
   long exponent = 0;
   if (i < text.size()) {
     char c = text[i];
-    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') ++i;
-    else if (c != '+' && c != '-') return invalid;
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd')
+      ++i;
+    else if (c != '+' && c != '-')
+      return invalid;
     bool exponentNegative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponentNegative = text[i++] == '-';
     if (i == text.size()) return invalid;  // an exponent with no digits
@@ -308,8 +312,8 @@ IoFailure decimalToDouble(bool negative, std::string_view digits, long pointAt, 
   std::string text(significant);
   text.push_back('e');
   char buffer[24];
-  auto [end, ec0] =
-      std::to_chars(buffer, buffer + sizeof buffer, leading - static_cast<long>(significant.size()));
+  auto [end, ec0] = std::to_chars(buffer, buffer + sizeof buffer,
+                                  leading - static_cast<long>(significant.size()));
   text.append(buffer, end);
   double parsed = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);

@@ -58,12 +58,12 @@ FieldRead readExponentField(std::string_view columns, int digits, double& value)
 // digits with the point placed after the first `pointAt` of them, times ten
 // to the power `exponent`. Returns None, ArithmeticOverflow or
 // ArithmeticUnderflow. Shared by the E field and the free-form reader.
-IoFailure decimalToDouble(bool negative, std::string_view digits, long pointAt,
-                          long exponent, double& value);
+IoFailure decimalToDouble(bool negative, std::string_view digits, long pointAt, long exponent,
+                          double& value);
 
 // The same decimal cut toward zero to a 32-bit integer; ArithmeticOverflow
 // when the cut value lies outside -2147483648 to 2147483647.
-IoFailure decimalToInteger(bool negative, std::string_view digits, long pointAt,
-                           long exponent, std::int32_t& value);
+IoFailure decimalToInteger(bool negative, std::string_view digits, long pointAt, long exponent,
+                           std::int32_t& value);
 
 }  // namespace peltori

@@ -226,8 +226,7 @@ bool store(Scanner& in, const Decimal& number, const Destination& destination) {
       if (failure == IoFailure::None) *destination.real = value;
       break;
     }
-    case Destination::Kind::Chars:
-      programFault("a character destination takes no number");
+    case Destination::Kind::Chars: programFault("a character destination takes no number");
   }
   if (failure != IoFailure::None) return in.fail(failure);
   return true;
@@ -238,14 +237,15 @@ bool store(Scanner& in, const Decimal& number, const Destination& destination) {
 size_t repeatCount(const Decimal& digits) {
   constexpr size_t Limit = SIZE_MAX / 10 - 10;
   size_t count = 0;
-  for (char d : digits.digitText()) count = std::min(count * 10 + static_cast<size_t>(d - '0'), Limit);
+  for (char d : digits.digitText())
+    count = std::min(count * 10 + static_cast<size_t>(d - '0'), Limit);
   return count;
 }
 
 // Deals with every destination in turn; false when the call stopped early.
 bool readItems(Scanner& in, size_t count, const DestinationFor& destinationFor) {
-  size_t pending = 0;          // destinations still to receive the repeat
-  bool repeatHasValue = false; // false: the repeat is of null items
+  size_t pending = 0;           // destinations still to receive the repeat
+  bool repeatHasValue = false;  // false: the repeat is of null items
   Decimal repeated;
 
   for (size_t index = 0; index < count; ++index) {

@@ -15,34 +15,34 @@ namespace peltori {
 enum class IoFailure : int {
   None = 0,
   EndOfInput = -1,
-  InvalidCharacter = 1,     // a numeric field holds something that is no number
-  ReadFailure = 2,          // the system refused a read
-  WriteFailure = 3,         // the system refused a write or a flush to disk
-  CloseFailure = 4,         // the system refused a close
-  CannotCreate = 5,         // a file could not be opened or created
-  FileNotFound = 6,         // an existing file was required and is missing
-  TooManyFiles = 7,         // no descriptor left for one more file
-  CannotReplace = 8,        // a finished file could not be put in place
-  ArithmeticOverflow = 9,   // a number too large for its destination
-  ArithmeticUnderflow = 10, // a number not zero but too small for a double
-  InvalidOperation = 11,    // an arithmetic operation without a result
+  InvalidCharacter = 1,      // a numeric field holds something that is no number
+  ReadFailure = 2,           // the system refused a read
+  WriteFailure = 3,          // the system refused a write or a flush to disk
+  CloseFailure = 4,          // the system refused a close
+  CannotCreate = 5,          // a file could not be opened or created
+  FileNotFound = 6,          // an existing file was required and is missing
+  TooManyFiles = 7,          // no descriptor left for one more file
+  CannotReplace = 8,         // a finished file could not be put in place
+  ArithmeticOverflow = 9,    // a number too large for its destination
+  ArithmeticUnderflow = 10,  // a number not zero but too small for a double
+  InvalidOperation = 11,     // an arithmetic operation without a result
 };
 
 // What the failure report shows of the failing unit.
 enum class UnitLine {
-  None,           // arithmetic failures and too many files: no unit line
-  FileAndUnit,    // open, create, close and replace failures
-  RecordPosition, // reads and writes: record count and position as well
+  None,            // arithmetic failures and too many files: no unit line
+  FileAndUnit,     // open, create, close and replace failures
+  RecordPosition,  // reads and writes: record count and position as well
 };
 
 UnitLine unitLineOf(IoFailure kind);
 
 struct IoStatus {
   IoFailure kind = IoFailure::None;
-  std::string file;  // the file name the unit was opened with ("CON", "PELNAM")
-  int unit = 0;      // the unit number (5, 6 or 8)
-  long record = 0;   // statements on the unit since it was opened
-  long position = 0; // characters of the record taken when the failure was found
+  std::string file;   // the file name the unit was opened with ("CON", "PELNAM")
+  int unit = 0;       // the unit number (5, 6 or 8)
+  long record = 0;    // statements on the unit since it was opened
+  long position = 0;  // characters of the record taken when the failure was found
 
   static IoStatus success() { return {}; }
   int code() const { return static_cast<int>(kind); }

@@ -62,20 +62,11 @@ int LineReader::next() {
   if (!inRecord_) return EndOfRecord;
   int byte = nextByte();
   switch (byte) {
-    case ReadError:
-      inRecord_ = false;
-      return ReadError;
-    case EndOfData:
-      inRecord_ = false;
-      return EndOfRecord;
-    case '\r':
-      skipLineFeed_ = true;
-      [[fallthrough]];
-    case '\n':
-      inRecord_ = false;
-      return EndOfRecord;
-    default:
-      return byte;
+    case ReadError: inRecord_ = false; return ReadError;
+    case EndOfData: inRecord_ = false; return EndOfRecord;
+    case '\r': skipLineFeed_ = true; [[fallthrough]];
+    case '\n': inRecord_ = false; return EndOfRecord;
+    default: return byte;
   }
 }
 

@@ -69,8 +69,8 @@ class LineReader {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool inRecord_ = false;
-  bool exhausted_ = false;      // the stream has ended: no more bytes
-  bool skipLineFeed_ = false;   // a CR ended the last record: a LF right after it belongs to it
+  bool exhausted_ = false;     // the stream has ended: no more bytes
+  bool skipLineFeed_ = false;  // a CR ended the last record: a LF right after it belongs to it
 };
 
 }  // namespace peltori

@@ -66,9 +66,7 @@ class LayoutParser {
     if (pos_ == text_.size()) fail("element expected");
     c = text_[pos_++];
     switch (c) {
-      case 'X':
-        out.push_back({ElementKind::Skip, repeat});
-        return;
+      case 'X': out.push_back({ElementKind::Skip, repeat}); return;
       case '(': {
         std::vector<FormatElement> group = parseList();
         if (pos_ == text_.size() || text_[pos_] != ')') fail("')' expected");
@@ -79,7 +77,7 @@ class LayoutParser {
       case 'A':
       case 'I':
       case 'E': {
-        FormatElement field{c == 'A' ? ElementKind::CharField
+        FormatElement field{c == 'A'   ? ElementKind::CharField
                             : c == 'I' ? ElementKind::IntField
                                        : ElementKind::ExpField};
         field.width = number();
@@ -95,8 +93,7 @@ class LayoutParser {
         for (int i = 0; i < repeat; ++i) out.push_back(field);
         return;
       }
-      default:
-        fail("unknown element");
+      default: fail("unknown element");
     }
   }
 

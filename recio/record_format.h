@@ -31,10 +31,10 @@ enum class ElementKind {
 
 struct FormatElement {
   ElementKind kind;
-  int width = 0;     // A, I, E: columns; X: columns skipped
-  int digits = 0;    // E: digits after the point
+  int width = 0;           // A, I, E: columns; X: columns skipped
+  int digits = 0;          // E: digits after the point
   int negativeDigits = 0;  // E: digits for a negative value (0: as `digits`)
-  std::string text;  // Literal
+  std::string text;        // Literal
 
   bool isField() const {
     return kind == ElementKind::CharField || kind == ElementKind::IntField ||

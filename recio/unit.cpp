@@ -1,11 +1,11 @@
 #include "recio/unit.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "recio/fields.h"
 
@@ -271,9 +271,7 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
       case ElementKind::Skip:
         column += static_cast<size_t>(e.width);  // blanks only if a character follows
         break;
-      case ElementKind::RecordEnd:
-        endRecord();
-        break;
+      case ElementKind::RecordEnd: endRecord(); break;
       case ElementKind::CharField:
       case ElementKind::IntField:
       case ElementKind::ExpField: {
@@ -343,11 +341,8 @@ IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
     const FormatElement& e = elements[element];
     if (e.isField() && next == destinations.size()) break;
     switch (e.kind) {
-      case ElementKind::Literal:
-        break;
-      case ElementKind::Skip:
-        column += static_cast<size_t>(e.width);
-        break;
+      case ElementKind::Literal: break;
+      case ElementKind::Skip: column += static_cast<size_t>(e.width); break;
       case ElementKind::RecordEnd: {
         IoStatus s = startRecord();
         if (!s.ok()) return s;

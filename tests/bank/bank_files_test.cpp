@@ -32,7 +32,9 @@ struct NameFileCase {
 TEST_F(BankLoad, NameFileRecordsAndTheirEnds) {
   const NameFileCase cases[] = {
       {"bank/PELNAM.short_and_long_lines",
-       {{"SHORT", ""}, {"LONGLINE", std::string(75, 'C')}, {" LEADING BLANK", "lower case comment"}},
+       {{"SHORT", ""},
+        {"LONGLINE", std::string(75, 'C')},
+        {" LEADING BLANK", "lower case comment"}},
        {}},
       {"bank/PELNAM.blank_record_in_middle",
        {{"ALPHA", "first"}, {"BETA", "second"}},
@@ -116,8 +118,8 @@ TEST_F(BankLoad, ValueFileFailuresNameTheFileAndTheRecord) {
     long position;
   };
   const FailureCase cases[] = {
-      {"bank/PELDAT.three_records", Fixture("bank/PELNAM.five_materials"), IoFailure::EndOfInput,
-       4, 0},
+      {"bank/PELDAT.three_records", Fixture("bank/PELNAM.five_materials"), IoFailure::EndOfInput, 4,
+       0},
       {"bank/PELDAT.asterisks_in_record_2", NameFileOf(2), IoFailure::InvalidCharacter, 2, 30},
       {"bank/PELDAT.beyond_double_range", NameFileOf(1), IoFailure::ArithmeticOverflow, 1, 20},
   };
@@ -295,7 +297,8 @@ TEST_F(BankSave, KeepsModeBitsAndSymbolicLinks) {
   ASSERT_TRUE(save(bank).ok());
   ASSERT_EQ(::lstat("PELNAM", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(dir.read("shared/names"), NameRecord("THROUGH THE LINK", "comment 1") + TerminatorRecord);
+  EXPECT_EQ(dir.read("shared/names"),
+            NameRecord("THROUGH THE LINK", "comment 1") + TerminatorRecord);
   ASSERT_EQ(::stat("shared/names", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM", "shared"}));

@@ -99,11 +99,12 @@ inline std::vector<std::string> DefaultFields() {
 // The lines typed during one Add, from the menu answer A to the answer to
 // "Any corrections?" and whatever the correction loop reads after it.
 struct AddScript {
-  std::string name = "STEEL\nY\n";           // name lines and confirmation answers
-  std::string comment = "Mild steel\nY\n";   // comment lines and answers
+  std::string name = "STEEL\nY\n";          // name lines and confirmation answers
+  std::string comment = "Mild steel\nY\n";  // comment lines and answers
   std::array<std::string, 20> values = [] {
     std::array<std::string, 20> typed;
-    for (int item = 1; item <= 20; ++item) typed[static_cast<size_t>(item - 1)] = DefaultTyped(item) + "\n";
+    for (int item = 1; item <= 20; ++item)
+      typed[static_cast<size_t>(item - 1)] = DefaultTyped(item) + "\n";
     return typed;
   }();
   std::string corrections = "N\n";  // "Any corrections?" and the loop's lines
@@ -147,7 +148,8 @@ inline std::string Between(const std::string& out, const std::string& from, cons
 // How often `text` is on the screen.
 inline int Occurrences(const std::string& out, const std::string& text) {
   int n = 0;
-  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + text.size())) ++n;
+  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + text.size()))
+    ++n;
   return n;
 }
 

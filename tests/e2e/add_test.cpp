@@ -37,8 +37,8 @@ TEST(Add, WholeDialogueOnAnEmptyBank) {
       Shown({" The new material name is", "       1 STEEL                  ",
              " Is this correct? (Y/N)"}) +
       Shown({" Enter new comments (75 charactrs max)", " Current material comment is", "",
-             " Mild steel                                                                 ",
-             "", " Is this correct? (Y/N)"});
+             " Mild steel                                                                 ", "",
+             " Is this correct? (Y/N)"});
   // The first item in full, as a check of the helpers that build the rest.
   ASSERT_EQ(SheetLine(1, Zero),
             "\n 1  ZJOZZ      .00000E+00   THERMAL CONDUCTIVITY (W/M DEG K)     ");
@@ -53,14 +53,14 @@ TEST(Add, WholeDialogueOnAnEmptyBank) {
 
   EXPECT_EQ(Between(run.out, MenuPrompt, ListHeader), expected);
   // The list afterwards holds the new material alone.
-  EXPECT_EQ(Between(run.out, Shown(" to be changed):") + "\n", MenuPrompt),
-            Shown({"  1 STEEL                  ", " Press \"RETURN\" <CR> to continue"}) +
-                Shown(" This program has SIX use options:") +
-                Shown({"   A) Add a material to the data bank ",
-                       "   C) Change material data already in the bank ",
-                       "   D) Delete a material ", "   E) Exit program; write data base to disk file",
-                       "   S) Sort (alphabetize) the data bank ",
-                       "   V) View a material in the bank"}));
+  EXPECT_EQ(
+      Between(run.out, Shown(" to be changed):") + "\n", MenuPrompt),
+      Shown({"  1 STEEL                  ", " Press \"RETURN\" <CR> to continue"}) +
+          Shown(" This program has SIX use options:") +
+          Shown({"   A) Add a material to the data bank ",
+                 "   C) Change material data already in the bank ", "   D) Delete a material ",
+                 "   E) Exit program; write data base to disk file",
+                 "   S) Sort (alphabetize) the data bank ", "   V) View a material in the bank"}));
 
   EXPECT_EQ(dir.read("PELNAM"),
             NameRecord("STEEL", "Mild steel") + "\r\n" + std::string(23, ' ') + "\r\n");
@@ -89,8 +89,8 @@ TEST(Add, OnABankOfSevenTheNewMaterialIsNumberEightAndLast) {
   std::string names = Fixture("dialogue/PELNAM.seven_materials");
   std::string values = Fixture("dialogue/PELDAT.seven_materials");
   names.resize(names.size() - 25);  // without the terminator
-  EXPECT_EQ(dir.read("PELNAM"), names + NameRecord("WOOL", "Mild steel") + "\r\n" +
-                                    std::string(23, ' ') + "\r\n");
+  EXPECT_EQ(dir.read("PELNAM"),
+            names + NameRecord("WOOL", "Mild steel") + "\r\n" + std::string(23, ' ') + "\r\n");
   std::string saved = dir.read("PELDAT");
   EXPECT_EQ(saved.substr(0, values.size()), values);
   EXPECT_EQ(ValueFields(saved, 8), DefaultFields());
@@ -189,28 +189,28 @@ TEST(Add, NameAndCommentAreCutToTheirFields) {
 // the next line.
 TEST(Add, ValueInput) {
   struct Case {
-    std::string typed;                 // the lines typed at item 5
+    std::string typed;  // the lines typed at item 5
     // Item 5's screen after its first line: "Q" the question, "N" the
     // refusal of a negative value, any other piece the item's line showing
     // that value field.
     std::vector<std::string> dialogue;
-    std::string item5;                 // item 5 as saved
+    std::string item5;  // item 5 as saved
   };
   const std::string z = Zero, f15 = ".15000E+01";
   const std::vector<Case> cases = {
       {"1.5\n", {"Q", f15}, f15},
-      {"1.5x\n/\n", {"Q", f15, "Q", f15}, f15},            // 1.5 taken before the failure
+      {"1.5x\n/\n", {"Q", f15, "Q", f15}, f15},  // 1.5 taken before the failure
       {"1.5x\n7\n", {"Q", f15, "Q", ".70000E+01"}, ".70000E+01"},
       {"abc\n/\n", {"Q", z, "Q", z}, z},
-      {"/\n", {"Q", z}, z},                                  // a slash leaves zero
+      {"/\n", {"Q", z}, z},  // a slash leaves zero
       {",\n", {"Q", z}, z},
-      {"1.5 2.5\n", {"Q", f15}, f15},                        // 2.5 is not item 6's
+      {"1.5 2.5\n", {"Q", f15}, f15},  // 2.5 is not item 6's
       {"1.5,2.5\n", {"Q", f15}, f15},
-      {"\n   \n1.5\n", {"Q", f15}, f15},                     // empty lines are passed over
+      {"\n   \n1.5\n", {"Q", f15}, f15},  // empty lines are passed over
       {"1.5E7\n", {"Q", ".15000E+08"}, ".15000E+08"},
-      {"-2\n1.5\n", {"Q", "N", z, "Q", f15}, f15},           // negative refused
+      {"-2\n1.5\n", {"Q", "N", z, "Q", f15}, f15},  // negative refused
       {"-1.5E-3\n/\n", {"Q", "N", z, "Q", z}, z},
-      {"-2.5x\n/\n", {"Q", z, "Q", z}, z},                   // a failed read: no refusal, nothing kept
+      {"-2.5x\n/\n", {"Q", z, "Q", z}, z},  // a failed read: no refusal, nothing kept
       {"-0\n", {"Q", z}, z},
       {"1E400\n1.5\n", {"Q", z, "Q", f15}, f15},
       {"1E-400\n/\n", {"Q", z, "Q", z}, z},
@@ -228,9 +228,12 @@ TEST(Add, ValueInput) {
     // After a question, the next piece is the line as the read left it.
     std::string expected;
     for (const std::string& piece : c.dialogue) {
-      if (piece == "Q") expected += ValueQuestion(5);
-      else if (piece == "N") expected += Shown(" NEGATIVE VALUES CANNOT BE STORED.");
-      else expected += SheetLine(5, piece);
+      if (piece == "Q")
+        expected += ValueQuestion(5);
+      else if (piece == "N")
+        expected += Shown(" NEGATIVE VALUES CANNOT BE STORED.");
+      else
+        expected += SheetLine(5, piece);
     }
     EXPECT_EQ(Item5Dialogue(run.out), expected);
 
@@ -285,8 +288,9 @@ TEST(Add, EndOfInputAtAValue) {
       {"at item 3", "STEEL\nY\nMild\nY\n1\n2\n", 10},
       {"after a failed read", "STEEL\nY\nMild\nY\n1\nabc\n", 10},
       {"after empty lines", "STEEL\nY\nMild\nY\n1\n\n\n", 9},
-      {"at item 20", "STEEL\nY\nMild\nY\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n"
-                     "17\n18\n19\n",
+      {"at item 20",
+       "STEEL\nY\nMild\nY\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n"
+       "17\n18\n19\n",
        27},
   };
   for (const Case& c : cases) {

@@ -29,9 +29,11 @@ std::string ConfirmationShown(int number, std::string_view name) {
                 " Is this correct? (Y/N)"});
 }
 
-const std::vector<Material> FiveMaterials = {
-    {"ALPHA", "first", 1}, {"BETA", "second", 2}, {"GAMMA", "third", 3},
-    {"DELTA", "fourth", 4}, {"EPSILON", "fifth", 5}};
+const std::vector<Material> FiveMaterials = {{"ALPHA", "first", 1},
+                                             {"BETA", "second", 2},
+                                             {"GAMMA", "third", 3},
+                                             {"DELTA", "fourth", 4},
+                                             {"EPSILON", "fifth", 5}};
 
 // After the name question: keep the comment, pass the sheet, end the
 // corrections at once, keep the values, then the list and Exit.
@@ -127,14 +129,13 @@ TEST(Change, NameQuestionAndNewName) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     WriteBank(dir, FiveMaterials);
-    RunResult r = RunPeltori(dir.path(),
-                             Typed(Concat({{"", "", "C", "2"}, c.answers, KeepEverythingElse})));
+    RunResult r =
+        RunPeltori(dir.path(), Typed(Concat({{"", "", "C", "2"}, c.answers, KeepEverythingElse})));
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     std::vector<std::string> parts = AfterEachMenu(r.out);
     ASSERT_EQ(parts.size(), 2u);
-    std::string expected = NumberPrompt + Shown(EntryRecord(2, "BETA")) + NameQuestion +
-                           c.shown + CommentBlockShown("second") + IsThisCorrectShown +
-                           HeadingShown(c.name);
+    std::string expected = NumberPrompt + Shown(EntryRecord(2, "BETA")) + NameQuestion + c.shown +
+                           CommentBlockShown("second") + IsThisCorrectShown + HeadingShown(c.name);
     EXPECT_EQ(parts[0].substr(0, expected.size()), expected);
 
     std::vector<Material> after = FiveMaterials;
@@ -195,8 +196,7 @@ TEST(Change, CommentQuestionAndNewComment) {
     TempDir dir;
     WriteBank(dir, FiveMaterials);
     std::vector<std::string> tail(KeepEverythingElse.begin() + 1, KeepEverythingElse.end());
-    RunResult r =
-        RunPeltori(dir.path(), Typed(Concat({{"", "", "C", "2", "N"}, c.answers, tail})));
+    RunResult r = RunPeltori(dir.path(), Typed(Concat({{"", "", "C", "2", "N"}, c.answers, tail})));
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     std::vector<std::string> parts = AfterEachMenu(r.out);
     ASSERT_EQ(parts.size(), 2u);
@@ -215,12 +215,11 @@ TEST(Change, CommentQuestionAndNewComment) {
 // to 40 and the other materials stay as they were.
 TEST(Change, CorrectedValuesReachTheValueFile) {
   TempDir dir;
-  const std::vector<Material> bank = {{"ALPHA", "first", 1}, {"BETA", "second", 2},
-                                      {"GAMMA", "third", 3}};
+  const std::vector<Material> bank = {
+      {"ALPHA", "first", 1}, {"BETA", "second", 2}, {"GAMMA", "third", 3}};
   WriteBank(dir, bank);
-  RunResult r = RunPeltori(
-      dir.path(), Typed({"", "", "C", "3", "N", "Y", "", "3,850", "0,0", "", "Y", "20,1.5E7",
-                         "0,0", "", "N", "", "E"}));
+  RunResult r = RunPeltori(dir.path(), Typed({"", "", "C", "3", "N", "Y", "", "3,850", "0,0", "",
+                                              "Y", "20,1.5E7", "0,0", "", "N", "", "E"}));
   ASSERT_EQ(r.exitStatus, 0) << r.err;
 
   std::vector<std::string> before = TaggedValues(3);

@@ -69,39 +69,39 @@ const std::string Closing = "SCMLCU";
 
 TEST(CorrectionLoop, Pairs) {
   struct Case {
-    std::string pairs;                    // the lines up to the end of changes
-    std::string trace;                    // before the closing sheet
-    std::map<int, std::string> changed;   // item: its field as saved
+    std::string pairs;                   // the lines up to the end of changes
+    std::string trace;                   // before the closing sheet
+    std::map<int, std::string> changed;  // item: its field as saved
   };
   const std::string f15 = ".15000E+01";
   const std::vector<Case> cases = {
       {"0,0\n", "P", {}},
       {"-4,2.5\n", "P", {}},
-      {"0.7,5\n", "P", {}},                               // cut to 0
-      {"0,-1\n", "P", {}},                                // the value is ignored
-      {"2.9,1.5\n0,0\n", "P", {{2, f15}}},                // cut to 2
+      {"0.7,5\n", "P", {}},                 // cut to 0
+      {"0,-1\n", "P", {}},                  // the value is ignored
+      {"2.9,1.5\n0,0\n", "P", {{2, f15}}},  // cut to 2
       {"21,1.0\n0,0\n", "PRP", {}},
       {"41,1.0\n0,0\n", "PRP", {}},
       {"2147483647,1\n0,0\n", "PRP", {}},
       {"21,-1\n0,0\n", "PRP", {}},
-      {"3\n1.5\n0,0\n", "P", {{3, f15}}},                 // a pair split over lines
+      {"3\n1.5\n0,0\n", "P", {{3, f15}}},  // a pair split over lines
       {"3\n\n   \n1.5\n0\n0\n", "P", {{3, f15}}},
       {"3 1.5\n0 0\n", "P", {{3, f15}}},
       {"3,1.5\n5,2.0\n0,0\n", "P", {{3, f15}, {5, ".20000E+01"}}},  // one prompt
-      {"3,1.5,5,2.0\n0,0\n", "P", {{3, f15}}},            // the rest of the line dropped
-      {"3,1.5\n3,2.5\n0,0\n", "P", {{3, ".25000E+01"}}},  // the later value stands
-      {"3/\n0,0\n", "P", {}},                             // no value: item 3 unchanged
-      {"0\n5\n", "P", {}},                                // 0 alone waits for its value
+      {"3,1.5,5,2.0\n0,0\n", "P", {{3, f15}}},                      // the rest of the line dropped
+      {"3,1.5\n3,2.5\n0,0\n", "P", {{3, ".25000E+01"}}},            // the later value stands
+      {"3/\n0,0\n", "P", {}},                                       // no value: item 3 unchanged
+      {"0\n5\n", "P", {}},                                          // 0 alone waits for its value
       {"0/\n", "P", {}},
-      {",7\n0,0\n", "PRP", {}},                           // no item supplied since the sheet
-      {"3,1.5\n,7\n0,0\n", "P", {{3, ".70000E+01"}}},     // the last item supplied
-      {"3,1.5\n21,1\n,7\n0,0\n", "PRPRP", {{3, f15}}},    // valid pairs stay; 21 was supplied
+      {",7\n0,0\n", "PRP", {}},                         // no item supplied since the sheet
+      {"3,1.5\n,7\n0,0\n", "P", {{3, ".70000E+01"}}},   // the last item supplied
+      {"3,1.5\n21,1\n,7\n0,0\n", "PRPRP", {{3, f15}}},  // valid pairs stay; 21 was supplied
       {"3,-2\n0,0\n", "PXP", {}},
       {"3,1.5\n3,-2\n0,0\n", "PXP", {{3, f15}}},
       {"3,-0\n0,0\n", "P", {{3, Zero}}},
       {"3,abc\n0,0\n", "PP", {}},
-      {"5,1.5x\n0,0\n", "PP", {{5, f15}}},                // taken before the failure
-      {"3,-2.5x\n0,0\n", "PP", {}},                       // a failure: no refusal, nothing kept
+      {"5,1.5x\n0,0\n", "PP", {{5, f15}}},  // taken before the failure
+      {"3,-2.5x\n0,0\n", "PP", {}},         // a failure: no refusal, nothing kept
       {"25,1.5x\n0,0\n", "PP", {}},
       {"abc\n0,0\n", "PP", {}},
       {"0,abc\n0,0\n", "PP", {}},
@@ -173,14 +173,9 @@ TEST(CorrectionLoop, EndOfInput) {
     long record;        // console read statements: 29 up to "Any corrections?"
   };
   const std::vector<Case> cases = {
-      {"Y\n", 30},
-      {"Y\n3\n", 30},
-      {"Y\n3,\n", 30},
-      {"Y\n3,1.5\n", 31},
-      {"Y\n21,1\n", 31},
-      {"Y\nabc\n", 31},
-      {"Y\n0,0\n", 31},            // at the sheet's pause
-      {"Y\n0,0\n\n", 32},          // at the more-values question
+      {"Y\n", 30},           {"Y\n3\n", 30},   {"Y\n3,\n", 30},  {"Y\n3,1.5\n", 31},
+      {"Y\n21,1\n", 31},     {"Y\nabc\n", 31}, {"Y\n0,0\n", 31},  // at the sheet's pause
+      {"Y\n0,0\n\n", 32},                                         // at the more-values question
       {"Y\n0,0\n\nY\n", 33},
   };
   AddScript script;

@@ -21,9 +21,10 @@ std::string ConfirmationShown(int number, std::string_view name) {
                 " Proceed with deletion? Ans (Y/N)"});
 }
 
-const std::vector<Material> PQRS = {
-    {"P", "comment of P", 11}, {"Q", "comment of Q", 22}, {"R", "comment of R", 33},
-    {"S", "comment of S", 44}};
+const std::vector<Material> PQRS = {{"P", "comment of P", 11},
+                                    {"Q", "comment of Q", 22},
+                                    {"R", "comment of R", 33},
+                                    {"S", "comment of S", 44}};
 
 std::vector<Material> Without(std::vector<Material> bank, int number) {
   if (number > 0) bank.erase(bank.begin() + (number - 1));
@@ -37,7 +38,7 @@ TEST(Delete, RemovesTheConfirmedMaterial) {
     std::string shown;               // the prompts and messages before the confirmation
     int offered;                     // the material offered for deletion
     const char* answer;
-    int removed;                     // 0: none
+    int removed;  // 0: none
   };
   const std::string once = NumberPrompt;
   const Case cases[] = {
@@ -53,7 +54,9 @@ TEST(Delete, RemovesTheConfirmedMaterial) {
       {"0, 5 and -1 are outside",
        {"0", "5", "-1", "2"},
        once + OutOfRange + once + OutOfRange + once + OutOfRange + once,
-       2, "Y", 2},
+       2,
+       "Y",
+       2},
       {"a failed read asks again", {"x", "", "1"}, once + once, 1, "Y", 1},
       {"a comma before any number is 0", {",", "1"}, once + OutOfRange + once, 1, "Y", 1},
   };
@@ -97,7 +100,8 @@ TEST(Delete, CommaAloneAfterADeletion) {
     SCOPED_TRACE("a material moved up into slot 3");
     TempDir dir;
     WriteBank(dir, PQRS);
-    RunResult r = RunPeltori(dir.path(), Typed({"", "", "D", "3", "Y", "", "D", ",", "Y", "", "E"}));
+    RunResult r =
+        RunPeltori(dir.path(), Typed({"", "", "D", "3", "Y", "", "D", ",", "Y", "", "E"}));
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     std::vector<std::string> parts = AfterEachMenu(r.out);
     ASSERT_EQ(parts.size(), 3u);

@@ -2,8 +2,8 @@
 // program waits and while it saves: it ends at once with exit status 1 and
 // no report, ends the screen's line, and leaves the bank files byte for
 // byte as they were, with nothing beside them.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

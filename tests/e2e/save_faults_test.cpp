@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/run_program.h"
@@ -22,7 +22,7 @@ namespace peltori::testing {
 namespace {
 
 const char* const ExitInput = "\n\nE\n";  // pause after the banner, after the list, then E
-const char* const NoExitInput = "\n\n";  // the input ends at the menu: no save
+const char* const NoExitInput = "\n\n";   // the input ends at the menu: no save
 
 std::string Pad(std::string text, size_t width) {
   text.resize(width, ' ');
@@ -100,7 +100,8 @@ class SaveFaults : public ::testing::Test {
     TempDir dir;
     freshOldBank(dir);
     std::string countFile = counts.pathOf("load-only");
-    RunResult run = RunPeltori(dir.path(), NoExitInput, injector({"FAULT_COUNT_FILE=" + countFile}));
+    RunResult run =
+        RunPeltori(dir.path(), NoExitInput, injector({"FAULT_COUNT_FILE=" + countFile}));
     ASSERT_EQ(run.exitStatus, 4) << run.err;  // the end of input at the menu
     loadCalls = static_cast<int>(CountedCalls(countFile).size());
 
@@ -180,14 +181,14 @@ TEST_F(SaveFaults, EveryFailingCallLeavesOneWholeBank) {
       for (int n = 1; n <= count; ++n) {
         const int at = indexOf(kind, n);
         const Call& call = calls[static_cast<size_t>(at)];
-        SCOPED_TRACE(std::string(kind) + " " + std::to_string(n) + " (" + call.path + ") fails with " +
-                     error);
+        SCOPED_TRACE(std::string(kind) + " " + std::to_string(n) + " (" + call.path +
+                     ") fails with " + error);
         TempDir dir;
         freshOldBank(dir);
-        RunResult run = RunPeltori(
-            dir.path(), ExitInput,
-            injector({std::string("FAULT_CALL=") + kind, "FAULT_AT=" + std::to_string(n),
-                      std::string("FAULT_ERRNO=") + error}));
+        RunResult run =
+            RunPeltori(dir.path(), ExitInput,
+                       injector({std::string("FAULT_CALL=") + kind, "FAULT_AT=" + std::to_string(n),
+                                 std::string("FAULT_ERRNO=") + error}));
         ++injected;
         const Bank after = OnDisk(dir);
         if (at <= secondRename && call.kind != "unlink") {
@@ -259,9 +260,9 @@ TEST_F(SaveFaults, KilledAtAnyCallTheBankIsWholeAndLoads) {
     SCOPED_TRACE("killed at call " + std::to_string(n) + ": " + call.kind + " " + call.path);
     TempDir dir;
     freshOldBank(dir);
-    RunResult run = RunPeltori(
-        dir.path(), ExitInput,
-        injector({"FAULT_CALL=any", "FAULT_AT=" + std::to_string(n), "FAULT_KILL=1"}));
+    RunResult run =
+        RunPeltori(dir.path(), ExitInput,
+                   injector({"FAULT_CALL=any", "FAULT_AT=" + std::to_string(n), "FAULT_KILL=1"}));
     ++kills;
     ASSERT_EQ(run.signal, SIGKILL);
     const Bank after = OnDisk(dir);
@@ -283,9 +284,10 @@ TEST_F(SaveFaults, KilledAtAnyCallTheBankIsWholeAndLoads) {
       EXPECT_TRUE(EndsWith(left[1], ".tmp")) << left[1];
       EXPECT_EQ(dir.read(left[1]), newBank.values) << left[1];  // PELDAT.<pid>.tmp
       EXPECT_TRUE(EndsWith(left[3], ".old")) << left[3];
-      EXPECT_EQ(dir.read(left[3]), oldBank.names) << left[3];   // PELNAM.<pid>.old
-      std::printf("[ figures  ] killed between the renames: PELNAM new, PELDAT old, left %s and %s\n",
-                  left[1].c_str(), left[3].c_str());
+      EXPECT_EQ(dir.read(left[3]), oldBank.names) << left[3];  // PELNAM.<pid>.old
+      std::printf(
+          "[ figures  ] killed between the renames: PELNAM new, PELDAT old, left %s and %s\n",
+          left[1].c_str(), left[3].c_str());
       continue;  // this mixture of the two banks is not run again
     } else {
       ++newWhole;

@@ -86,8 +86,8 @@ TEST(Exit, FillsShortRecordsAndWritesValuesInTheirOwnForm) {
   // Blank and missing fields are zeros; every value in exponent form.
   std::string zeros;
   for (int j = 1; j <= 40; ++j) zeros += ".00000E+00";
-  std::string first = ".15000E+01.00000E+00.12346E+05.25000E-02.12346E+02.10000+151" +
-                      zeros.substr(60);
+  std::string first =
+      ".15000E+01.00000E+00.12346E+05.25000E-02.12346E+02.10000+151" + zeros.substr(60);
   EXPECT_EQ(dir.read("PELDAT"), first + "\r\n" + zeros + "\r\n");
 }
 
@@ -108,14 +108,14 @@ TEST(Exit, AfterABlankNameWritesTheMaterialsBeforeIt) {
   dir.write("PELDAT", ValueFile(4));
   RunResult run = RunPeltori(dir.path(), ListAndExit);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(dir.read("PELNAM"), NameRecord("ALPHA", "first") + NameRecord("BETA", "second") +
-                                    Terminator);
+  EXPECT_EQ(dir.read("PELNAM"),
+            NameRecord("ALPHA", "first") + NameRecord("BETA", "second") + Terminator);
   EXPECT_EQ(dir.read("PELDAT"), ValueFile(2));  // the value records after them are cut off
 }
 
 struct EmptyExitCase {
   const char* what;
-  bool nameFile;               // whether PELNAM exists at start
+  bool nameFile;                         // whether PELNAM exists at start
   std::optional<std::string> valueFile;  // PELDAT at start, if any
 };
 
@@ -137,13 +137,13 @@ TEST_P(ExitWithEmptyBank, WritesTheTerminatorAloneAndLeavesTheValueFile) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ExitWithEmptyBank,
-    ::testing::Values(EmptyExitCase{"no_files", false, std::nullopt},
-                      EmptyExitCase{"empty_name_file", true, std::nullopt},
-                      EmptyExitCase{"old_value_file_kept", true, ValueFile(3)},
-                      EmptyExitCase{"odd_value_file_kept", false, std::string("not values\n")}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Files, ExitWithEmptyBank,
+                         ::testing::Values(EmptyExitCase{"no_files", false, std::nullopt},
+                                           EmptyExitCase{"empty_name_file", true, std::nullopt},
+                                           EmptyExitCase{"old_value_file_kept", true, ValueFile(3)},
+                                           EmptyExitCase{"odd_value_file_kept", false,
+                                                         std::string("not values\n")}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Exit, AnEmptyBankAfterBlankFirstRecordStillRewritesTheNameFile) {
   TempDir dir;

@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShortValueFileCase{"three_records_for_five", 5, ValueFile(3), 4},
                       ShortValueFileCase{"empty", 2, std::string(), 1},
                       ShortValueFileCase{"missing", 2, std::nullopt, 1},
-                      ShortValueFileCase{"ctrl_z_after_one", 2, ValueFile(1) + "\x1a" + ValueFile(1),
-                                         2}),
+                      ShortValueFileCase{"ctrl_z_after_one", 2,
+                                         ValueFile(1) + "\x1a" + ValueFile(1), 2}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A value field of ten asterisks (what a negative value looks like in a
@@ -155,10 +155,11 @@ TEST_P(ValueOutOfRange, EndsWithTheArithmeticReport) {
   EXPECT_EQ(Snapshot(dir), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ValueOutOfRange,
-    ::testing::Values(OutOfRangeCase{"spine/PELDAT.beyond_double_range", IoFailure::ArithmeticOverflow},
-                      OutOfRangeCase{"spine/PELDAT.below_double_range", IoFailure::ArithmeticUnderflow}));
+INSTANTIATE_TEST_SUITE_P(Values, ValueOutOfRange,
+                         ::testing::Values(OutOfRangeCase{"spine/PELDAT.beyond_double_range",
+                                                          IoFailure::ArithmeticOverflow},
+                                           OutOfRangeCase{"spine/PELDAT.below_double_range",
+                                                          IoFailure::ArithmeticUnderflow}));
 
 TEST(CannotOpen, ADirectoryNamedPelnam) {
   TempDir dir;

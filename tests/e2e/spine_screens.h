@@ -67,14 +67,11 @@ inline const std::string ListHeader =
     Shown({" Material names currently in the data bank (jot down the number(s) of items",
            " to be changed):", ""});
 
-inline const std::string Menu = Shown({" This program has SIX use options:",
-                                       "   A) Add a material to the data bank ",
-                                       "   C) Change material data already in the bank ",
-                                       "   D) Delete a material ",
-                                       "   E) Exit program; write data base to disk file",
-                                       "   S) Sort (alphabetize) the data bank ",
-                                       "   V) View a material in the bank",
-                                       " Enter your choice: A, C, D, E, S or V"});
+inline const std::string Menu = Shown(
+    {" This program has SIX use options:", "   A) Add a material to the data bank ",
+     "   C) Change material data already in the bank ", "   D) Delete a material ",
+     "   E) Exit program; write data base to disk file", "   S) Sort (alphabetize) the data bank ",
+     "   V) View a material in the bank", " Enter your choice: A, C, D, E, S or V"});
 
 // One list entry: the number in three columns, a blank, the 23-column name.
 inline std::string Entry(int number, std::string_view name) {

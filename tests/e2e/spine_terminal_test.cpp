@@ -45,7 +45,8 @@ TEST(Terminal, AnswersStandOnThePromptsLine) {
   EXPECT_EQ(pty.waitExit(), 0) << pty.screen();
   // The answer follows the prompt; Exit ends the screen's line once more.
   const std::string& screen = pty.screen();
-  EXPECT_NE(screen.find(PauseOnScreen + "anything\r\n\r\nMaterial names"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(PauseOnScreen + "anything\r\n\r\nMaterial names"), std::string::npos)
+      << screen;
   EXPECT_EQ(screen.substr(screen.size() - MenuPromptOnScreen.size() - 5),
             MenuPromptOnScreen + "E\r\n\r\n");
   EXPECT_EQ(dir.read("PELNAM"), NameFile({"ALPHA", "BETA"}));
@@ -93,14 +94,15 @@ TEST_P(StoppedAtTheMenu, EndsWithStatus1AndLeavesTheFiles) {
   const std::string& screen = pty.screen();
   EXPECT_EQ(screen.find("in _MAIN"), std::string::npos) << screen;  // no report
   // The screen's line is ended after the prompt (and the ^C echoed there).
-  std::string end = GetParam().signal == 0 ? MenuPromptOnScreen + "^C\r\n"
-                                           : MenuPromptOnScreen + "\r\n";
+  std::string end =
+      GetParam().signal == 0 ? MenuPromptOnScreen + "^C\r\n" : MenuPromptOnScreen + "\r\n";
   ASSERT_GE(screen.size(), end.size());
   EXPECT_EQ(screen.substr(screen.size() - end.size()), end) << screen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, StoppedAtTheMenu,
-                         ::testing::Values(StopCase{"interrupt_key", 0}, StopCase{"sigterm", SIGTERM},
+                         ::testing::Values(StopCase{"interrupt_key", 0},
+                                           StopCase{"sigterm", SIGTERM},
                                            StopCase{"sighup", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.what); });
 

@@ -138,7 +138,8 @@ TEST_P(ListOf, ThreeEntriesARecord) {
 std::vector<std::string> FiftyRecords() {
   std::vector<std::string> records;
   auto entry = [](int n) { return Entry(n, "MATERIAL " + std::to_string(n)); };
-  for (int k = 1; k <= 16; ++k) records.push_back(entry(3 * k - 2) + entry(3 * k - 1) + entry(3 * k));
+  for (int k = 1; k <= 16; ++k)
+    records.push_back(entry(3 * k - 2) + entry(3 * k - 1) + entry(3 * k));
   records.push_back(entry(49) + entry(50));
   return records;
 }
@@ -148,11 +149,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListCase{1, {"  1 MATERIAL 1             "}},
         ListCase{2, {"  1 MATERIAL 1               2 MATERIAL 2             "}},
-        ListCase{3,
-                 {"  1 MATERIAL 1               2 MATERIAL 2               3 MATERIAL 3             "}},
-        ListCase{4,
-                 {"  1 MATERIAL 1               2 MATERIAL 2               3 MATERIAL 3             ",
-                  "  4 MATERIAL 4             "}},
+        ListCase{
+            3,
+            {"  1 MATERIAL 1               2 MATERIAL 2               3 MATERIAL 3             "}},
+        ListCase{
+            4,
+            {"  1 MATERIAL 1               2 MATERIAL 2               3 MATERIAL 3             ",
+             "  4 MATERIAL 4             "}},
         ListCase{50, FiftyRecords()}),
     [](const auto& info) { return std::to_string(info.param.count); });
 
@@ -160,8 +163,7 @@ TEST(List, FiftyMaterialsEndWithTheRecordOfMaterials49And50) {
   std::vector<std::string> records = FiftyRecords();
   ASSERT_EQ(records.size(), 17u);
   EXPECT_EQ(records[0].size(), 81u);
-  EXPECT_EQ(records[16],
-            " 49 MATERIAL 49             50 MATERIAL 50            ");
+  EXPECT_EQ(records[16], " 49 MATERIAL 49             50 MATERIAL 50            ");
 }
 
 TEST(List, NamesAreShownExactlyAsStored) {
@@ -170,11 +172,10 @@ TEST(List, NamesAreShownExactlyAsStored) {
   dir.write("PELDAT", ValueFile(3));
   RunResult run = RunPeltori(dir.path(), "\n\nE\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.out,
-            Opening + ListHeader +
-                Shown("  1  LEADING BLANK           2 lower case               3 "
-                      "TWENTY-THREE CHARACTERS") +
-                Pause + Menu + "\n");
+  EXPECT_EQ(run.out, Opening + ListHeader +
+                         Shown("  1  LEADING BLANK           2 lower case               3 "
+                               "TWENTY-THREE CHARACTERS") +
+                         Pause + Menu + "\n");
 }
 
 // What loading found and could not load is told before the empty notice
@@ -213,10 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"fifty_without_terminator", NamesThen(50, ""), 50, "", MaterialNames(50)},
         NoticeCase{"fifty_one", NamesThen(51, ""), 51, PastCapacityNotice, MaterialNames(50)},
         NoticeCase{"sixty", NameFile(MaterialNames(60)), 60, PastCapacityNotice, MaterialNames(50)},
-        NoticeCase{"fifty_blank_then_one",
-                   NamesThen(50, Terminator + NameRecord("LATE")), 51, AfterBlankNameNotice, MaterialNames(50)},
-        NoticeCase{"blank_record_in_middle", Fixture("spine/PELNAM.blank_record_in_middle"), 3,
-                   AfterBlankNameNotice, {"ALPHA", "BETA"}},
+        NoticeCase{"fifty_blank_then_one", NamesThen(50, Terminator + NameRecord("LATE")), 51,
+                   AfterBlankNameNotice, MaterialNames(50)},
+        NoticeCase{"blank_record_in_middle",
+                   Fixture("spine/PELNAM.blank_record_in_middle"),
+                   3,
+                   AfterBlankNameNotice,
+                   {"ALPHA", "BETA"}},
         NoticeCase{"empty_first_line", "\r\n" + NameFile({"ALPHA"}), 1, AfterBlankNameNotice, {}},
         NoticeCase{"blanks_after_terminator", NamesThen(2, Terminator + Terminator + "\r\n   \r\n"),
                    2, "", MaterialNames(2)},
@@ -270,7 +274,8 @@ std::string AnswerName(const ::testing::TestParamInfo<const char*>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, UnknownAnswer,
-                         ::testing::Values("e", " E", "", "a", "x", "1", "\tE", "exit"), AnswerName);
+                         ::testing::Values("e", " E", "", "a", "x", "1", "\tE", "exit"),
+                         AnswerName);
 
 // Answers whose first character is E: Exit, whatever follows it.
 class ExitAnswer : public ::testing::TestWithParam<const char*> {};

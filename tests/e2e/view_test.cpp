@@ -19,7 +19,8 @@ const std::string OutsideBank = Shown(" NUMBER OUTSIDE RANGE OF DATA BANK");
 std::vector<Material> TwelveMaterials() {
   std::vector<Material> bank;
   for (int i = 1; i <= 12; ++i)
-    bank.push_back({"MATERIAL " + std::to_string(i), "comment of material " + std::to_string(i), i});
+    bank.push_back(
+        {"MATERIAL " + std::to_string(i), "comment of material " + std::to_string(i), i});
   return bank;
 }
 
@@ -59,7 +60,8 @@ TEST(View, TheWholeScreenOfOneMaterial) {
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(parts[0], brick);
   // A blank comment is a line of blanks between the two empty lines.
-  EXPECT_EQ(parts[1], ViewPrompt + Shown({" Current material comment is", "", std::string(76, ' '), ""}) +
+  EXPECT_EQ(parts[1], ViewPrompt +
+                          Shown({" Current material comment is", "", std::string(76, ' '), ""}) +
                           HeadingShown("PINE") + PauseShown + SheetShown(TaggedValues(2)));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.read("PELNAM"), NameFile(bank));
@@ -71,14 +73,14 @@ TEST(View, TheWholeScreenOfOneMaterial) {
 TEST(View, NumberFieldOfThreeColumns) {
   struct Case {
     const char* line;
-    int selects;          // the material shown, or 0 when the line is refused
-    bool rangeMessage;    // refused with the range message (else silently)
+    int selects;        // the material shown, or 0 when the line is refused
+    bool rangeMessage;  // refused with the range message (else silently)
   };
   const Case cases[] = {
-      {"3", 3, false},     {"03", 3, false},    {"003", 3, false},  {" 3", 3, false},
-      {"3  ", 3, false},   {"1 2", 12, false},  {"1,5", 1, false},  {"12", 12, false},
-      {"1234", 0, true},   {"", 0, true},       {"0", 0, true},     {"13", 0, true},
-      {"-1", 0, true},     {"abc", 0, false},   {"1.5", 0, false},  {"5-", 0, false},
+      {"3", 3, false},   {"03", 3, false},   {"003", 3, false}, {" 3", 3, false},
+      {"3  ", 3, false}, {"1 2", 12, false}, {"1,5", 1, false}, {"12", 12, false},
+      {"1234", 0, true}, {"", 0, true},      {"0", 0, true},    {"13", 0, true},
+      {"-1", 0, true},   {"abc", 0, false},  {"1.5", 0, false}, {"5-", 0, false},
   };
   const std::vector<Material> bank = TwelveMaterials();
   for (const Case& c : cases) {

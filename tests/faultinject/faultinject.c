@@ -43,8 +43,8 @@
 
 enum Kind { KOpen, KWrite, KFsync, KClose, KRename, KUnlink, KLink, KindCount, KAny = KindCount };
 
-static const char *const kindNames[KindCount] = {"open",   "write",  "fsync", "close",
-                                                  "rename", "unlink", "link"};
+static const char* const kindNames[KindCount] = {"open",   "write",  "fsync", "close",
+                                                 "rename", "unlink", "link"};
 
 /* Settings, read once. */
 static int chosenKind = KAny;
@@ -53,7 +53,7 @@ static int failErrno = 0;
 static int killAtChosen = 0;
 static long delayMs = 0;
 static int countDirectory = 0;
-static const char *countFile = NULL;
+static const char* countFile = NULL;
 
 /* Counts so far. */
 static long totalCounted = 0;
@@ -66,31 +66,31 @@ static char tracked[TrackedFds];
 static char trackedPath[TrackedFds][PathKept];
 
 /* The real calls. */
-static int (*real_open)(const char *, int, ...);
-static int (*real_open64)(const char *, int, ...);
-static int (*real_openat)(int, const char *, int, ...);
-static int (*real_openat64)(int, const char *, int, ...);
-static int (*real_open_2)(const char *, int);
-static int (*real_open64_2)(const char *, int);
-static int (*real_openat_2)(int, const char *, int);
-static int (*real_openat64_2)(int, const char *, int);
-static int (*real_creat)(const char *, mode_t);
-static int (*real_creat64)(const char *, mode_t);
-static ssize_t (*real_write)(int, const void *, size_t);
+static int (*real_open)(const char*, int, ...);
+static int (*real_open64)(const char*, int, ...);
+static int (*real_openat)(int, const char*, int, ...);
+static int (*real_openat64)(int, const char*, int, ...);
+static int (*real_open_2)(const char*, int);
+static int (*real_open64_2)(const char*, int);
+static int (*real_openat_2)(int, const char*, int);
+static int (*real_openat64_2)(int, const char*, int);
+static int (*real_creat)(const char*, mode_t);
+static int (*real_creat64)(const char*, mode_t);
+static ssize_t (*real_write)(int, const void*, size_t);
 static int (*real_fsync)(int);
 static int (*real_fdatasync)(int);
 static int (*real_close)(int);
-static int (*real_rename)(const char *, const char *);
-static int (*real_renameat)(int, const char *, int, const char *);
-static int (*real_renameat2)(int, const char *, int, const char *, unsigned int);
-static int (*real_unlink)(const char *);
-static int (*real_unlinkat)(int, const char *, int);
-static int (*real_link)(const char *, const char *);
-static int (*real_linkat)(int, const char *, int, const char *, int);
+static int (*real_rename)(const char*, const char*);
+static int (*real_renameat)(int, const char*, int, const char*);
+static int (*real_renameat2)(int, const char*, int, const char*, unsigned int);
+static int (*real_unlink)(const char*);
+static int (*real_unlinkat)(int, const char*, int);
+static int (*real_link)(const char*, const char*);
+static int (*real_linkat)(int, const char*, int, const char*, int);
 
-#define RESOLVE(name, symbol) \
-  do { \
-    if (!real_##name) *(void **)(&real_##name) = dlsym(RTLD_NEXT, symbol); \
+#define RESOLVE(name, symbol)                                             \
+  do {                                                                    \
+    if (!real_##name) *(void**)(&real_##name) = dlsym(RTLD_NEXT, symbol); \
   } while (0)
 
 static void resolveAll(void) {
@@ -117,13 +117,13 @@ static void resolveAll(void) {
   RESOLVE(linkat, "linkat");
 }
 
-static int errnoNamed(const char *text) {
+static int errnoNamed(const char* text) {
   static const struct {
-    const char *name;
+    const char* name;
     int value;
-  } known[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO},       {"EACCES", EACCES}, {"EPERM", EPERM},
-               {"EROFS", EROFS},   {"EDQUOT", EDQUOT}, {"EINTR", EINTR},   {"ENOENT", ENOENT},
-               {"EEXIST", EEXIST}, {"EBUSY", EBUSY},   {"EMFILE", EMFILE}, {"EXDEV", EXDEV},
+  } known[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO},        {"EACCES", EACCES}, {"EPERM", EPERM},
+               {"EROFS", EROFS},   {"EDQUOT", EDQUOT},  {"EINTR", EINTR},   {"ENOENT", ENOENT},
+               {"EEXIST", EEXIST}, {"EBUSY", EBUSY},    {"EMFILE", EMFILE}, {"EXDEV", EXDEV},
                {"EINVAL", EINVAL}, {"ENOTSUP", ENOTSUP}};
   for (size_t i = 0; i < sizeof known / sizeof known[0]; ++i)
     if (strcmp(text, known[i].name) == 0) return known[i].value;
@@ -132,32 +132,32 @@ static int errnoNamed(const char *text) {
 
 __attribute__((constructor)) static void readSettings(void) {
   resolveAll();
-  const char *call = getenv("FAULT_CALL");
+  const char* call = getenv("FAULT_CALL");
   if (call && *call && strcmp(call, "any") != 0) {
     chosenKind = -1; /* an unknown kind chooses nothing */
     for (int k = 0; k < KindCount; ++k)
       if (strcmp(call, kindNames[k]) == 0) chosenKind = k;
   }
-  const char *at = getenv("FAULT_AT");
+  const char* at = getenv("FAULT_AT");
   if (at) chosenAt = atol(at);
-  const char *error = getenv("FAULT_ERRNO");
+  const char* error = getenv("FAULT_ERRNO");
   if (error && *error) failErrno = errnoNamed(error);
-  const char *killSetting = getenv("FAULT_KILL");
+  const char* killSetting = getenv("FAULT_KILL");
   killAtChosen = killSetting && strcmp(killSetting, "1") == 0;
-  const char *delay = getenv("FAULT_DELAY_MS");
+  const char* delay = getenv("FAULT_DELAY_MS");
   if (delay) delayMs = atol(delay);
-  const char *dir = getenv("FAULT_DIR");
+  const char* dir = getenv("FAULT_DIR");
   countDirectory = dir && strcmp(dir, "1") == 0;
-  const char *file = getenv("FAULT_COUNT_FILE");
+  const char* file = getenv("FAULT_COUNT_FILE");
   if (file && *file) countFile = file;
 }
 
-static int isBankPath(const char *path) {
+static int isBankPath(const char* path) {
   return path && (strstr(path, "PELNAM") != NULL || strstr(path, "PELDAT") != NULL);
 }
 
 /* The current directory, named as "." or by its full path. */
-static int isCurrentDirectory(const char *path) {
+static int isCurrentDirectory(const char* path) {
   if (!path) return 0;
   if (strcmp(path, ".") == 0 || strcmp(path, "./") == 0) return 1;
   char cwd[PATH_MAX];
@@ -168,7 +168,7 @@ static int isCurrentDirectory(const char *path) {
 
 static int isTracked(int fd) { return fd >= 0 && fd < TrackedFds && tracked[fd]; }
 
-static void track(int fd, const char *path) {
+static void track(int fd, const char* path) {
   if (fd < 0 || fd >= TrackedFds) return;
   tracked[fd] = 1;
   strncpy(trackedPath[fd], path, PathKept - 1);
@@ -179,12 +179,12 @@ static void untrack(int fd) {
   if (fd >= 0 && fd < TrackedFds) tracked[fd] = 0;
 }
 
-static size_t appendText(char *into, size_t at, size_t capacity, const char *text) {
+static size_t appendText(char* into, size_t at, size_t capacity, const char* text) {
   while (*text && at + 1 < capacity) into[at++] = *text++;
   return at;
 }
 
-static size_t appendNumber(char *into, size_t at, size_t capacity, long value) {
+static size_t appendNumber(char* into, size_t at, size_t capacity, long value) {
   char digits[24];
   int n = 0;
   do {
@@ -195,7 +195,7 @@ static size_t appendNumber(char *into, size_t at, size_t capacity, long value) {
   return at;
 }
 
-static void recordCall(int kind, long ofKind, const char *path) {
+static void recordCall(int kind, long ofKind, const char* path) {
   if (!countFile) return;
   char line[PathKept + 64];
   size_t at = 0;
@@ -225,7 +225,7 @@ static void pause_ms(long ms) {
 
 /* Counts one call on a bank file. Returns the errno the call must fail with,
  * or 0 when it is to be made. */
-static int counted(int kind, const char *path) {
+static int counted(int kind, const char* path) {
   ++totalCounted;
   long ofKind = ++kindCounted[kind];
   recordCall(kind, ofKind, path);
@@ -238,33 +238,35 @@ static int counted(int kind, const char *path) {
 
 /* The opens: counted when the path is a bank path (or, with FAULT_DIR, the
  * current directory opened as a directory); the descriptor is tracked. */
-static int wantsMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+static int wantsMode(int flags) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
 
-static int watchedOpen(const char *path, int flags) {
+static int watchedOpen(const char* path, int flags) {
   return isBankPath(path) || (countDirectory && (flags & O_DIRECTORY) && isCurrentDirectory(path));
 }
 
-static int beforeOpen(const char *path, int flags, int *watched) {
+static int beforeOpen(const char* path, int flags, int* watched) {
   resolveAll();
   *watched = watchedOpen(path, flags);
   return *watched ? counted(KOpen, path) : 0;
 }
 
-static int afterOpen(int fd, const char *path, int watched) {
+static int afterOpen(int fd, const char* path, int watched) {
   if (watched && fd >= 0) track(fd, path);
   return fd;
 }
 
-#define OPEN_BODY(call_real) \
-  int watched; \
+#define OPEN_BODY(call_real)                     \
+  int watched;                                   \
   int error = beforeOpen(path, flags, &watched); \
-  if (error) { \
-    errno = error; \
-    return -1; \
-  } \
+  if (error) {                                   \
+    errno = error;                               \
+    return -1;                                   \
+  }                                              \
   return afterOpen(call_real, path, watched)
 
-int open(const char *path, int flags, ...) {
+int open(const char* path, int flags, ...) {
   mode_t mode = 0;
   if (wantsMode(flags)) {
     va_list args;
@@ -275,7 +277,7 @@ int open(const char *path, int flags, ...) {
   OPEN_BODY(real_open(path, flags, mode));
 }
 
-int open64(const char *path, int flags, ...) {
+int open64(const char* path, int flags, ...) {
   mode_t mode = 0;
   if (wantsMode(flags)) {
     va_list args;
@@ -286,7 +288,7 @@ int open64(const char *path, int flags, ...) {
   OPEN_BODY(real_open64(path, flags, mode));
 }
 
-int openat(int dirfd, const char *path, int flags, ...) {
+int openat(int dirfd, const char* path, int flags, ...) {
   mode_t mode = 0;
   if (wantsMode(flags)) {
     va_list args;
@@ -297,7 +299,7 @@ int openat(int dirfd, const char *path, int flags, ...) {
   OPEN_BODY(real_openat(dirfd, path, flags, mode));
 }
 
-int openat64(int dirfd, const char *path, int flags, ...) {
+int openat64(int dirfd, const char* path, int flags, ...) {
   mode_t mode = 0;
   if (wantsMode(flags)) {
     va_list args;
@@ -308,21 +310,21 @@ int openat64(int dirfd, const char *path, int flags, ...) {
   OPEN_BODY(real_openat64(dirfd, path, flags, mode));
 }
 
-int __open_2(const char *path, int flags) { OPEN_BODY(real_open_2(path, flags)); }
-int __open64_2(const char *path, int flags) { OPEN_BODY(real_open64_2(path, flags)); }
-int __openat_2(int dirfd, const char *path, int flags) {
+int __open_2(const char* path, int flags) { OPEN_BODY(real_open_2(path, flags)); }
+int __open64_2(const char* path, int flags) { OPEN_BODY(real_open64_2(path, flags)); }
+int __openat_2(int dirfd, const char* path, int flags) {
   OPEN_BODY(real_openat_2(dirfd, path, flags));
 }
-int __openat64_2(int dirfd, const char *path, int flags) {
+int __openat64_2(int dirfd, const char* path, int flags) {
   OPEN_BODY(real_openat64_2(dirfd, path, flags));
 }
 
-int creat(const char *path, mode_t mode) {
+int creat(const char* path, mode_t mode) {
   int flags = O_CREAT | O_WRONLY | O_TRUNC;
   OPEN_BODY(real_creat(path, mode));
 }
 
-int creat64(const char *path, mode_t mode) {
+int creat64(const char* path, mode_t mode) {
   int flags = O_CREAT | O_WRONLY | O_TRUNC;
   OPEN_BODY(real_creat64(path, mode));
 }
@@ -334,7 +336,7 @@ static int beforeFdCall(int kind, int fd) {
   return counted(kind, trackedPath[fd]);
 }
 
-ssize_t write(int fd, const void *data, size_t size) {
+ssize_t write(int fd, const void* data, size_t size) {
   int error = beforeFdCall(KWrite, fd);
   if (error) {
     errno = error;
@@ -364,7 +366,7 @@ int fdatasync(int fd) {
 int close(int fd) {
   int error = beforeFdCall(KClose, fd);
   untrack(fd);
-  int result = real_close(fd);  /* a failed close still releases the descriptor */
+  int result = real_close(fd); /* a failed close still releases the descriptor */
   if (error) {
     errno = error;
     return -1;
@@ -373,33 +375,35 @@ int close(int fd) {
 }
 
 /* Calls on paths. */
-static int beforePathCall(int kind, const char *path, const char *other) {
+static int beforePathCall(int kind, const char* path, const char* other) {
   resolveAll();
   if (isBankPath(path)) return counted(kind, path);
   if (isBankPath(other)) return counted(kind, other);
   return 0;
 }
 
-#define PATH_BODY(kind, path, other, call_real) \
+#define PATH_BODY(kind, path, other, call_real)  \
   int error = beforePathCall(kind, path, other); \
-  if (error) { \
-    errno = error; \
-    return -1; \
-  } \
+  if (error) {                                   \
+    errno = error;                               \
+    return -1;                                   \
+  }                                              \
   return call_real
 
-int rename(const char *from, const char *to) { PATH_BODY(KRename, to, from, real_rename(from, to)); }
-int renameat(int fromDir, const char *from, int toDir, const char *to) {
+int rename(const char* from, const char* to) {
+  PATH_BODY(KRename, to, from, real_rename(from, to));
+}
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
   PATH_BODY(KRename, to, from, real_renameat(fromDir, from, toDir, to));
 }
-int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags) {
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
   PATH_BODY(KRename, to, from, real_renameat2(fromDir, from, toDir, to, flags));
 }
-int unlink(const char *path) { PATH_BODY(KUnlink, path, NULL, real_unlink(path)); }
-int unlinkat(int dirfd, const char *path, int flags) {
+int unlink(const char* path) { PATH_BODY(KUnlink, path, NULL, real_unlink(path)); }
+int unlinkat(int dirfd, const char* path, int flags) {
   PATH_BODY(KUnlink, path, NULL, real_unlinkat(dirfd, path, flags));
 }
-int link(const char *from, const char *to) { PATH_BODY(KLink, to, from, real_link(from, to)); }
-int linkat(int fromDir, const char *from, int toDir, const char *to, int flags) {
+int link(const char* from, const char* to) { PATH_BODY(KLink, to, from, real_link(from, to)); }
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
   PATH_BODY(KLink, to, from, real_linkat(fromDir, from, toDir, to, flags));
 }

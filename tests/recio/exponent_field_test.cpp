@@ -22,6 +22,7 @@ struct ExponentCase {
 };
 
 TEST(ExponentFieldOutput, WritesFiveSignificantDigitsRoundedHalfAwayFromZero) {
+  // clang-format off
   const ExponentCase cases[] = {
       {0.0, ".00000E+00"},       {1.0, ".10000E+01"},        {0.5, ".50000E+00"},
       {12345.678, ".12346E+05"}, {12344.5, ".12345E+05"},    {1.5e7, ".15000E+08"},
@@ -43,6 +44,7 @@ TEST(ExponentFieldOutput, WritesFiveSignificantDigitsRoundedHalfAwayFromZero) {
       // Values that are no numbers never fit.
       {INFINITY, "**********"},  {NAN, "**********"},        {-INFINITY, "**********"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string record;
     writeExponentField(record, 10, 5, c.value);
@@ -59,11 +61,10 @@ struct ExponentLayoutCase {
 
 TEST(ExponentFieldOutput, FreeColumnsTakeALeadingZeroThenBlanks) {
   const ExponentLayoutCase cases[] = {
-      {11, 5, 1.0, "0.10000E+01"},      {13, 5, 1.0, "  0.10000E+01"},
-      {12, 5, -1.0, "-0.10000E+01"},    {11, 5, -1.0, "-.10000E+01"},
-      {10, 4, -0.0123, "-.1230E-01"},   {9, 3, 2.5, "0.250E+01"},
-      {8, 3, 12345.0, ".123E+05"},      {7, 3, 12345.0, "*******"},
-      {10, 4, -1e150, "-.1000+151"},    {10, 4, 1.0, "0.1000E+01"},
+      {11, 5, 1.0, "0.10000E+01"},  {13, 5, 1.0, "  0.10000E+01"},  {12, 5, -1.0, "-0.10000E+01"},
+      {11, 5, -1.0, "-.10000E+01"}, {10, 4, -0.0123, "-.1230E-01"}, {9, 3, 2.5, "0.250E+01"},
+      {8, 3, 12345.0, ".123E+05"},  {7, 3, 12345.0, "*******"},     {10, 4, -1e150, "-.1000+151"},
+      {10, 4, 1.0, "0.1000E+01"},
   };
   for (const auto& c : cases) {
     std::string record;
@@ -190,31 +191,21 @@ struct ExponentInput {
 
 TEST(ExponentFieldInput, ReadsEveryNumberForm) {
   const ExponentInput cases[] = {
-      {".12346E+05", 12346.0},
-      {"          ", 0.0},
-      {"   1234567", 12.34567},     // no point: the last five digits are the fraction
-      {"1234567   ", 12.34567},     // blanks anywhere are ignored
-      {"1 2 3 4 5 ", 0.12345},
-      {"         1", 0.00001},
-      {".10000+151", 1e150},        // a sign right after the digits starts the exponent
-      {".10000-119", 1e-120},
-      {"1.5D3     ", 1500.0},
-      {"1.5d3     ", 1500.0},
-      {"1.5e3     ", 1500.0},
-      {"1.5E 3    ", 1500.0},
-      {"1.5E - 3  ", 0.0015},
-      {"  -1.25E-2", -0.0125},
-      {"+.5       ", 0.5},
-      {"5.        ", 5.0},
-      {"0.1       ", 0.1},
-      {"-0        ", 0.0},
-      {"0E999     ", 0.0},
-      {".00000E+00", 0.0},
-      {".17976+309", 1.7976e308},
-      {".22251-307", 2.2251e-308},
-      {"1234567890", 12345.6789},
-      {"12345E2   ", 12.345},       // no point and an exponent: still five fraction digits
-      {"1.5,2     ", 1.5},          // a comma ends the field
+      {".12346E+05", 12346.0},     {"          ", 0.0},
+      {"   1234567", 12.34567},  // no point: the last five digits are the fraction
+      {"1234567   ", 12.34567},  // blanks anywhere are ignored
+      {"1 2 3 4 5 ", 0.12345},     {"         1", 0.00001},
+      {".10000+151", 1e150},  // a sign right after the digits starts the exponent
+      {".10000-119", 1e-120},      {"1.5D3     ", 1500.0},
+      {"1.5d3     ", 1500.0},      {"1.5e3     ", 1500.0},
+      {"1.5E 3    ", 1500.0},      {"1.5E - 3  ", 0.0015},
+      {"  -1.25E-2", -0.0125},     {"+.5       ", 0.5},
+      {"5.        ", 5.0},         {"0.1       ", 0.1},
+      {"-0        ", 0.0},         {"0E999     ", 0.0},
+      {".00000E+00", 0.0},         {".17976+309", 1.7976e308},
+      {".22251-307", 2.2251e-308}, {"1234567890", 12345.6789},
+      {"12345E2   ", 12.345},  // no point and an exponent: still five fraction digits
+      {"1.5,2     ", 1.5},     // a comma ends the field
   };
   for (const auto& c : cases) {
     double value = -7.0;

@@ -144,7 +144,7 @@ TEST(FailureReport, ClosesTheUnitsThenWritesTheReportAndExitsWithFour) {
   EXPECT_EQ(run.exitStatus, ExitAfterFailure);
   EXPECT_EQ(ExitAfterFailure, 4);
   EXPECT_EQ(run.standardError, FailureReportText(status));
-  EXPECT_EQ(run.screen, "\nSaving...\n");  // the screen's last line ended
+  EXPECT_EQ(run.screen, "\nSaving...\n");              // the screen's last line ended
   EXPECT_EQ(run.file, "                  STEEL\r\n");  // buffered records written out
 }
 

@@ -80,11 +80,21 @@ struct IntOutput {
 
 TEST(IntegerFieldOutput, RightAlignsWithAMinusSignOrFillsWithAsterisks) {
   const IntOutput cases[] = {
-      {3, 5, "  5"},     {3, 40, " 40"},      {3, -5, " -5"},    {3, 1000, "***"},
-      {3, 0, "  0"},     {3, 999, "999"},     {3, -99, "-99"},   {3, -100, "***"},
-      {1, 0, "0"},       {1, -1, "*"},        {5, 50, "   50"},
-      {11, INT32_MIN, "-2147483648"},         {10, INT32_MIN, "**********"},
-      {10, INT32_MAX, "2147483647"},          {12, INT32_MAX, "  2147483647"},
+      {3, 5, "  5"},
+      {3, 40, " 40"},
+      {3, -5, " -5"},
+      {3, 1000, "***"},
+      {3, 0, "  0"},
+      {3, 999, "999"},
+      {3, -99, "-99"},
+      {3, -100, "***"},
+      {1, 0, "0"},
+      {1, -1, "*"},
+      {5, 50, "   50"},
+      {11, INT32_MIN, "-2147483648"},
+      {10, INT32_MIN, "**********"},
+      {10, INT32_MAX, "2147483647"},
+      {12, INT32_MAX, "  2147483647"},
   };
   for (const auto& c : cases) {
     std::string record = "|";
@@ -102,14 +112,11 @@ struct IntInput {
 TEST(IntegerFieldInput, ReadsDigitsWithBlanksAnywhere) {
   const IntInput cases[] = {
       {"   ", 0, 3},  // an empty line reads as blanks
-      {"003", 3, 3},   {"03 ", 3, 3},  {" 3 ", 3, 3},  {"  3", 3, 3},
-      {"3  ", 3, 3},   {" 03", 3, 3},  {"1 2", 12, 3}, {"123", 123, 3},
-      {"-1 ", -1, 3},  {" -1", -1, 3}, {"+7 ", 7, 3},  {"- 5", -5, 3},
-      {"-0 ", 0, 3},   {"999", 999, 3}, {"-99", -99, 3},
-      {"1,5", 1, 2},   // a comma ends the field: the 5 is left for what follows
-      {",5 ", 0, 1},
-      {"12,", 12, 3},
-      {" , ", 0, 2},
+      {"003", 3, 3}, {"03 ", 3, 3},  {" 3 ", 3, 3},   {"  3", 3, 3},   {"3  ", 3, 3},
+      {" 03", 3, 3}, {"1 2", 12, 3}, {"123", 123, 3}, {"-1 ", -1, 3},  {" -1", -1, 3},
+      {"+7 ", 7, 3}, {"- 5", -5, 3}, {"-0 ", 0, 3},   {"999", 999, 3}, {"-99", -99, 3},
+      {"1,5", 1, 2},  // a comma ends the field: the 5 is left for what follows
+      {",5 ", 0, 1}, {"12,", 12, 3}, {" , ", 0, 2},
   };
   for (const auto& c : cases) {
     std::int32_t value = -77;
@@ -136,7 +143,7 @@ TEST(IntegerFieldInput, WideFieldsReachTheLimitsOfA32BitInteger) {
 
 TEST(IntegerFieldInput, RejectsAnythingButOneLeadingSignAndDigits) {
   const char* invalid[] = {
-      "abc", "1.5", "5- ", "-  ", "+  ", " - ", "+-1", "--1", "1-2",
+      "abc",  "1.5",  "5- ", "-  ", "+  ", " - ", "+-1", "--1", "1-2",
       "1\t2", "\t  ", "1e2", "1E2", "*  ", "***", "-,5", "1 x", "0x1",
   };
   for (const char* columns : invalid) {

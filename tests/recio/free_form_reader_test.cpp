@@ -89,6 +89,8 @@ struct Case {
 const std::string Digits30 = "123456789012345678901234567890";
 const std::string Zeros29 = std::string(29, '0');
 
+// One case a line, as the table reads best.
+// clang-format off
 const Case Cases[] = {
     // Separators between values, and values spread over lines.
     {"comma", "3,1.5\n9\n", {I(0, 3), R(0, 1.5)}, Outcome::Ok, Outcome::Ok, 9},
@@ -218,6 +220,7 @@ const Case Cases[] = {
     {"Ctrl-Z on a line of its own", "3\n\x1a\n6\n", {I(0, 3), I(0, 0)}, Outcome::EndOfInput,
      Outcome::EndOfInput, -1},
 };
+// clang-format on
 
 TEST(FreeFormRead, StoresValuesAndDropsTheRestOfTheLine) {
   for (const Case& c : Cases) {

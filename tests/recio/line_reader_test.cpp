@@ -104,10 +104,12 @@ const std::vector<LinesCase>& lineCases() {
       {"\r\n\r\n", {"", "", "<EOF>"}},
       {"\n\n", {"", "", "<EOF>"}},
       {"\r\r", {"", "", "<EOF>"}},
-      {"\n\r", {"", "", "<EOF>"}},           // a LF and then a lone CR: two line ends
-      {"\r\r\n", {"", "", "<EOF>"}},         // a lone CR, then a CR LF
+      {"\n\r", {"", "", "<EOF>"}},    // a LF and then a lone CR: two line ends
+      {"\r\r\n", {"", "", "<EOF>"}},  // a lone CR, then a CR LF
       {"a\r\n\nb", {"a", "", "b", "<EOF>"}},
-      {"ab\x1a" "cd\r\nef\r\n", {"ab", "<EOF>"}},  // Ctrl-Z ends the input inside a line
+      {"ab\x1a"
+       "cd\r\nef\r\n",
+       {"ab", "<EOF>"}},  // Ctrl-Z ends the input inside a line
       {"ab\r\n\x1a\r\ncd\r\n", {"ab", "<EOF>"}},
       {"\x1a", {"<EOF>"}},
       {"ab\r\x1a", {"ab", "<EOF>"}},
@@ -175,7 +177,9 @@ TEST(LineReader, StartingARecordDropsWhatIsLeftOfThePreviousOne) {
 
 TEST(LineReader, LongLinesAreDroppedAcrossManyBlocks) {
   std::string bytes = "k" + std::string(100000, 'x') + "\r\n" + "z" + std::string(70000, 'y');
-  bytes += "\n\x1a" "after";
+  bytes +=
+      "\n\x1a"
+      "after";
   EXPECT_EQ(heads(bytes, 4096, 1), (std::vector<std::string>{"k", "z", "<EOF>"}));
   EXPECT_EQ(heads(bytes, 7, 2), (std::vector<std::string>{"kx", "zy", "<EOF>"}));
 }

@@ -98,14 +98,14 @@ using RecordFormatDeathTest = ::testing::Test;
 
 TEST(RecordFormatDeathTest, AMalformedLayoutStopsTheProgramAtOnce) {
   const char* malformed[] = {
-      "A",        // no width
-      "E10",      // no digits
-      "E10.",     // no digits after the point
-      "3(I3",     // group not closed
-      "I3)",      // stray parenthesis
-      "'abc",     // literal not closed
-      "Q5",       // unknown element
-      "3",        // count without element
+      "A",     // no width
+      "E10",   // no digits
+      "E10.",  // no digits after the point
+      "3(I3",  // group not closed
+      "I3)",   // stray parenthesis
+      "'abc",  // literal not closed
+      "Q5",    // unknown element
+      "3",     // count without element
       "I3, ?",
       "99999999999X",  // a count beyond any record
       "A4294967297",

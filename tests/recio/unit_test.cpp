@@ -137,9 +137,14 @@ struct WriteCase {
 std::vector<WriteCase> writeCases() {
   static const std::string comment80 = std::string(75, 'c') + "TAIL!";
   return {
-      {"' The data bank is empty.'", {}, "\nThe data bank is empty.", " The data bank is empty.\r\n"},
-      {"' Current data for ', A23, ' is'", {"STEEL"},
-       "\nCurrent data for " + blanks(18) + "STEEL is", " Current data for " + blanks(18) + "STEEL is\r\n"},
+      {"' The data bank is empty.'",
+       {},
+       "\nThe data bank is empty.",
+       " The data bank is empty.\r\n"},
+      {"' Current data for ', A23, ' is'",
+       {"STEEL"},
+       "\nCurrent data for " + blanks(18) + "STEEL is",
+       " Current data for " + blanks(18) + "STEEL is\r\n"},
       // Items exhausted: the literals up to the next field are still written.
       {"' Current data for ', A23, ' is'", {}, "\nCurrent data for ", " Current data for \r\n"},
       {"' Item', I3, ' of', I3, ' done'", {5}, "\nItem  5 of", " Item  5 of\r\n"},
@@ -157,18 +162,26 @@ std::vector<WriteCase> writeCases() {
       {"2X, /, ' a'", {}, "\n\na", "\r\n a\r\n"},
       {"1X, A1", {"y"}, "\ny", " y\r\n"},
       {"A3, 2X", {"abc"}, "\nbc", "abc\r\n"},
-      {"' Enter your choice: A, C, D, E, S or V'", {},
-       "\nEnter your choice: A, C, D, E, S or V", " Enter your choice: A, C, D, E, S or V\r\n"},
+      {"' Enter your choice: A, C, D, E, S or V'",
+       {},
+       "\nEnter your choice: A, C, D, E, S or V",
+       " Enter your choice: A, C, D, E, S or V\r\n"},
       {"' It''s'", {}, "\nIt's", " It's\r\n"},
       {"A23", {" "}, "\n" + blanks(22), blanks(23) + "\r\n"},
-      {"A23, A75", {"GLASS WOOL", std::string_view(comment80)},
+      {"A23, A75",
+       {"GLASS WOOL", std::string_view(comment80)},
        "\n" + blanks(12) + "GLASS WOOL" + comment80.substr(0, 75),
        blanks(13) + "GLASS WOOL" + comment80.substr(0, 75) + "\r\n"},
-      {"I3, 1X, A23", {3, "STEEL"}, "\n 3 " + blanks(18) + "STEEL", "  3 " + blanks(18) + "STEEL\r\n"},
-      {"3(I3,1X,A23)", {1, "A", 2, "B"},
+      {"I3, 1X, A23",
+       {3, "STEEL"},
+       "\n 3 " + blanks(18) + "STEEL",
+       "  3 " + blanks(18) + "STEEL\r\n"},
+      {"3(I3,1X,A23)",
+       {1, "A", 2, "B"},
        "\n 1 " + blanks(22) + "A  2 " + blanks(22) + "B",
        "  1 " + blanks(22) + "A  2 " + blanks(22) + "B\r\n"},
-      {"I3, 2X, A6, 5X, E10.5, 3X, A37", {3, "ZJOZZ ", 850.0, "DENSITY"},
+      {"I3, 2X, A6, 5X, E10.5, 3X, A37",
+       {3, "ZJOZZ ", 850.0, "DENSITY"},
        "\n 3  ZJOZZ      .85000E+03   " + blanks(30) + "DENSITY",
        "  3  ZJOZZ      .85000E+03   " + blanks(30) + "DENSITY\r\n"},
       {"I3", {1000}, "\n**", "***\r\n"},
@@ -240,8 +253,8 @@ TEST(ConsoleOutput, IsHeldUntilTheNextReadFromTheConsole) {
   ASSERT_TRUE(WriteRecords(console.units.consoleOut, RecordFormat("' Continue?'")).ok());
   EXPECT_EQ(console.shown(), "");
   char answer = '#';
-  ASSERT_TRUE(ReadRecords(console.units.consoleIn, RecordFormat("A1"),
-                          {std::span<char>(&answer, 1)}).ok());
+  ASSERT_TRUE(
+      ReadRecords(console.units.consoleIn, RecordFormat("A1"), {std::span<char>(&answer, 1)}).ok());
   EXPECT_EQ(console.shown(), "\nContinue?");
   EXPECT_EQ(answer, 'y');
 }
@@ -267,8 +280,9 @@ TEST(ConsoleOutput, TheCloseEndsTheLastScreenLineOnceAndOnlyAfterAWrite) {
     Console console("Y\r\n");
     ASSERT_TRUE(WriteRecords(console.units.consoleOut, RecordFormat("' Sure?'")).ok());
     char answer = '#';
-    ASSERT_TRUE(ReadRecords(console.units.consoleIn, RecordFormat("A1"),
-                            {std::span<char>(&answer, 1)}).ok());
+    ASSERT_TRUE(
+        ReadRecords(console.units.consoleIn, RecordFormat("A1"), {std::span<char>(&answer, 1)})
+            .ok());
     EXPECT_TRUE(CloseAllUnits(console.units).ok());
     EXPECT_EQ(console.shown(), "\nSure?\n");
   }
@@ -278,8 +292,9 @@ TEST(ConsoleOutput, ALongScreenIsShownWhole) {
   Console console;
   std::string expected;
   for (int i = 0; i < 5000; ++i) {
-    ASSERT_TRUE(WriteRecords(console.units.consoleOut, RecordFormat("I3, 1X, A23"),
-                             {i % 1000, "MATERIAL"}).ok());
+    ASSERT_TRUE(
+        WriteRecords(console.units.consoleOut, RecordFormat("I3, 1X, A23"), {i % 1000, "MATERIAL"})
+            .ok());
     std::string record;
     writeIntegerField(record, 3, i % 1000);
     expected += "\n" + record.substr(1) + " " + blanks(15) + "MATERIAL";
@@ -503,8 +518,9 @@ TEST(OpenUnit, EachOpenStartsAFreshUnitAndClosesTheOneBefore) {
 TEST(CloseAllUnits, WritesOutTheBankFileAndEndsTheScreenLine) {
   TempDirectory dir;
   Console console;
-  ASSERT_TRUE(OpenUnit(console.units, console.units.bank, dir.pathOf("PELNAM"),
-                       OpenStatus::Unknown, 98).ok());
+  ASSERT_TRUE(
+      OpenUnit(console.units, console.units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown, 98)
+          .ok());
   ASSERT_TRUE(WriteRecords(console.units.bank, RecordFormat("A23"), {"X"}).ok());
   ASSERT_TRUE(WriteRecords(console.units.consoleOut, RecordFormat("' Saved.'")).ok());
   EXPECT_TRUE(CloseAllUnits(console.units).ok());
@@ -576,9 +592,11 @@ TEST(ReadRecords, TakesOneLineAStatementWhateverEndsIt) {
       {"ab\ncd\n", {"ab ", "cd ", "<EOF>"}},
       {"ab\rcd\r", {"ab ", "cd ", "<EOF>"}},
       {"ab\r\ncd\ref\ngh", {"ab ", "cd ", "ef ", "gh ", "<EOF>"}},
-      {"abcdef\r\nxyz", {"abc", "xyz", "<EOF>"}},      // the rest of a line is dropped
+      {"abcdef\r\nxyz", {"abc", "xyz", "<EOF>"}},         // the rest of a line is dropped
       {"\r\n\r\nq\r\n", {"   ", "   ", "q  ", "<EOF>"}},  // an empty line is a record
-      {"ab\x1a" "cd\r\nef\r\n", {"ab ", "<EOF>"}},      // Ctrl-Z in the middle of a line
+      {"ab\x1a"
+       "cd\r\nef\r\n",
+       {"ab ", "<EOF>"}},  // Ctrl-Z in the middle of a line
       {"ab\r\n\x1a\r\nef\r\n", {"ab ", "<EOF>"}},
       {"", {"<EOF>"}},
   };
@@ -610,10 +628,12 @@ TEST(ReadRecords, ANameRecordFillsNameAndComment) {
   BankFile bank(record + "\r\n" + "SHORT\r\n");
   std::vector<char> name(23, '#'), comment(75, '#');
   const RecordFormat nameRecord("A23, A75");
-  ASSERT_TRUE(ReadRecords(bank.unit, nameRecord, {std::span<char>(name), std::span<char>(comment)}).ok());
+  ASSERT_TRUE(
+      ReadRecords(bank.unit, nameRecord, {std::span<char>(name), std::span<char>(comment)}).ok());
   EXPECT_EQ(text(name), record.substr(0, 23));
   EXPECT_EQ(text(comment), record.substr(23));
-  ASSERT_TRUE(ReadRecords(bank.unit, nameRecord, {std::span<char>(name), std::span<char>(comment)}).ok());
+  ASSERT_TRUE(
+      ReadRecords(bank.unit, nameRecord, {std::span<char>(name), std::span<char>(comment)}).ok());
   EXPECT_EQ(text(name), "SHORT" + blanks(18));
   EXPECT_EQ(text(comment), blanks(75));
 }
@@ -653,8 +673,8 @@ TEST(ReadRecords, AThreeColumnNumberIsReadFromTheFirstColumns) {
     std::int32_t value;
   };
   const Case cases[] = {
-      {"", 0},     {"3", 3},     {"03", 3},    {"003", 3},     {" 3", 3},    {"3  ", 3},
-      {"1 2", 12}, {"1234", 123}, {"-1", -1},  {"1,5", 1},     {"  7xyz", 7}, {"12", 12},
+      {"", 0},     {"3", 3},      {"03", 3},  {"003", 3}, {" 3", 3},     {"3  ", 3},
+      {"1 2", 12}, {"1234", 123}, {"-1", -1}, {"1,5", 1}, {"  7xyz", 7}, {"12", 12},
   };
   for (const auto& c : cases) {
     BankFile bank(std::string(c.line) + "\r\n" + "9\r\n");
@@ -791,7 +811,8 @@ TEST(ReadRecords, ARecordEndInTheLayoutGoesOnWithTheNextLine) {
   BankFile bank("abcdef\r\nghi\r\njkl\r\n");
   char first[3], second[3];
   ASSERT_TRUE(ReadRecords(bank.unit, RecordFormat("A3, /, A3"),
-                          {std::span<char>(first), std::span<char>(second)}).ok());
+                          {std::span<char>(first), std::span<char>(second)})
+                  .ok());
   EXPECT_EQ(std::string(first, 3), "abc");
   EXPECT_EQ(std::string(second, 3), "ghi");
   std::fill(std::begin(second), std::end(second), '#');
@@ -861,13 +882,14 @@ TEST(ConsoleInput, TheScreenShowsEveryPromptBeforeItsAnswerIsRead) {
   Console console("  5\r\nY\r\n");
   std::int32_t number = 0;
   char answer = '#';
-  ASSERT_TRUE(WriteRecords(console.units.consoleOut,
-                           RecordFormat("/' Enter the number of the material: '")).ok());
+  ASSERT_TRUE(
+      WriteRecords(console.units.consoleOut, RecordFormat("/' Enter the number of the material: '"))
+          .ok());
   ASSERT_TRUE(ReadRecords(console.units.consoleIn, RecordFormat("I3"), {&number}).ok());
   EXPECT_EQ(console.shown(), "\n\nEnter the number of the material: ");
   ASSERT_TRUE(WriteRecords(console.units.consoleOut, RecordFormat("' Sure (Y/N)? '")).ok());
-  ASSERT_TRUE(ReadRecords(console.units.consoleIn, RecordFormat("A1"),
-                          {std::span<char>(&answer, 1)}).ok());
+  ASSERT_TRUE(
+      ReadRecords(console.units.consoleIn, RecordFormat("A1"), {std::span<char>(&answer, 1)}).ok());
   EXPECT_EQ(number, 5);
   EXPECT_EQ(answer, 'Y');
   ASSERT_TRUE(CloseAllUnits(console.units).ok());

@@ -10,10 +10,10 @@
 namespace peltori::testing {
 
 struct RunResult {
-  std::string out;     // standard output, every byte
-  std::string err;     // standard error, every byte
-  int exitStatus = -1; // the exit status, or -1 when a signal ended it
-  int signal = 0;      // the signal that ended it, or 0
+  std::string out;      // standard output, every byte
+  std::string err;      // standard error, every byte
+  int exitStatus = -1;  // the exit status, or -1 when a signal ended it
+  int signal = 0;       // the signal that ended it, or 0
 };
 
 // The program under test (build/peltori).
@@ -57,10 +57,10 @@ class PtySession {
   // Waits until the screen so far contains `text` (default 10 s); false on
   // timeout or when the program ended first.
   bool waitFor(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10));
-  void type(std::string_view bytes);             // bytes as typed, "\r" for Enter
+  void type(std::string_view bytes);  // bytes as typed, "\r" for Enter
   void typeLine(std::string_view line) { type(std::string(line) + "\r"); }
-  void interrupt();                              // the interrupt key (Ctrl-C)
-  void sendSignal(int signal);                   // a signal from outside
+  void interrupt();             // the interrupt key (Ctrl-C)
+  void sendSignal(int signal);  // a signal from outside
   // Waits for the end of the program; returns its exit status, or -1 when a
   // signal ended it (see `signal()`), or -2 on timeout.
   int waitExit(std::chrono::milliseconds limit = std::chrono::seconds(10));

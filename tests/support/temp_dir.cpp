@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -10,8 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifndef PELTORI_FIXTURES
 #error "PELTORI_FIXTURES names the fixture folder"
@@ -48,8 +48,8 @@ void makeRemovable(const fs::path& root) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/peltori-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/peltori-test-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (::mkdtemp(buffer.data()) == nullptr) {
@@ -67,9 +67,7 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-std::string TempDir::pathOf(std::string_view name) const {
-  return path_ + "/" + std::string(name);
-}
+std::string TempDir::pathOf(std::string_view name) const { return path_ + "/" + std::string(name); }
 
 void TempDir::write(std::string_view name, std::string_view bytes) const {
   std::ofstream out(pathOf(name), std::ios::binary | std::ios::trunc);
