@@ -18,6 +18,7 @@
 #include "bank/property_catalogue.h"
 #include "dialogue/answers.h"
 #include "dialogue/correction_loop.h"
+#include "dialogue/name_entry.h"
 #include "dialogue/operations.h"
 #include "dialogue/property_sheet.h"
 #include "dialogue/screens.h"
@@ -27,25 +28,6 @@
 namespace peltori {
 
 namespace {
-
-// Asks for the name until one that is not blank is confirmed with Y.
-MaterialName EnterName(Session& session, std::int32_t number) {
-  MaterialName name;
-  for (;;) {
-    Show(session, screens::NewNamePrompt);
-    ReadTextLine(session, screens::NameField, name.span());
-    if (name.blank()) {
-      Show(session, screens::BlankNameRefused);
-      continue;
-    }
-    char answer;
-    do {
-      Show(session, screens::NameConfirmation, {number, name.view()});
-      answer = YesNoAnswer(session);
-    } while (answer != 'Y' && answer != 'N');
-    if (answer == 'Y') return name;
-  }
-}
 
 // Asks for the comment until it is confirmed with Y.
 MaterialComment EnterComment(Session& session) {
@@ -92,7 +74,7 @@ void AddMaterial(Session& session) {
   session.materialNumber = number;
 
   MaterialRecord material;
-  material.name = EnterName(session, number);
+  material.name = EnterMaterialName(session, screens::NewNamePrompt, number);
   material.comment = EnterComment(session);
 
   session.work = WorkValues{};

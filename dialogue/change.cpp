@@ -21,6 +21,7 @@
 #include "dialogue/answers.h"
 #include "dialogue/correction_loop.h"
 #include "dialogue/material_number.h"
+#include "dialogue/name_entry.h"
 #include "dialogue/operations.h"
 #include "dialogue/property_sheet.h"
 #include "dialogue/screens.h"
@@ -32,24 +33,7 @@ namespace {
 void ChangeName(Session& session, std::int32_t number, MaterialRecord& material) {
   Show(session, screens::ChangeNameQuestion);
   if (YesNoAnswer(session) != 'Y') return;
-  MaterialName entered;
-  for (;;) {
-    Show(session, screens::ChangedNamePrompt);
-    ReadTextLine(session, screens::NameField, entered.span());
-    if (entered.blank()) {
-      Show(session, screens::BlankNameRefused);
-      continue;
-    }
-    char answer;
-    do {
-      Show(session, screens::NameConfirmation, {number, entered.view()});
-      answer = YesNoAnswer(session);
-    } while (answer != 'Y' && answer != 'N');
-    if (answer == 'Y') {
-      material.name = entered;
-      return;
-    }
-  }
+  material.name = EnterMaterialName(session, screens::ChangedNamePrompt, number);
 }
 
 // A new comment typed and confirmed. Returns false when the confirmation
