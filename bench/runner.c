@@ -208,14 +208,14 @@ int main(int argc, char** argv) {
 
   for (int a = optind; a < argc && command_count < MAX_COMMANDS; ++a) {
     struct command* c = &commands[command_count++];
-    char* spec = argv[a];
-    char* equals = strchr(spec, '=');
+    char* entry = argv[a];
+    char* equals = strchr(entry, '=');
     if (equals == NULL) {
-      fprintf(stderr, "runner: %s: NAME=COMMAND expected\n", spec);
+      fprintf(stderr, "runner: %s: NAME=COMMAND expected\n", entry);
       return 2;
     }
     *equals = '\0';
-    c->name = spec;
+    c->name = entry;
     int n = 0;
     for (char* word = strtok(equals + 1, " "); word != NULL && n < MAX_ARGS;
          word = strtok(NULL, " "))

@@ -13,20 +13,10 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing::add {
-
-// What the screen shows of one record: a line end, then the record without
-// its first character (an empty record is the line end alone).
-inline std::string Shown(std::string_view record) {
-  return "\n" + std::string(record.empty() ? record : record.substr(1));
-}
-inline std::string Shown(std::initializer_list<std::string_view> records) {
-  std::string text;
-  for (std::string_view record : records) text += Shown(record);
-  return text;
-}
 
 struct Property {
   std::string_view key;
@@ -56,12 +46,6 @@ inline constexpr std::array<Property, 20> Properties{{
     {"TBURN", "Burnout time (sec)"},
     {"ZUFZZ", "Flame extinction coef. (1/m)"},
 }};
-
-inline std::string Padded(std::string_view text, size_t width) {
-  std::string padded(text);
-  padded.resize(width, ' ');
-  return padded;
-}
 
 // The sheet line of `item` as shown, with `field` in its value columns.
 inline std::string SheetLine(int item, std::string_view field) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bank/property_catalogue.h"
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing::ops {
@@ -23,12 +24,6 @@ struct Material {
   std::string comment;
   int tag;  // 1 to 99
 };
-
-inline std::string Padded(std::string_view text, size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
 
 // The E10.5 text of item `item` of the material tagged `tag`.
 inline std::string ValueText(int tag, int item) {
@@ -74,17 +69,6 @@ inline std::string Typed(const std::vector<std::string>& lines) {
   std::string input;
   for (const auto& line : lines) input += line + "\n";
   return input;
-}
-
-// A record as the screen shows it: a line end, then the record without its
-// first character (an empty record is the line end alone).
-inline std::string Shown(std::string_view record) {
-  return "\n" + std::string(record.empty() ? record : record.substr(1));
-}
-inline std::string Shown(std::initializer_list<std::string_view> records) {
-  std::string screen;
-  for (auto r : records) screen += Shown(r);
-  return screen;
 }
 
 inline const std::string PauseShown = Shown(" Press \"RETURN\" <CR> to continue");

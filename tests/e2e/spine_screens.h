@@ -17,28 +17,12 @@
 
 #include "recio/failure_report.h"
 #include "recio/io_status.h"
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing::spine {
 
 // ---- The screen -----------------------------------------------------------
-
-// A record as the screen shows it: a line end, then the record without its
-// first character; an empty record is the line end alone.
-inline std::string Shown(std::string_view record) {
-  return "\n" + std::string(record.empty() ? record : record.substr(1));
-}
-inline std::string Shown(std::initializer_list<std::string_view> records) {
-  std::string text;
-  for (std::string_view record : records) text += Shown(record);
-  return text;
-}
-
-inline std::string Padded(std::string_view text, size_t width) {
-  std::string padded(text.substr(0, std::min(text.size(), width)));
-  padded.resize(width, ' ');
-  return padded;
-}
 
 inline const std::string Pause = Shown(" Press \"RETURN\" <CR> to continue");
 

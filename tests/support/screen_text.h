@@ -1,0 +1,29 @@
+// The texts the tests expect, built the way the screen and the files show
+// them: a record on the screen is a line end followed by the record without
+// its first character (an empty record is the line end alone), and a field
+// is its text cut or blank-filled to its width.
+#pragma once
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace peltori::testing {
+
+inline std::string Shown(std::string_view record) {
+  return "\n" + std::string(record.empty() ? record : record.substr(1));
+}
+inline std::string Shown(std::initializer_list<std::string_view> records) {
+  std::string text;
+  for (std::string_view record : records) text += Shown(record);
+  return text;
+}
+
+inline std::string Padded(std::string_view text, size_t width) {
+  std::string padded(text.substr(0, std::min(text.size(), width)));
+  padded.resize(width, ' ');
+  return padded;
+}
+
+}  // namespace peltori::testing
