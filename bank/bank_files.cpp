@@ -41,25 +41,27 @@ double readableOnDisk(double value) {
   return value;
 }
 
-// Reads the name records after the point where loading stopped, and tells
-// whether any of them holds a material.
-bool materialsFollow(Unit& unit) {
+// Reads the rest of the name file after the point where loading stopped;
+// `blankSeen` tells that a blank-name record has already been met. Returns
+// whether a material record follows a blank-name record. For a report
+// (`detail` given) it lists every material record left unread; the load
+// itself stops reading as soon as it knows.
+bool readRestOfNames(Unit& unit, bool blankSeen, LoadDetail* detail) {
   MaterialName name;
   MaterialComment comment;
-  for (;;) {
-    IoStatus s = ReadRecords(unit, NameRecord, {name.span(), comment.span()});
-    if (!s.ok()) return false;
-    if (!name.blank()) return true;
+  bool afterBlank = false;
+  while (ReadRecords(unit, NameRecord, {name.span(), comment.span()}).ok()) {
+    if (name.blank()) {
+      blankSeen = true;
+      continue;
+    }
+    afterBlank = afterBlank || blankSeen;
+    if (detail != nullptr)
+      detail->unreadNames.push_back({unit.recordCount(), name, !blankSeen});
+    else if (afterBlank)
+      break;
   }
-}
-
-// Reads the rest of the name file, for a report: every record holding a
-// material is one that the load left unread.
-void listUnreadNames(Unit& unit, bool pastCapacity, LoadDetail& detail) {
-  MaterialName name;
-  MaterialComment comment;
-  while (ReadRecords(unit, NameRecord, {name.span(), comment.span()}).ok())
-    if (!name.blank()) detail.unreadNames.push_back({unit.recordCount(), name, pastCapacity});
+  return afterBlank;
 }
 
 // A report (`detail` given) opens only a file that exists; the load itself
@@ -110,13 +112,10 @@ IoStatus loadNames(Units& units, const BankFileNames& names, DataBank& bank, Loa
       if (detail != nullptr) detail->blankNameRecord = unit.recordCount();
     }
   }
-  if (detail != nullptr) {
-    if (notices.pastCapacity || stoppedAtBlank)
-      listUnreadNames(unit, notices.pastCapacity, *detail);
-    if (stoppedAtBlank && !detail->unreadNames.empty()) notices.afterBlankName = true;
-  } else if (stoppedAtBlank && materialsFollow(unit)) {
+  // More than the bank holds, or a blank name: what follows is not loaded,
+  // and a material after a blank name is told apart from one past the 50th.
+  if ((notices.pastCapacity || stoppedAtBlank) && readRestOfNames(unit, stoppedAtBlank, detail))
     notices.afterBlankName = true;
-  }
   return CloseUnit(unit);
 }
 

@@ -232,14 +232,21 @@ bool store(Scanner& in, const Decimal& number, const Destination& destination) {
   return true;
 }
 
-// A repeat count from its digits; 0 stays 0, a count beyond any list of
-// destinations is held at that limit.
-size_t repeatCount(const Decimal& digits) {
+// The run of digits at the current character, before a possible '*'. All of
+// them make the repeat count (0 stays 0; a count beyond any list of
+// destinations is held at that limit), while only the first
+// MaxNumberCharacters are kept, as a number may have no more. `total`
+// counts them all.
+bool collectLeadingDigits(Scanner& in, Decimal& number, long& total, size_t& repeat) {
   constexpr size_t Limit = SIZE_MAX / 10 - 10;
-  size_t count = 0;
-  for (char d : digits.digitText())
-    count = std::min(count * 10 + static_cast<size_t>(d - '0'), Limit);
-  return count;
+  while (isDigit(in.current())) {
+    if (total < MaxNumberCharacters)
+      number.digits[number.length++] = static_cast<char>(in.current());
+    ++total;
+    repeat = std::min(repeat * 10 + static_cast<size_t>(in.current() - '0'), Limit);
+    if (!in.advance()) return false;
+  }
+  return true;
 }
 
 // Deals with every destination in turn; false when the call stopped early.
@@ -265,10 +272,10 @@ bool readItems(Scanner& in, size_t count, const DestinationFor& destinationFor) 
     if (isDigit(in.current())) {
       // Digits directly followed by '*' are a repeat count; otherwise they
       // are the start of the number itself.
-      int characters = 0;
-      if (!collectDigits(in, number, characters)) return false;
+      long total = 0;
+      size_t r = 0;
+      if (!collectLeadingDigits(in, number, total, r)) return false;
       if (in.current() == '*') {
-        size_t r = repeatCount(number);
         size_t left = count - index - 1;
         pending = r == 0 ? left : std::min(r - 1, left);
         if (!in.advance()) return false;
@@ -279,8 +286,10 @@ bool readItems(Scanner& in, size_t count, const DestinationFor& destinationFor) 
         if (!readNumber(in, number, false)) return false;
         repeated = number;
         repeatHasValue = true;
-      } else if (!readNumber(in, number, true)) {
-        return false;
+      } else if (total > MaxNumberCharacters || !readNumber(in, number, true)) {
+        // More digits than a number may have fail it, once it is clear that
+        // they are no repeat count.
+        return total > MaxNumberCharacters ? in.fail(IoFailure::InvalidCharacter) : false;
       }
     } else if (!readNumber(in, number, false)) {
       return false;

@@ -87,6 +87,9 @@ TEST_F(BankLoad, AtMostFiftyMaterialsAndWhatIsLeftUnread) {
        fifty + TerminatorRecord + NameRecord("FIFTY-ONE", ""),
        {.pastCapacity = false, .afterBlankName = true}},
       {"50, blank names only after them", fifty + TerminatorRecord + TerminatorRecord, {}},
+      {"51, a blank name, one more",
+       NameFileOf(51).substr(0, 51 * 100) + TerminatorRecord + NameRecord("LATE", ""),
+       {.pastCapacity = true, .afterBlankName = true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

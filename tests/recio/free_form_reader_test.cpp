@@ -133,6 +133,8 @@ const Case Cases[] = {
     {"count of zero fills every destination", "0*4\n9\n", {I(0, 4), R(0, 4), I(0, 4)}, Outcome::Ok,
      Outcome::Ok, 9},
     {"repeat then more values", "2*1 3\n9\n", {I(0, 1), I(0, 1), I(0, 3)}, Outcome::Ok, Outcome::Ok, 9},
+    {"a repeat count longer than any number", Digits30 + "1*5\n9\n", {I(0, 5), R(0, 5)}, Outcome::Ok, Outcome::Ok, 9},
+    {"31 digits and no asterisk are too long a number", Digits30 + "1 5\n9\n", {I(4, 4), R(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
     {"signed repeated value, cut for the integer", "2*-1.55E1\n9\n", {R(0, -15.5), I(0, -15)},
      Outcome::Ok, Outcome::Ok, 9},
     {"digits then a point are no count", "12.5*3\n9\n", {R(0, 12.5)}, Outcome::Failed, Outcome::Ok, 9},
