@@ -18,14 +18,15 @@ void appendAsterisks(std::string& record, int width) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The columns of a numeric field without its blanks, cut at a comma.
-// `taken` is the number of columns the field consumes (the comma included).
-std::string compactField(std::string_view columns, int& taken) {
+// The columns of a numeric field without its blanks. With `commaEnds`, a
+// comma ends the field early (the integer field's rule) and `taken` is the
+// number of columns the field consumes, the comma included.
+std::string compactField(std::string_view columns, int& taken, bool commaEnds) {
   std::string text;
   taken = static_cast<int>(columns.size());
   for (size_t i = 0; i < columns.size(); ++i) {
     char c = columns[i];
-    if (c == ',') {
+    if (c == ',' && commaEnds) {
       taken = static_cast<int>(i + 1);
       break;
     }
@@ -223,7 +224,7 @@ void readCharField(std::string_view columns, std::span<char> item) {
 
 FieldRead readIntegerField(std::string_view columns, std::int32_t& value) {
   FieldRead result;
-  std::string text = compactField(columns, result.taken);
+  std::string text = compactField(columns, result.taken, true);
   if (text.empty()) {
     value = 0;
     return result;
@@ -249,7 +250,7 @@ FieldRead readIntegerField(std::string_view columns, std::int32_t& value) {
 
 FieldRead readExponentField(std::string_view columns, int fractionDigits, double& value) {
   FieldRead result;
-  std::string text = compactField(columns, result.taken);
+  std::string text = compactField(columns, result.taken, false);
   if (text.empty()) {
     value = 0;
     return result;

@@ -45,13 +45,15 @@ void readCharField(std::string_view columns, std::span<char> item);
 FieldRead readIntegerField(std::string_view columns, std::int32_t& value);
 
 // E w.d grammar, blanks anywhere ignored:
-//   field    := [ sign ] mantissa [ exponent ] [ ',' <rest not taken> ]
+//   field    := [ sign ] mantissa [ exponent ]
 //   mantissa := digit+ [ '.' digit* ] | '.' digit+
 //   exponent := ( 'E' | 'e' | 'D' | 'd' ) [ sign ] digit+ | sign digit+
 // Without a point the last d digits are the fraction (1234567 in E10.5 is
 // 12.34567). All blanks give 0. The value is the nearest double; a value
 // beyond the range of a double is an arithmetic overflow, one not zero but
-// below the smallest normal double an arithmetic underflow.
+// below the smallest normal double an arithmetic underflow. Any other
+// character, a comma included, is an invalid character: the field always
+// takes all its columns.
 FieldRead readExponentField(std::string_view columns, int digits, double& value);
 
 // Decimal to double as the readers convert it: `digits` are the mantissa

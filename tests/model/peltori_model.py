@@ -651,11 +651,6 @@ class Model:
             for j in range(1, VALUES + 1):
                 field = pad(line[column:column + 10], 10)
                 taken = 10
-                comma = field.find(b",")
-                if comma >= 0:
-                    # A comma ends a numeric field before its last column.
-                    field = field[:comma]
-                    taken = comma + 1
                 try:
                     m.values[j] = read_exponent_field(field)
                 except NumberError as e:

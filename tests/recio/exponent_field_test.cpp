@@ -205,7 +205,6 @@ TEST(ExponentFieldInput, ReadsEveryNumberForm) {
       {".00000E+00", 0.0},         {".17976+309", 1.7976e308},
       {".22251-307", 2.2251e-308}, {"1234567890", 12345.6789},
       {"12345E2   ", 12.345},  // no point and an exponent: still five fraction digits
-      {"1.5,2     ", 1.5},     // a comma ends the field
   };
   for (const auto& c : cases) {
     double value = -7.0;
@@ -216,17 +215,16 @@ TEST(ExponentFieldInput, ReadsEveryNumberForm) {
   }
 }
 
-TEST(ExponentFieldInput, ACommaEndsTheFieldAndTakesItsOwnColumnOnly) {
-  double value = 0;
-  FieldRead r = readExponentField("1.5,2     ", 5, value);
-  EXPECT_EQ(r.failure, IoFailure::None);
-  EXPECT_EQ(r.taken, 4);
-  r = readExponentField(",         ", 5, value);
-  EXPECT_EQ(r.failure, IoFailure::None);
-  EXPECT_EQ(value, 0.0);
-  EXPECT_EQ(r.taken, 1);
-  r = readExponentField("2.5       ", 5, value);
+TEST(ExponentFieldInput, TakesAllItsColumnsAndNoComma) {
+  double value = 7.0;
+  FieldRead r = readExponentField("2.5       ", 5, value);
   EXPECT_EQ(r.taken, 10);
+  // Unlike the integer field, a comma does not end it: it is no number.
+  r = readExponentField("1.5,2     ", 5, value);
+  EXPECT_EQ(r.failure, IoFailure::InvalidCharacter);
+  r = readExponentField(",         ", 5, value);
+  EXPECT_EQ(r.failure, IoFailure::InvalidCharacter);
+  EXPECT_EQ(value, 2.5);
 }
 
 struct ExponentFailure {

@@ -687,7 +687,7 @@ TEST(ReadRecords, AThreeColumnNumberIsReadFromTheFirstColumns) {
 }
 
 TEST(ReadRecords, ACommaLeavesTheColumnsAfterItToTheNextField) {
-  BankFile bank("1,5\r\n12,3456,\r\n");
+  BankFile bank("1,5\r\n12,3456\r\n12,3456,\r\n");
   std::int32_t a = -1, b = -1;
   ASSERT_TRUE(ReadRecords(bank.unit, RecordFormat("I3, I3"), {&a, &b}).ok());
   EXPECT_EQ(a, 1);
@@ -695,7 +695,12 @@ TEST(ReadRecords, ACommaLeavesTheColumnsAfterItToTheNextField) {
   double x = -1;
   ASSERT_TRUE(ReadRecords(bank.unit, RecordFormat("I3, E10.5"), {&a, &x}).ok());
   EXPECT_EQ(a, 12);
-  EXPECT_EQ(x, 0.03456);  // "3456," without a point: five fraction digits
+  EXPECT_EQ(x, 0.03456);  // "3456" without a point: five fraction digits
+  // An exponent field takes its ten columns whole: a comma in them is no
+  // number, and the failure names the column where the field ends.
+  IoStatus s = ReadRecords(bank.unit, RecordFormat("I3, E10.5"), {&a, &x});
+  EXPECT_EQ(s.kind, IoFailure::InvalidCharacter);
+  EXPECT_EQ(s.position, 13);
 }
 
 TEST(ReadRecords, AnInvalidCharacterNamesTheColumnWhereItsFieldEnds) {
