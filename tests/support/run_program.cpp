@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 extern char** environ;
 
@@ -106,8 +107,22 @@ long ownAnonymousKiB() {
 
 std::string PeltoriBinary() { return PELTORI_BINARY; }
 
-RunResult RunPeltori(const std::string& directory, std::string_view input,
-                     const std::vector<std::string>& environment) {
+namespace {
+
+// The bytes still to be written to the program's input, a piece at a time;
+// `wrote` tells how many of the last piece were taken. Empty: all written.
+struct InputSource {
+  std::function<std::string_view()> pending;
+  std::function<void(size_t)> wrote;
+};
+
+// Runs the program with its standard input fed from `input` and its two
+// outputs collected, all in one loop, so that neither side can block the
+// other; the program may end before it has read all of its input. A run
+// that lasts longer than `stuckAfter` is killed and fails the test.
+RunResult runFed(const std::string& directory, const std::vector<std::string>& environment,
+                 const InputSource& input, std::chrono::seconds stuckAfter, rusage* usage,
+                 bool largePipe) {
   RunResult result;
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -133,6 +148,7 @@ RunResult RunPeltori(const std::string& directory, std::string_view input,
   close(err[1]);
   int toChild = in[1];
   fcntl(toChild, F_SETFL, O_NONBLOCK);
+  if (largePipe) fcntl(toChild, F_SETPIPE_SZ, 1 << 20);  // fewer hand-overs of long input
   // The program may end before it has read all its input: that is a write
   // error here, never a signal that kills the test.
   static const bool sigpipeIgnored = [] {
@@ -141,13 +157,12 @@ RunResult RunPeltori(const std::string& directory, std::string_view input,
   }();
   (void)sigpipeIgnored;
 
-  size_t written = 0;
-  if (input.empty()) {
+  if (input.pending().empty()) {
     close(toChild);
     toChild = -1;
   }
   int fromOut = out[0], fromErr = err[0];
-  const auto deadline = Clock::now() + StuckAfter;
+  const auto deadline = Clock::now() + stuckAfter;
   bool stuck = false;
   while (fromOut >= 0 || fromErr >= 0 || toChild >= 0) {
     pollfd fds[3];
@@ -176,9 +191,10 @@ RunResult RunPeltori(const std::string& directory, std::string_view input,
     drain(outAt, fromOut, result.out);
     drain(errAt, fromErr, result.err);
     if (inAt >= 0 && fds[inAt].revents != 0) {
-      ssize_t put = write(toChild, input.data() + written, input.size() - written);
-      if (put > 0) written += static_cast<size_t>(put);
-      if ((put < 0 && errno != EINTR && errno != EAGAIN) || written == input.size()) {
+      std::string_view next = input.pending();
+      ssize_t put = write(toChild, next.data(), next.size());
+      if (put > 0) input.wrote(static_cast<size_t>(put));
+      if ((put < 0 && errno != EINTR && errno != EAGAIN) || input.pending().empty()) {
         close(toChild);
         toChild = -1;
       }
@@ -188,15 +204,29 @@ RunResult RunPeltori(const std::string& directory, std::string_view input,
     if (fd >= 0) close(fd);
   if (stuck) {
     kill(pid, SIGKILL);
-    ADD_FAILURE() << "the program did not end within " << StuckAfter.count()
-                  << " s; killed. Output so far:\n"
-                  << result.out;
+    // A program stuck at a prompt may have written without end: the tail is enough.
+    constexpr size_t Shown = 4096;
+    std::string_view tail(result.out);
+    if (tail.size() > Shown) tail = tail.substr(tail.size() - Shown);
+    ADD_FAILURE() << "the program did not end within " << stuckAfter.count()
+                  << " s; killed. The last of its output:\n"
+                  << tail;
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage ignored{};
+  while (wait4(pid, &status, 0, usage != nullptr ? usage : &ignored) < 0 && errno == EINTR) {
   }
   decode(status, result.exitStatus, result.signal);
   return result;
+}
+
+}  // namespace
+
+RunResult RunPeltori(const std::string& directory, std::string_view input,
+                     const std::vector<std::string>& environment) {
+  size_t written = 0;
+  InputSource source{[&] { return input.substr(written); }, [&](size_t n) { written += n; }};
+  return runFed(directory, environment, source, StuckAfter, nullptr, false);
 }
 
 StreamedRunResult RunPeltoriStreaming(const std::string& directory, std::string_view prefix,
@@ -206,107 +236,28 @@ StreamedRunResult RunPeltoriStreaming(const std::string& directory, std::string_
   // the sanitizers: stuck only after five minutes.
   constexpr auto StreamStuckAfter = std::chrono::seconds(300);
   StreamedRunResult result;
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return result;
-  }
-  std::vector<std::string> env = environmentWith(environment);
-  std::vector<char*> envp = pointers(env);
   result.inheritedKiB = ownAnonymousKiB();
-
-  pid_t pid = fork();
-  if (pid < 0) {
-    ADD_FAILURE() << "fork: " << std::strerror(errno);
-    return result;
-  }
-  if (pid == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    execProgram(directory.c_str(), envp.data());
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  int toChild = in[1];
-  fcntl(toChild, F_SETFL, O_NONBLOCK);
-  fcntl(toChild, F_SETPIPE_SZ, 1 << 20);  // fewer hand-overs; the default size does too
-  static const bool sigpipeIgnored = [] {
-    std::signal(SIGPIPE, SIG_IGN);
-    return true;
-  }();
-  (void)sigpipeIgnored;
 
   // The input in three parts; the middle one is written from one block.
   const std::string block(std::min<size_t>(fillCount, size_t{1} << 20), fill);
   int part = 0;
   size_t doneInPart = 0;
-  auto pending = [&]() -> std::string_view {
-    for (; part < 3; ++part, doneInPart = 0) {
-      if (part == 0 && doneInPart < prefix.size()) return prefix.substr(doneInPart);
-      if (part == 1 && doneInPart < fillCount)
-        return std::string_view(block).substr(0, std::min(block.size(), fillCount - doneInPart));
-      if (part == 2 && doneInPart < suffix.size()) return suffix.substr(doneInPart);
-    }
-    return {};
-  };
-  if (pending().empty()) {
-    close(toChild);
-    toChild = -1;
-  }
-  int fromOut = out[0], fromErr = err[0];
-  const auto deadline = Clock::now() + StreamStuckAfter;
-  bool stuck = false;
-  while (fromOut >= 0 || fromErr >= 0 || toChild >= 0) {
-    pollfd fds[3];
-    int n = 0;
-    int outAt = -1, errAt = -1, inAt = -1;
-    if (fromOut >= 0) fds[outAt = n++] = {fromOut, POLLIN, 0};
-    if (fromErr >= 0) fds[errAt = n++] = {fromErr, POLLIN, 0};
-    if (toChild >= 0) fds[inAt = n++] = {toChild, POLLOUT, 0};
-    int ready = poll(fds, static_cast<nfds_t>(n), remainingMs(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) {
-      stuck = true;
-      break;
-    }
-    auto drain = [&](int at, int& fd, std::string& into) {
-      if (at < 0 || fds[at].revents == 0) return;
-      char buffer[65536];
-      ssize_t got = read(fd, buffer, sizeof buffer);
-      if (got > 0) {
-        into.append(buffer, static_cast<size_t>(got));
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        close(fd);
-        fd = -1;
-      }
-    };
-    drain(outAt, fromOut, result.out);
-    drain(errAt, fromErr, result.err);
-    if (inAt >= 0 && fds[inAt].revents != 0) {
-      std::string_view next = pending();
-      ssize_t put = write(toChild, next.data(), next.size());
-      if (put > 0) doneInPart += static_cast<size_t>(put);
-      if ((put < 0 && errno != EINTR && errno != EAGAIN) || pending().empty()) {
-        close(toChild);
-        toChild = -1;
-      }
-    }
-  }
-  for (int fd : {toChild, fromOut, fromErr})
-    if (fd >= 0) close(fd);
-  if (stuck) {
-    kill(pid, SIGKILL);
-    ADD_FAILURE() << "the program did not end within " << StreamStuckAfter.count()
-                  << " s; killed. Output so far:\n"
-                  << result.out;
-  }
-  int status = 0;
+  InputSource source{[&]() -> std::string_view {
+                       for (; part < 3; ++part, doneInPart = 0) {
+                         if (part == 0 && doneInPart < prefix.size())
+                           return prefix.substr(doneInPart);
+                         if (part == 1 && doneInPart < fillCount)
+                           return std::string_view(block).substr(
+                               0, std::min(block.size(), fillCount - doneInPart));
+                         if (part == 2 && doneInPart < suffix.size())
+                           return suffix.substr(doneInPart);
+                       }
+                       return {};
+                     },
+                     [&](size_t n) { doneInPart += n; }};
   rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-  }
-  decode(status, result.exitStatus, result.signal);
+  RunResult run = runFed(directory, environment, source, StreamStuckAfter, &usage, true);
+  static_cast<RunResult&>(result) = run;
   result.peakResidentKiB = usage.ru_maxrss;
   return result;
 }
