@@ -54,7 +54,7 @@ IoStatus ReplacementFile::failure(IoFailure kind) const {
   return s;
 }
 
-IoStatus ReplacementFile::create(std::string_view fileName, int unit) {
+IoStatus ReplacementFile::create(std::string_view fileName, int unit, std::string_view directory) {
   discard();
   name_ = std::string(fileName);
   unit_ = unit;
@@ -62,7 +62,8 @@ IoStatus ReplacementFile::create(std::string_view fileName, int unit) {
 
   // Replace the file a link points to, not the link.
   char resolved[PATH_MAX];
-  target_ = ::realpath(name_.c_str(), resolved) != nullptr ? std::string(resolved) : name_;
+  std::string path = PathInDirectory(directory, name_);
+  target_ = ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
   temporary_ = target_ + "." + std::to_string(::getpid()) + ".tmp";
 
   for (int i = 0; i < ArmedSlots; ++i) {

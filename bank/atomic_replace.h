@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "recio/io_status.h"
+#include "recio/unit.h"
 
 namespace peltori {
 
@@ -33,10 +34,11 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile() { discard(); }
 
-  // `fileName` names the target in failure reports, `unit` its unit number.
+  // `fileName` names the target in failure reports, `unit` its unit number;
+  // a relative name is found in `directory` (none: the current one).
   // On success `fd()` is the temporary, open for writing; the caller hands
   // it to a unit and closes it before commit().
-  IoStatus create(std::string_view fileName, int unit);
+  IoStatus create(std::string_view fileName, int unit, std::string_view directory = {});
   int fd() const { return fd_; }
   void releaseDescriptor() { fd_ = -1; }
 

@@ -23,10 +23,13 @@
 
 namespace peltori {
 
-// The two file names, blank-padded variables as the program holds them.
+// The two file names, blank-padded variables as the program holds them,
+// and the directory that holds them (empty: the current one). Failure
+// reports name the files by their names alone.
 struct BankFileNames {
   FixedText<20> nameFile{"PELNAM"};
   FixedText<20> valueFile{"PELDAT"};
+  std::string directory;
 };
 
 // Records of the name file that the load left unread.

@@ -11,8 +11,8 @@ namespace peltori {
 void RunProgram() {
   InstallInterruptHandlers();
   Session s;  // the whole run's state; the run never returns from here
-  RequireSuccess(s, OpenUnit(s.units, s.units.consoleIn, "CON", OpenStatus::Old, 80));
-  RequireSuccess(s, OpenUnit(s.units, s.units.consoleOut, "CON", OpenStatus::Old, 80));
+  RequireSuccess(s, OpenUnit(s.units, s.units.consoleIn, "CON", OpenStatus::Old));
+  RequireSuccess(s, OpenUnit(s.units, s.units.consoleOut, "CON", OpenStatus::Old));
   Show(s, screens::Banner);
   Show(s, screens::HelpText);
   s.names = BankFileNames{};

@@ -1,5 +1,6 @@
 #include "pelbank/bank_access.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -38,19 +39,28 @@ std::string valueFailureWords(const LoadedBank& loaded, const ValueFailure& fail
 
 }  // namespace
 
-bool EnterBankDirectory(const std::string& directory, std::string& error) {
-  if (::chdir(directory.c_str()) == 0) return true;
-  error = directory + ": " + std::strerror(errno);
+bool UsableBankDirectory(const std::string& directory, std::string& error) {
+  struct stat st {};
+  int failure = 0;
+  if (::stat(directory.c_str(), &st) != 0)
+    failure = errno;
+  else if (!S_ISDIR(st.st_mode))
+    failure = ENOTDIR;
+  else if (::access(directory.c_str(), X_OK) != 0)
+    failure = errno;
+  if (failure == 0) return true;
+  error = directory + ": " + std::strerror(failure);
   return false;
 }
 
 std::string NameFileName() { return std::string(UnitFileName(BankFileNames{}.nameFile.view())); }
 std::string ValueFileName() { return std::string(UnitFileName(BankFileNames{}.valueFile.view())); }
 
-void LoadBank(LoadedBank& loaded) {
+void LoadBank(LoadedBank& loaded, const std::string& directory) {
   Units units;
-  loaded.status =
-      InspectDataBank(units, BankFileNames{}, loaded.bank, loaded.notices, loaded.detail);
+  BankFileNames names;
+  names.directory = directory;
+  loaded.status = InspectDataBank(units, names, loaded.bank, loaded.notices, loaded.detail);
 }
 
 std::string MaterialWords(const DataBank& bank, int number) {

@@ -14,9 +14,9 @@
 
 namespace peltori::pelbank {
 
-// Makes `directory` the current one, where PELNAM and PELDAT are found.
-// False, with `error` telling why, when it cannot be entered.
-bool EnterBankDirectory(const std::string& directory, std::string& error);
+// Whether `directory` is one whose files can be reached (a directory this
+// user may search); false, with `error` telling why, when it is not.
+bool UsableBankDirectory(const std::string& directory, std::string& error);
 
 struct LoadedBank {
   DataBank bank;
@@ -25,8 +25,8 @@ struct LoadedBank {
   IoStatus status;  // success, or the failure that would stop peltori's load
 };
 
-// Loads PELNAM and PELDAT of the current directory.
-void LoadBank(LoadedBank& loaded);
+// Loads PELNAM and PELDAT of `directory` (empty: the current one).
+void LoadBank(LoadedBank& loaded, const std::string& directory);
 
 // What the load found: an error for each record that would stop peltori's
 // load (or for the failure that did, when it is no record's), a warning for

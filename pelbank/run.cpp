@@ -113,10 +113,15 @@ std::string prefixOf(const std::vector<std::string>& positional, size_t dirIndex
   return dir.back() == '/' ? dir : dir + "/";
 }
 
+// The bank's directory, given at `dirIndex` or the current one (empty).
+std::string directoryOf(const std::vector<std::string>& positional, size_t dirIndex) {
+  return positional.size() <= dirIndex ? std::string() : positional[dirIndex];
+}
+
 bool enter(const std::vector<std::string>& positional, size_t dirIndex, Output& io) {
   if (positional.size() <= dirIndex) return true;
   std::string error;
-  if (EnterBankDirectory(positional[dirIndex], error)) return true;
+  if (UsableBankDirectory(positional[dirIndex], error)) return true;
   io.err += "pelbank: cannot enter the directory " + error + "\n";
   return false;
 }
@@ -125,7 +130,7 @@ int runCheck(const Arguments& args, Output& io) {
   if (args.positional.size() > 1) return usageError(io, "check takes at most one directory");
   if (!enter(args.positional, 0, io)) return ExitFailed;
   LoadedBank loaded;
-  LoadBank(loaded);
+  LoadBank(loaded, directoryOf(args.positional, 0));
   std::vector<Finding> findings = CheckBank(loaded, prefixOf(args.positional, 0));
   io.out += FormatFindings(findings);
   return CheckStatus(findings);
@@ -143,7 +148,7 @@ int runExport(const Arguments& args, Output& io) {
   if (args.positional.size() > 1) return usageError(io, "export takes at most one directory");
   if (!enter(args.positional, 0, io)) return ExitFailed;
   LoadedBank loaded;
-  LoadBank(loaded);
+  LoadBank(loaded, directoryOf(args.positional, 0));
   std::vector<Finding> findings = bankFindings(loaded, prefixOf(args.positional, 0));
   io.err += FormatFindings(findings);
   if (HasErrors(findings)) return ExitFailed;
@@ -194,13 +199,15 @@ int runImport(const Arguments& args, Output& io) {
     return usageError(io, "import takes a CSV file and at most one directory");
   const std::string& path = args.positional[0];
   std::string table;
-  if (!readWhole(path, table, io)) return ExitFailed;       // read before entering DIR
+  if (!readWhole(path, table, io)) return ExitFailed;
   const std::string file = path == "-" ? "<stdin>" : path;  // as messages name it
   if (!enter(args.positional, 1, io)) return ExitFailed;
   std::string prefix = prefixOf(args.positional, 1);
 
+  BankFileNames names;
+  names.directory = directoryOf(args.positional, 1);
   LoadedBank loaded;
-  LoadBank(loaded);
+  LoadBank(loaded, names.directory);
   std::vector<Finding> findings = bankFindings(loaded, prefix);
   if (!loaded.detail.unreadNames.empty()) {
     const UnreadName& first = loaded.detail.unreadNames.front();
@@ -232,7 +239,7 @@ int runImport(const Arguments& args, Output& io) {
   }
   guardSave();
   Units units;
-  IoStatus saved = SaveDataBank(units, BankFileNames{}, plan.result);
+  IoStatus saved = SaveDataBank(units, names, plan.result);
   if (!saved.ok()) {
     io.out.clear();  // the changes described were not made
     std::string where = prefix + (saved.file.empty() ? NameFileName() : saved.file);

@@ -185,8 +185,17 @@ IoStatus Unit::release(CloseMode mode) {
   return result;
 }
 
+std::string PathInDirectory(std::string_view directory, std::string_view fileName) {
+  if (directory.empty() || (!fileName.empty() && fileName.front() == '/'))
+    return std::string(fileName);
+  std::string path(directory);
+  if (path.back() != '/') path.push_back('/');
+  path.append(fileName);
+  return path;
+}
+
 IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus openStatus,
-                  int /*recordLength: records are never padded or cut to it*/) {
+                  std::string_view directory) {
   std::string_view fileName = UnitFileName(name);
   if (unit.isOpen()) {
     IoStatus closed = CloseUnit(unit);
@@ -197,7 +206,7 @@ IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus op
                      &unit == &units.consoleOut ? nullptr : &units.consoleOut);
     return IoStatus::success();
   }
-  std::string path(fileName);
+  std::string path = PathInDirectory(directory, fileName);
   int flags = O_RDWR | O_CLOEXEC | (openStatus == OpenStatus::Old ? 0 : O_CREAT);
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
@@ -206,7 +215,7 @@ IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus op
     s.kind = error == ENOENT && openStatus == OpenStatus::Old ? IoFailure::FileNotFound
              : (error == EMFILE || error == ENFILE)           ? IoFailure::TooManyFiles
                                                               : IoFailure::CannotCreate;
-    s.file = path;
+    s.file = std::string(fileName);
     s.unit = unit.number();
     return s;
   }

@@ -142,9 +142,15 @@ std::string_view UnitFileName(std::string_view name);
 // Opens `unit` on the file named by `name`: leading blanks are skipped and
 // the name ends before the next blank. "CON" (in any case) is the console.
 // Without a status a missing file is created empty at once; with Old it is
-// a FileNotFound failure.
+// a FileNotFound failure. A file named by a relative name is looked for in
+// `directory` when one is given (else in the current directory); failure
+// reports name the file by its name alone.
 IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus status,
-                  int recordLength);
+                  std::string_view directory = {});
+
+// The path of the file `fileName` in `directory`: the name itself for no
+// directory or an absolute name.
+std::string PathInDirectory(std::string_view directory, std::string_view fileName);
 
 // Ends the unit's last screen line when its last operation was a write,
 // writes what is buffered (and with SyncToDisk flushes it to the disk), and

@@ -323,7 +323,7 @@ std::string tenRecords() {
 TEST(OpenUnit, WithoutStatusCreatesAMissingFileEmptyAtOnce) {
   TempDirectory dir;
   Units units;
-  IoStatus s = OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown, 98);
+  IoStatus s = OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown);
   ASSERT_TRUE(s.ok());
   EXPECT_TRUE(dir.exists("PELNAM"));
   EXPECT_EQ(dir.read("PELNAM"), "");
@@ -336,7 +336,7 @@ TEST(OpenUnit, WithoutStatusCreatesAMissingFileEmptyAtOnce) {
 TEST(OpenUnit, WithOldAMissingFileIsNotFoundAndNotCreated) {
   TempDirectory dir;
   Units units;
-  IoStatus s = OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Old, 400);
+  IoStatus s = OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Old);
   EXPECT_EQ(s.kind, IoFailure::FileNotFound);
   EXPECT_EQ(s.file, dir.pathOf("PELDAT"));
   EXPECT_EQ(s.unit, 8);
@@ -348,7 +348,7 @@ TEST(OpenUnit, WithOldAnExistingFileOpensUnchanged) {
   TempDirectory dir;
   dir.write("PELDAT", tenRecords());
   Units units;
-  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Old, 400).ok());
+  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Old).ok());
   EXPECT_TRUE(CloseUnit(units.bank).ok());
   EXPECT_EQ(dir.read("PELDAT"), tenRecords());
 }
@@ -356,7 +356,7 @@ TEST(OpenUnit, WithOldAnExistingFileOpensUnchanged) {
 TEST(OpenUnit, AFileThatCannotBeCreatedIsAFailureOfTheOpen) {
   TempDirectory dir;
   Units units;
-  IoStatus s = OpenUnit(units, units.bank, dir.pathOf("missing/PELNAM"), OpenStatus::Unknown, 98);
+  IoStatus s = OpenUnit(units, units.bank, dir.pathOf("missing/PELNAM"), OpenStatus::Unknown);
   EXPECT_EQ(s.kind, IoFailure::CannotCreate);
   EXPECT_EQ(s.file, dir.pathOf("missing/PELNAM"));
   EXPECT_EQ(s.unit, 8);
@@ -368,7 +368,7 @@ TEST(OpenUnit, TheNameIsTakenFromTheBlankPaddedVariable) {
   TempDirectory dir;
   Units units;
   std::string variable = "   " + dir.pathOf("PELNAM") + "     trailing words";
-  ASSERT_TRUE(OpenUnit(units, units.bank, variable, OpenStatus::Unknown, 98).ok());
+  ASSERT_TRUE(OpenUnit(units, units.bank, variable, OpenStatus::Unknown).ok());
   EXPECT_EQ(units.bank.fileName(), dir.pathOf("PELNAM"));
   EXPECT_TRUE(CloseUnit(units.bank).ok());
   EXPECT_TRUE(dir.exists("PELNAM"));
@@ -383,14 +383,14 @@ TEST(OpenUnit, TheNameIsTakenFromTheBlankPaddedVariable) {
 TEST(OpenUnit, TheConsoleNameInAnyCaseBindsTheConsole) {
   for (const char* name : {"CON", "con", "Con", "  CON     "}) {
     Units units;
-    ASSERT_TRUE(OpenUnit(units, units.consoleOut, name, OpenStatus::Old, 80).ok()) << name;
+    ASSERT_TRUE(OpenUnit(units, units.consoleOut, name, OpenStatus::Old).ok()) << name;
     EXPECT_TRUE(units.consoleOut.isConsole()) << name;
     EXPECT_EQ(units.consoleOut.fileName(), "CON");
     EXPECT_TRUE(CloseUnit(units.consoleOut).ok());  // nothing written: nothing shown
   }
   TempDirectory dir;
   Units units;
-  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("CONX"), OpenStatus::Unknown, 80).ok());
+  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("CONX"), OpenStatus::Unknown).ok());
   EXPECT_FALSE(units.bank.isConsole());
   EXPECT_TRUE(CloseUnit(units.bank).ok());
 }
@@ -399,7 +399,7 @@ TEST(OpenUnit, RewritingTenRecordsWithSevenLeavesExactlySeven) {
   TempDirectory dir;
   dir.write("PELNAM", tenRecords());
   Units units;
-  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown, 98).ok());
+  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
   EXPECT_EQ(dir.read("PELNAM"), tenRecords()) << "the open itself changes nothing";
   std::string expected;
   for (int i = 0; i < 7; ++i) {
@@ -414,7 +414,7 @@ TEST(OpenUnit, ALargeRewriteOfALargerFileLeavesOnlyTheNewRecords) {
   TempDirectory dir;
   dir.write("PELDAT", std::string(300000, 'o'));
   Units units;
-  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Unknown, 400).ok());
+  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Unknown).ok());
   std::string expected;
   std::vector<Item> values(40, Item(0.25));
   for (int i = 0; i < 500; ++i) {
@@ -431,12 +431,12 @@ TEST(OpenUnit, AFileOpenedAndClosedWithoutAWriteKeepsItsContents) {
   TempDirectory dir;
   dir.write("PELNAM", tenRecords());
   Units units;
-  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown, 98).ok());
+  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
   ASSERT_TRUE(CloseUnit(units.bank).ok());
   EXPECT_EQ(dir.read("PELNAM"), tenRecords());
 
   // Reading does not count as a write either.
-  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown, 98).ok());
+  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
   char name[23];
   ASSERT_TRUE(ReadRecords(units.bank, RecordFormat("A23"), {std::span<char>(name)}).ok());
   ASSERT_TRUE(ReadRecords(units.bank, RecordFormat("A23"), {std::span<char>(name)}).ok());
@@ -460,7 +460,7 @@ TEST(OpenUnit, AWriteAfterReadsCutsTheFileWhereTheReadsEnded) {
     TempDirectory dir;
     dir.write("PELNAM", c.contents);
     Units units;
-    ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown, 98).ok());
+    ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
     char name[23];
     ASSERT_TRUE(ReadRecords(units.bank, RecordFormat("A23"), {std::span<char>(name)}).ok());
     ASSERT_TRUE(ReadRecords(units.bank, RecordFormat("A23"), {std::span<char>(name)}).ok());
@@ -478,7 +478,7 @@ TEST(Statements, OnAUnitThatIsNotOpenFailWithoutTouchingAnyFile) {
             IoFailure::ReadFailure);
   EXPECT_EQ(WriteRecords(units.bank, RecordFormat("' x'")).kind, IoFailure::WriteFailure);
   // Closed after use, its old descriptor may already belong to another file.
-  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown, 98).ok());
+  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
   ASSERT_TRUE(CloseUnit(units.bank).ok());
   dir.write("OTHER", "keep\r\n");
   int other = ::open(dir.pathOf("OTHER").c_str(), O_RDWR | O_CLOEXEC);
@@ -494,10 +494,10 @@ TEST(OpenUnit, EachOpenStartsAFreshUnitAndClosesTheOneBefore) {
   TempDirectory dir;
   dir.write("PELDAT", " ONE\r\n");
   Units units;
-  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown, 98).ok());
+  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
   ASSERT_TRUE(WriteRecords(units.bank, RecordFormat("' NAME'")).ok());
   // Opening the unit on another file writes out and closes the first.
-  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Old, 400).ok());
+  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Old).ok());
   EXPECT_EQ(dir.read("PELNAM"), " NAME\r\n");
   EXPECT_EQ(units.bank.recordCount(), 0);
   char text[4];
@@ -505,7 +505,7 @@ TEST(OpenUnit, EachOpenStartsAFreshUnitAndClosesTheOneBefore) {
   EXPECT_TRUE(ReadRecords(units.bank, RecordFormat("A4"), {std::span<char>(text)}).endOfInput());
   EXPECT_TRUE(units.bank.endOfInputSeen());
   // Opened again, the same file reads from its start.
-  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Old, 400).ok());
+  ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Old).ok());
   EXPECT_FALSE(units.bank.endOfInputSeen());
   EXPECT_EQ(units.bank.recordCount(), 0);
   ASSERT_TRUE(ReadRecords(units.bank, RecordFormat("A4"), {std::span<char>(text)}).ok());
@@ -519,8 +519,7 @@ TEST(CloseAllUnits, WritesOutTheBankFileAndEndsTheScreenLine) {
   TempDirectory dir;
   Console console;
   ASSERT_TRUE(
-      OpenUnit(console.units, console.units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown, 98)
-          .ok());
+      OpenUnit(console.units, console.units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
   ASSERT_TRUE(WriteRecords(console.units.bank, RecordFormat("A23"), {"X"}).ok());
   ASSERT_TRUE(WriteRecords(console.units.consoleOut, RecordFormat("' Saved.'")).ok());
   EXPECT_TRUE(CloseAllUnits(console.units).ok());
@@ -533,7 +532,7 @@ TEST(CloseAllUnits, WritesOutTheBankFileAndEndsTheScreenLine) {
 TEST(WriteFailure, ARefusedWriteNamesTheUnitAndItsStatementCount) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   Units units;
-  ASSERT_TRUE(OpenUnit(units, units.bank, "/dev/full", OpenStatus::Old, 400).ok());
+  ASSERT_TRUE(OpenUnit(units, units.bank, "/dev/full", OpenStatus::Old).ok());
   // Small records wait in the block and fail at the close.
   ASSERT_TRUE(WriteRecords(units.bank, RecordFormat("' A'")).ok());
   IoStatus closed = CloseUnit(units.bank);
@@ -544,7 +543,7 @@ TEST(WriteFailure, ARefusedWriteNamesTheUnitAndItsStatementCount) {
   EXPECT_FALSE(units.bank.isOpen());
 
   // Enough records fill a block and fail in the statement that filled it.
-  ASSERT_TRUE(OpenUnit(units, units.bank, "/dev/full", OpenStatus::Old, 400).ok());
+  ASSERT_TRUE(OpenUnit(units, units.bank, "/dev/full", OpenStatus::Old).ok());
   std::vector<Item> values(40, Item(1.0));
   IoStatus s;
   long statements = 0;

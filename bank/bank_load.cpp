@@ -4,42 +4,13 @@
 #include <limits>
 #include <vector>
 
-#include "bank/atomic_replace.h"
-#include "recio/fields.h"
-#include "recio/record_format.h"
+#include "bank/bank_records.h"
 
 namespace peltori {
 
+using namespace bank_records;
+
 namespace {
-
-constexpr int NameRecordLength = 98;
-constexpr int ValueRecordLength = 400;
-
-const RecordFormat NameRecord("A23, A75");
-const RecordFormat TerminatorRecord("A23");
-// A negative value cannot have come from the dialogue, which refuses it, but
-// one read from an old value file is kept; written with one digit fewer it
-// fits the ten columns and reads back.
-const RecordFormat ValueRecord("40E10.5:4");
-// Any record at all, to count the records a report passes over.
-const RecordFormat AnyRecord("A1");
-
-// The value as the value file can hold it. Near the largest double, five
-// digits rounded up would be read back as beyond range and make the whole
-// bank unreadable: such a value is written as the largest one that reads
-// back (four digits for a negative value, which has one column less).
-// Likewise a negative value just above the smallest double in magnitude
-// would round to four digits below it (-.2225-307) and read back as too
-// small: it is written as the nearest one that reads back.
-double readableOnDisk(double value) {
-  constexpr double LargestPositive = 1.7976e308;   // .17976+309
-  constexpr double LargestNegative = 1.797e308;    // -.1797+309
-  constexpr double SmallestNegative = 2.226e-308;  // -.2226-307
-  if (value >= 1.79765e308) return LargestPositive;
-  if (value <= -1.7975e308) return -LargestNegative;
-  if (value < 0 && value > -2.2255e-308) return -SmallestNegative;
-  return value;
-}
 
 // Reads the rest of the name file after the point where loading stopped;
 // `blankSeen` tells that a blank-name record has already been met. Returns
@@ -74,7 +45,7 @@ IoStatus loadNames(Units& units, const BankFileNames& names, DataBank& bank, Loa
                    LoadDetail* detail) {
   Unit& unit = units.bank;
   IoStatus opened =
-      OpenUnit(units, unit, names.nameFile.view(), openStatusFor(detail), NameRecordLength);
+      OpenUnit(units, unit, names.nameFile.view(), openStatusFor(detail), names.directory);
   if (detail != nullptr && opened.kind == IoFailure::FileNotFound) {
     detail->nameFileMissing = true;  // the load would create it empty: no material
     bank.count = 0;
@@ -142,7 +113,7 @@ ValueFailure describeValueFailure(const IoStatus& s, PropertyValues& values) {
 IoStatus loadValues(Units& units, const BankFileNames& names, DataBank& bank, LoadDetail* detail) {
   Unit& unit = units.bank;
   IoStatus opened =
-      OpenUnit(units, unit, names.valueFile.view(), openStatusFor(detail), ValueRecordLength);
+      OpenUnit(units, unit, names.valueFile.view(), openStatusFor(detail), names.directory);
   if (detail != nullptr && opened.kind == IoFailure::FileNotFound) {
     // The load creates it empty and then finds no first record.
     detail->valueFileMissing = true;
@@ -188,20 +159,6 @@ IoStatus loadValues(Units& units, const BankFileNames& names, DataBank& bank, Lo
   return first.ok() ? closed : first;
 }
 
-// Writes one file of the bank into its replacement, ready to be renamed.
-template <typename WriteAll>
-IoStatus writeReplacement(Units& units, ReplacementFile& file, const FixedText<20>& name,
-                          WriteAll writeAll) {
-  std::string_view fileName = UnitFileName(name.view());
-  IoStatus created = file.create(fileName, units.bank.number());
-  if (!created.ok()) return created;
-  units.bank.bindFile(fileName, file.fd(), false);
-  file.releaseDescriptor();  // the unit closes it
-  IoStatus written = writeAll(units.bank);
-  IoStatus closed = CloseUnit(units.bank, CloseMode::SyncToDisk);
-  return written.ok() ? closed : written;
-}
-
 }  // namespace
 
 IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
@@ -216,84 +173,6 @@ IoStatus InspectDataBank(Units& units, const BankFileNames& names, DataBank& ban
   IoStatus s = loadNames(units, names, bank, notices, &detail);
   if (!s.ok() || bank.count == 0) return s;
   return loadValues(units, names, bank, &detail);
-}
-
-std::string ValueFieldText(double value) {
-  const FormatElement& field = ValueRecord.elements().front();
-  double onDisk = readableOnDisk(value);
-  std::string text;
-  writeExponentField(text, field.width,
-                     onDisk < 0 && field.negativeDigits > 0 ? field.negativeDigits : field.digits,
-                     onDisk);
-  return text;
-}
-
-IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank) {
-  if (units.bank.isOpen()) CloseUnit(units.bank);
-
-  ReplacementFile nameFile;
-  IoStatus s = writeReplacement(units, nameFile, names.nameFile, [&](Unit& unit) {
-    for (int i = 1; i <= bank.count; ++i) {
-      const MaterialRecord& m = bank.slot(i);
-      IoStatus w = WriteRecords(unit, NameRecord, {m.name.view(), m.comment.view()});
-      if (!w.ok()) return w;
-    }
-    return WriteRecords(unit, TerminatorRecord, {" "});
-  });
-  if (!s.ok()) return s;
-
-  ReplacementFile valueFile;
-  if (bank.count > 0) {
-    s = writeReplacement(units, valueFile, names.valueFile, [&](Unit& unit) {
-      std::vector<Item> fields;
-      fields.reserve(ValuesPerMaterial);
-      for (int i = 1; i <= bank.count; ++i) {
-        fields.clear();
-        const PropertyValues& values = bank.slot(i).values;
-        for (int item = 1; item <= ValuesPerMaterial; ++item)
-          fields.emplace_back(readableOnDisk(values[item]));
-        IoStatus w = WriteRecords(unit, ValueRecord, fields);
-        if (!w.ok()) return w;
-      }
-      return IoStatus::success();
-    });
-  } else {
-    // No record to write: the value file is opened and closed as it is, so
-    // that a missing one exists afterwards.
-    s = OpenUnit(units, units.bank, names.valueFile.view(), OpenStatus::Unknown, ValueRecordLength);
-    if (s.ok()) s = CloseUnit(units.bank);
-  }
-  if (!s.ok()) return s;
-
-  // The old name file keeps a second name until the new value file is in
-  // place too: if that last rename fails, the old name file goes back, and
-  // both files hold the old bank again.
-  if (bank.count > 0) {
-    s = nameFile.keepOriginal();
-    if (!s.ok()) return s;
-  }
-  BeginRenames();
-  s = nameFile.commit();
-  if (s.ok() && bank.count > 0) {
-    s = valueFile.commit();
-    if (!s.ok()) nameFile.restoreOriginal();
-  }
-  EndRenames();
-  if (!s.ok()) return s;
-  nameFile.dropOriginal();
-
-  auto directoryOf = [](const std::string& path) { return path.substr(0, path.rfind('/') + 1); };
-  bool oneDirectory =
-      bank.count == 0 || directoryOf(nameFile.targetPath()) == directoryOf(valueFile.targetPath());
-  if (!SyncDirectoryOf(nameFile.targetPath()) ||
-      (!oneDirectory && !SyncDirectoryOf(valueFile.targetPath()))) {
-    IoStatus unsynced;
-    unsynced.kind = IoFailure::CannotReplace;
-    unsynced.file = std::string(UnitFileName(names.valueFile.view()));
-    unsynced.unit = units.bank.number();
-    return unsynced;
-  }
-  return IoStatus::success();
 }
 
 }  // namespace peltori

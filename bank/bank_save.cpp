@@ -1,0 +1,127 @@
+#include "bank/bank_files.h"
+
+#include <string>
+#include <vector>
+
+#include "bank/atomic_replace.h"
+#include "bank/bank_records.h"
+#include "recio/fields.h"
+
+namespace peltori {
+
+using namespace bank_records;
+
+namespace {
+
+// The value as the value file can hold it. Near the largest double, five
+// digits rounded up would be read back as beyond range and make the whole
+// bank unreadable: such a value is written as the largest one that reads
+// back (four digits for a negative value, which has one column less).
+// Likewise a negative value just above the smallest double in magnitude
+// would round to four digits below it (-.2225-307) and read back as too
+// small: it is written as the nearest one that reads back.
+double readableOnDisk(double value) {
+  constexpr double LargestPositive = 1.7976e308;   // .17976+309
+  constexpr double LargestNegative = 1.797e308;    // -.1797+309
+  constexpr double SmallestNegative = 2.226e-308;  // -.2226-307
+  if (value >= 1.79765e308) return LargestPositive;
+  if (value <= -1.7975e308) return -LargestNegative;
+  if (value < 0 && value > -2.2255e-308) return -SmallestNegative;
+  return value;
+}
+
+// Writes one file of the bank into its replacement, ready to be renamed.
+template <typename WriteAll>
+IoStatus writeReplacement(Units& units, ReplacementFile& file, const BankFileNames& names,
+                          const FixedText<20>& name, WriteAll writeAll) {
+  std::string_view fileName = UnitFileName(name.view());
+  IoStatus created = file.create(fileName, units.bank.number(), names.directory);
+  if (!created.ok()) return created;
+  units.bank.bindFile(fileName, file.fd(), false);
+  file.releaseDescriptor();  // the unit closes it
+  IoStatus written = writeAll(units.bank);
+  IoStatus closed = CloseUnit(units.bank, CloseMode::SyncToDisk);
+  return written.ok() ? closed : written;
+}
+
+}  // namespace
+
+std::string ValueFieldText(double value) {
+  const FormatElement& field = ValueRecord.elements().front();
+  double onDisk = readableOnDisk(value);
+  std::string text;
+  writeExponentField(text, field.width,
+                     onDisk < 0 && field.negativeDigits > 0 ? field.negativeDigits : field.digits,
+                     onDisk);
+  return text;
+}
+
+IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank) {
+  if (units.bank.isOpen()) CloseUnit(units.bank);
+
+  ReplacementFile nameFile;
+  IoStatus s = writeReplacement(units, nameFile, names, names.nameFile, [&](Unit& unit) {
+    for (int i = 1; i <= bank.count; ++i) {
+      const MaterialRecord& m = bank.slot(i);
+      IoStatus w = WriteRecords(unit, NameRecord, {m.name.view(), m.comment.view()});
+      if (!w.ok()) return w;
+    }
+    return WriteRecords(unit, TerminatorRecord, {" "});
+  });
+  if (!s.ok()) return s;
+
+  ReplacementFile valueFile;
+  if (bank.count > 0) {
+    s = writeReplacement(units, valueFile, names, names.valueFile, [&](Unit& unit) {
+      std::vector<Item> fields;
+      fields.reserve(ValuesPerMaterial);
+      for (int i = 1; i <= bank.count; ++i) {
+        fields.clear();
+        const PropertyValues& values = bank.slot(i).values;
+        for (int item = 1; item <= ValuesPerMaterial; ++item)
+          fields.emplace_back(readableOnDisk(values[item]));
+        IoStatus w = WriteRecords(unit, ValueRecord, fields);
+        if (!w.ok()) return w;
+      }
+      return IoStatus::success();
+    });
+  } else {
+    // No record to write: the value file is opened and closed as it is, so
+    // that a missing one exists afterwards.
+    s = OpenUnit(units, units.bank, names.valueFile.view(), OpenStatus::Unknown, names.directory);
+    if (s.ok()) s = CloseUnit(units.bank);
+  }
+  if (!s.ok()) return s;
+
+  // The old name file keeps a second name until the new value file is in
+  // place too: if that last rename fails, the old name file goes back, and
+  // both files hold the old bank again.
+  if (bank.count > 0) {
+    s = nameFile.keepOriginal();
+    if (!s.ok()) return s;
+  }
+  BeginRenames();
+  s = nameFile.commit();
+  if (s.ok() && bank.count > 0) {
+    s = valueFile.commit();
+    if (!s.ok()) nameFile.restoreOriginal();
+  }
+  EndRenames();
+  if (!s.ok()) return s;
+  nameFile.dropOriginal();
+
+  auto directoryOf = [](const std::string& path) { return path.substr(0, path.rfind('/') + 1); };
+  bool oneDirectory =
+      bank.count == 0 || directoryOf(nameFile.targetPath()) == directoryOf(valueFile.targetPath());
+  if (!SyncDirectoryOf(nameFile.targetPath()) ||
+      (!oneDirectory && !SyncDirectoryOf(valueFile.targetPath()))) {
+    IoStatus unsynced;
+    unsynced.kind = IoFailure::CannotReplace;
+    unsynced.file = std::string(UnitFileName(names.valueFile.view()));
+    unsynced.unit = units.bank.number();
+    return unsynced;
+  }
+  return IoStatus::success();
+}
+
+}  // namespace peltori
