@@ -5,7 +5,9 @@
 // count must survive, and the second round must give exactly the first
 // round's bank and files (a saved bank always reads back as itself).
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,19 +18,52 @@ using namespace peltori;
 
 namespace {
 
-std::string directory() {
-  static std::string path = [] {
+// The bank's scratch directory, made once per process. libFuzzer ends a run
+// in ways that skip every exit handler (the interrupt key, a crash, a
+// timeout), so a helper process made here removes the directory once this
+// one is gone by whatever means: it waits for the end of a pipe whose only
+// writer is this process, which the kernel closes at any death.
+std::string scratch() {
+  static const std::string path = [] {
     // On a memory file system the flushes of the save cost nothing.
     char pattern[] = "/dev/shm/peltori-fuzz-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (made == nullptr) std::abort();
-    return std::string(made);
+    const std::string dir = made;
+    int ends[2];
+    if (pipe(ends) != 0) std::abort();
+    const pid_t helper = fork();
+    if (helper < 0) std::abort();
+    if (helper == 0) {
+      // The interrupt key reaches the whole process group: outlive it.
+      signal(SIGINT, SIG_IGN);
+      signal(SIGTERM, SIG_IGN);
+      signal(SIGHUP, SIG_IGN);
+      close(ends[1]);
+      char byte;
+      ssize_t got;
+      do got = read(ends[0], &byte, 1);
+      while (got > 0 || (got < 0 && errno == EINTR));
+      execl("/bin/rm", "rm", "-rf", "--", dir.c_str(), static_cast<char*>(nullptr));
+      _exit(1);
+    }
+    close(ends[0]);
+    fcntl(ends[1], F_SETFD, FD_CLOEXEC);  // no program this one starts keeps it open
+    return dir;
   }();
   return path;
 }
 
+BankFileNames bankFiles() {
+  BankFileNames names;
+  names.directory = scratch();
+  return names;
+}
+
+std::string inScratch(const char* name) { return scratch() + "/" + name; }
+
 void put(const char* name, const std::uint8_t* data, size_t size) {
-  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int fd = open(inScratch(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) std::abort();
   if (size > 0 && write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
   close(fd);
@@ -36,7 +71,7 @@ void put(const char* name, const std::uint8_t* data, size_t size) {
 
 std::string get(const char* name) {
   std::string bytes;
-  int fd = open(name, O_RDONLY);
+  int fd = open(inScratch(name).c_str(), O_RDONLY);
   if (fd < 0) return bytes;
   char block[65536];
   ssize_t n;
@@ -49,20 +84,18 @@ bool load(DataBank& bank) {
   Units units;
   LoadNotices notices;
   bank = DataBank{};
-  return LoadDataBank(units, BankFileNames{}, bank, notices).ok();
+  return LoadDataBank(units, bankFiles(), bank, notices).ok();
 }
 
 void save(const DataBank& bank) {
   Units units;
-  if (!SaveDataBank(units, BankFileNames{}, bank).ok()) std::abort();
+  if (!SaveDataBank(units, bankFiles(), bank).ok()) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  static bool entered = [] { return chdir(directory().c_str()) == 0; }();
-  if (!entered) std::abort();
   size_t split = (static_cast<size_t>(data[0]) << 8 | data[1]) % (size - 1);
   data += 2;
   size -= 2;
