@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package with cpack and checks it: its control fields, its
-# contents, its manual page (groff, warnings on), and the installed program,
-# unpacked into a scratch root and run once on an empty bank.
+# Builds the Debian package with cpack and checks it: lintian (Debian's
+# package checker) with no error and no warning, its control fields, its
+# contents, its manual pages (groff, warnings on), its bash completion, and
+# the installed programs, unpacked into a scratch root and run once on an
+# empty bank.
 #
 #   packaging/check.sh [BUILD_DIR]      (default build-deb, beside the source)
 #
-# Needs cmake, a C++ compiler, dpkg-deb and groff. The build directory is
+# Needs cmake, a C++ compiler, dpkg-deb, groff and lintian. The build directory is
 # configured as a release build without tests, sanitizers or fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +18,7 @@ fail() {
   echo "packaging/check.sh: $*" >&2
   exit 1
 }
-for tool in cmake cpack dpkg-deb groff; do
+for tool in cmake cpack dpkg-deb groff lintian; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 
@@ -36,30 +38,59 @@ echo "== $deb"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
+# lintian: any error (E:) or warning (W:) fails the check; the notes it
+# gives below those (I:, P:) are shown and let pass.
+lintian_status=0
+lintian --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 || lintian_status=$?
+cat "$scratch/lintian"
+if grep -qE '^[EW]: ' "$scratch/lintian" || [ "$lintian_status" -gt 2 ]; then
+  fail "lintian rejects the package (status $lintian_status)"
+fi
+
 # Control fields.
 dpkg-deb --field "$deb" Package Version Architecture Maintainer Depends Description |
   tee "$scratch/fields"
 [ "$(dpkg-deb --field "$deb" Package)" = peltori ] || fail "package name is not peltori"
-[ "$(dpkg-deb --field "$deb" Maintainer)" = "PELTORI developers" ] || fail "wrong maintainer"
+dpkg-deb --field "$deb" Maintainer | grep -qE '^PELTORI developers <[^ >]+@[^ >]+>$' ||
+  fail "the maintainer is not PELTORI developers with an address"
 grep -q '^Depends: .*libc6' "$scratch/fields" || fail "no dependency on libc6"
 grep -q '^Depends: .*libstdc++6' "$scratch/fields" || fail "no dependency on libstdc++6"
 
 # Contents.
 dpkg-deb --contents "$deb" | tee "$scratch/contents"
-for path in ./usr/bin/peltori ./usr/share/man/man1/peltori.1; do
-  grep -q " $path\$" "$scratch/contents" || fail "$path is not in the package"
+for program in peltori pelbank; do
+  grep -q "^-rwxr-xr-x root/root .* \./usr/bin/$program\$" "$scratch/contents" ||
+    fail "usr/bin/$program is not an executable owned by root"
 done
-grep -q '^-rwxr-xr-x root/root .* \./usr/bin/peltori$' "$scratch/contents" ||
-  fail "usr/bin/peltori is not an executable owned by root"
+for path in usr/share/man/man1/peltori.1.gz usr/share/man/man1/pelbank.1.gz \
+  usr/share/bash-completion/completions/pelbank \
+  usr/share/doc/peltori/copyright usr/share/doc/peltori/changelog.gz; do
+  grep -q "^-rw-r--r-- root/root .* \./$path\$" "$scratch/contents" ||
+    fail "$path is not in the package as a file rw-r--r-- owned by root"
+done
 
 # Unpacked into a scratch root.
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 [ -x "$root/usr/bin/peltori" ] || fail "usr/bin/peltori is not executable once unpacked"
 
-# The manual page as installed: no warning from groff.
-warnings="$(groff -ww -z -man "$root/usr/share/man/man1/peltori.1" 2>&1)"
-[ -z "$warnings" ] || fail "groff warns about peltori.1:"$'\n'"$warnings"
+# The manual pages as installed: no warning from groff, and the package's
+# version in the .TH line, as in both programs' --version.
+version="$(dpkg-deb --field "$deb" Version)"
+for page in peltori pelbank; do
+  gzip -dc "$root/usr/share/man/man1/$page.1.gz" >"$scratch/$page.1"
+  warnings="$(groff -ww -z -man "$scratch/$page.1" 2>&1)"
+  [ -z "$warnings" ] || fail "groff warns about $page.1:"$'\n'"$warnings"
+  head -n 1 "$scratch/$page.1" | grep -q " \"peltori $version\" " ||
+    fail "$page.1 does not carry the version $version: $(head -n 1 "$scratch/$page.1")"
+done
+gzip -dc "$root/usr/share/doc/peltori/changelog.gz" | head -n 1 | grep -q "^peltori ($version) " ||
+  fail "the changelog's last entry is not of version $version"
+
+# The completion as installed, loaded into bash.
+bash "$source_dir/tests/packaging/completion_test.sh" \
+  "$root/usr/share/bash-completion/completions/pelbank" >/dev/null ||
+  fail "the installed bash completion of pelbank completes wrongly"
 
 # The installed program on an empty bank: the pause, then Exit.
 run="$scratch/run"

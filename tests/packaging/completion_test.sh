@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Loads pelbank's bash completion into bash and completes command lines in a
+# directory that holds two bank directories and a CSV file: each line's
+# COMPREPLY, sorted, must be exactly the expected words.
+#
+#   completion_test.sh COMPLETION_FILE
+set -uo pipefail
+completion=$(realpath "$1")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+mkdir mybank other
+touch table.csv
+
+# shellcheck source=/dev/null
+source "$completion" || { echo "cannot source $completion"; exit 1; }
+[[ $(complete -p pelbank) == "complete -F _pelbank pelbank" ]] ||
+  { echo "pelbank is not completed by _pelbank: $(complete -p pelbank 2>&1)"; exit 1; }
+
+failures=0
+# expect "COMMAND LINE, the last word being completed (may be empty)" "EXPECTED WORDS"
+expect() {
+  local line=$1 expected=$2
+  read -ra COMP_WORDS <<<"$line"
+  [[ $line == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  COMPREPLY=()
+  _pelbank pelbank "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  local got
+  got=$( ((${#COMPREPLY[@]} == 0)) || printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' ')
+  if [[ $got != "$expected" ]]; then
+    echo "FAIL: \"$line\": expected [$expected], got [$got]"
+    ((failures++))
+  fi
+}
+
+expect "pelbank " "check export import"
+expect "pelbank ex" "export"
+expect "pelbank -" "--help --version"
+expect "pelbank check " "mybank other"
+expect "pelbank check my" "mybank"
+expect "pelbank check mybank " ""
+expect "pelbank check -" "--help"
+expect "pelbank export -" "--format --help"
+expect "pelbank export --format " "cfast csv fds json"
+expect "pelbank export --format c" "cfast csv"
+expect "pelbank export --format=j" "--format=json"
+expect "pelbank export --format json " "mybank other"
+expect "pelbank export --format json m" "mybank"
+expect "pelbank import -" "--dry-run --help"
+expect "pelbank import " "mybank other table.csv"
+expect "pelbank import --dry-run t" "table.csv"
+expect "pelbank import table.csv " "mybank other"
+expect "pelbank import --dry-run table.csv o" "other"
+expect "pelbank import table.csv mybank " ""
+expect "pelbank import -- -" ""
+expect "pelbank frobnicate " ""
+
+if ((failures > 0)); then
+  echo "$failures completions were wrong"
+  exit 1
+fi
+echo "every completion as expected"
