@@ -2,8 +2,8 @@
 # Builds the Debian package with cpack and checks it: lintian (Debian's
 # package checker) with no error and no warning, its control fields, its
 # contents, its manual pages (groff, warnings on), its bash completion, and
-# the installed programs, unpacked into a scratch root and run once on an
-# empty bank.
+# the installed programs, unpacked into a scratch root and run once each on
+# an empty bank.
 #
 #   packaging/check.sh [BUILD_DIR]      (default build-deb, beside the source)
 #
@@ -103,5 +103,11 @@ grep -q 'The data bank is empty\.' "$scratch/out" || fail "the installed peltori
 [ "$(wc -c <"$run/PELNAM")" -eq 25 ] || fail "PELNAM is not 25 bytes"
 printf '%23s\r\n' '' | cmp -s - "$run/PELNAM" || fail "PELNAM is not the terminator record alone"
 [ -f "$run/PELDAT" ] && [ ! -s "$run/PELDAT" ] || fail "PELDAT is not an empty file"
+
+# The installed pelbank on the bank that peltori made: clean, nothing said.
+status=0
+"$root/usr/bin/pelbank" check "$run" >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 0 ] || fail "the installed pelbank check ended with status $status: $(cat "$scratch/err")"
+[ ! -s "$scratch/err" ] || fail "the installed pelbank check wrote to standard error: $(cat "$scratch/err")"
 
 echo "== package checked: $deb"
