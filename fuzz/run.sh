@@ -42,6 +42,7 @@ cmake --build build-fuzz -j >/dev/null
 
 work=
 trap '[ -z "$work" ] || rm -rf "$work"' EXIT
+trap 'echo "fuzz/run.sh: interrupted" >&2; exit 130' INT TERM
 for target in "${targets[@]}"; do
   name=${target#fuzz_}
   seeds=$source_dir/fuzz/corpus/$name
@@ -66,6 +67,10 @@ for target in "${targets[@]}"; do
   # With --jobs, libFuzzer copies each process's log into its own output.
   grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)' \
     "$work/run.log" || true
+  if [ "$status" -ne 0 ] && grep -q 'libFuzzer: run interrupted' "$work/run.log"; then
+    echo "$target interrupted"
+    exit 130
+  fi
   if [ "$status" -ne 0 ]; then
     tail -n 40 "$work/run.log"
     echo "$target failed (status $status); the input is in build-fuzz/$target-*"
