@@ -1,12 +1,9 @@
 #include "dialogue/main_loop.h"
 
-#include <cstdlib>
-
 #include "dialogue/answers.h"
 #include "dialogue/material_list.h"
 #include "dialogue/operations.h"
 #include "dialogue/screens.h"
-#include "recio/failure_report.h"
 
 namespace peltori {
 
@@ -33,12 +30,6 @@ void MainLoop(Session& session, LoopStart start) {
     MaterialList(session);
     MainMenu(session);
   }
-}
-
-void ExitProgram(Session& session) {
-  RequireSuccess(session, SaveDataBank(session.units, session.names, session.bank));
-  RequireSuccess(session, CloseAllUnits(session.units));
-  std::exit(0);
 }
 
 }  // namespace peltori

@@ -1,5 +1,5 @@
-// The five operations of the menu. Each works on the session's bank in
-// memory and returns to the material list; only Exit writes the files.
+// The choices of the menu. The five operations work on the session's bank
+// in memory and return to the material list; only Exit writes the files.
 #pragma once
 
 #include "dialogue/session.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pelbank/columns.h"
+#include "recio/failure_report.h"
 #include "recio/unit.h"
 
 namespace peltori::pelbank {
@@ -33,7 +34,7 @@ std::string valueFailureWords(const LoadedBank& loaded, const ValueFailure& fail
     case IoFailure::InvalidCharacter: return item + " is not a number";
     case IoFailure::ArithmeticOverflow: return item + " is too large for a double";
     case IoFailure::ArithmeticUnderflow: return item + " is not zero but too small for a double";
-    default: return FailureWords(s) + " (" + material + ")";
+    default: return std::string(FailureText(s.kind)) + " (" + material + ")";
   }
 }
 
@@ -91,7 +92,8 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
     // A failure of no value record: an open, a close, a read of PELNAM.
     const IoStatus& s = loaded.status;
     std::string file = s.file.empty() ? names : prefix + s.file;
-    findings.push_back(at(Severity::Error, file, s.record, s.position, FailureWords(s)));
+    findings.push_back(
+        at(Severity::Error, file, s.record, s.position, std::string(FailureText(s.kind))));
   }
   for (const ValueFailure& failure : detail.valueFailures)
     findings.push_back(at(Severity::Error, values, failure.status.record, failure.column,

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "recio/failure_report.h"
-
 namespace peltori::pelbank {
 
 std::string FormatFinding(const Finding& finding) {
@@ -47,7 +45,5 @@ std::string Quoted(std::string_view text) {
   out.push_back('"');
   return out;
 }
-
-std::string FailureWords(const IoStatus& status) { return std::string(FailureText(status.kind)); }
 
 }  // namespace peltori::pelbank

@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/io_status.h"
-
 namespace peltori::pelbank {
 
 enum class Severity { Warning, Error };
@@ -33,8 +31,5 @@ bool HasErrors(const std::vector<Finding>& findings);
 // blanks that pad it to its width, with a quote, a backslash and every
 // control byte written as \", \\ and \xNN.
 std::string Quoted(std::string_view text);
-
-// A failure of a statement on a bank file, in words.
-std::string FailureWords(const IoStatus& status);
 
 }  // namespace peltori::pelbank

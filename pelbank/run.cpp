@@ -18,6 +18,7 @@
 #include "pelbank/export.h"
 #include "pelbank/import.h"
 #include "pelbank/messages.h"
+#include "recio/failure_report.h"
 
 namespace peltori::pelbank {
 
@@ -243,7 +244,8 @@ int runImport(const Arguments& args, Output& io) {
   if (!saved.ok()) {
     io.out.clear();  // the changes described were not made
     std::string where = prefix + (saved.file.empty() ? NameFileName() : saved.file);
-    io.err += "pelbank: " + where + ": the save failed: " + FailureWords(saved) + "\n";
+    io.err +=
+        "pelbank: " + where + ": the save failed: " + std::string(FailureText(saved.kind)) + "\n";
     return ExitFailed;
   }
   io.out += "saved " + NameFileName() + " and " + ValueFileName() + ": " +

@@ -1,3 +1,0 @@
-#include "bank/data_bank.h"
-
-// The bank's types are defined in full in their header.
