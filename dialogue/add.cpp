@@ -22,7 +22,7 @@
 #include "dialogue/operations.h"
 #include "dialogue/property_sheet.h"
 #include "dialogue/screens.h"
-#include "recio/failure_report.h"
+#include "dialogue/typed_value.h"
 #include "recio/free_form_reader.h"
 
 namespace peltori {
@@ -43,17 +43,16 @@ MaterialComment EnterComment(Session& session) {
 
 // Asks for the value of `item` until a read succeeds with a value that is
 // not negative; an input that supplies no value leaves the item as it is.
-void EnterValue(Session& session, int item) {
-  WorkValues& work = session.work;
+void EnterValue(Session& session, WorkValues& work, int item) {
   for (;;) {
     ShowSheetLine(session, work, item);
     Show(session, screens::ValueQuestion, {PropertyCatalogue(item).description.view()});
     double value = work[item];
     IoStatus status = FreeFormRead(session.units.consoleIn, {Destination(&value)});
-    if (status.endOfInput()) FailureReport(session.units, status);
-    if (value >= 0) work[item] = value == 0 ? 0.0 : value;  // -0 is kept as 0
+    StopAtEndOfInput(session, status);
+    const bool stored = StoreTypedValue(work[item], value);
     if (!status.ok()) continue;
-    if (value < 0) {
+    if (!stored) {
       Show(session, screens::NegativeRefused);
       continue;
     }
@@ -77,16 +76,16 @@ void AddMaterial(Session& session) {
   material.name = EnterMaterialName(session, screens::NewNamePrompt, number);
   material.comment = EnterComment(session);
 
-  session.work = WorkValues{};
-  for (int item = 1; item <= PropertiesInUse; ++item) EnterValue(session, item);
+  WorkValues work;  // all 40 zero
+  for (int item = 1; item <= PropertiesInUse; ++item) EnterValue(session, work, item);
 
   Show(session, screens::Recapitulation);
-  ShowPropertySheet(session, session.work);
+  ShowPropertySheet(session, work);
   Show(session, screens::AnyCorrections);
-  if (YesNoAnswer(session) != 'N') CorrectionLoop(session);
+  if (YesNoAnswer(session) != 'N') CorrectionLoop(session, work);
 
   // Values past those in use stay zero, as in every free slot.
-  for (int item = 1; item <= PropertiesInUse; ++item) material.values[item] = session.work[item];
+  for (int item = 1; item <= PropertiesInUse; ++item) material.values[item] = work[item];
   bank.slot(number) = material;
   bank.count = number;
 }

@@ -9,6 +9,10 @@ void RequireSuccess(Session& session, const IoStatus& status) {
   if (!status.ok()) FailureReport(session.units, status);
 }
 
+void StopAtEndOfInput(Session& session, const IoStatus& status) {
+  if (status.endOfInput()) FailureReport(session.units, status);
+}
+
 void Show(Session& session, const RecordFormat& format, std::initializer_list<Item> items) {
   RequireSuccess(session, WriteRecords(session.units.consoleOut, format, items));
 }

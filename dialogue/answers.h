@@ -25,6 +25,12 @@ void Show(Session& session, const RecordFormat& format, std::span<const Item> it
 // Ends the program through the failure report when `status` is not success.
 void RequireSuccess(Session& session, const IoStatus& status);
 
+// Ends the program through the failure report when `status` is the end of
+// input. A number prompt comes again after any other failed read, but every
+// read after the end of input would meet it again: the prompt would repeat
+// without end.
+void StopAtEndOfInput(Session& session, const IoStatus& status);
+
 // " Press "RETURN" <CR> to continue", then one line, whatever it holds.
 void ContinuePause(Session& session);
 

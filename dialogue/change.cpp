@@ -64,10 +64,11 @@ void ChangeComment(Session& session, MaterialRecord& material) {
 
 void ChangeValues(Session& session, MaterialRecord& material) {
   Show(session, screens::CurrentDataHeading, {material.name.view()});
-  for (int item = 1; item <= PropertiesInUse; ++item) session.work[item] = material.values[item];
-  ShowPropertySheet(session, session.work);
-  CorrectionLoop(session);
-  for (int item = 1; item <= PropertiesInUse; ++item) material.values[item] = session.work[item];
+  WorkValues work;
+  for (int item = 1; item <= PropertiesInUse; ++item) work[item] = material.values[item];
+  ShowPropertySheet(session, work);
+  CorrectionLoop(session, work);
+  for (int item = 1; item <= PropertiesInUse; ++item) material.values[item] = work[item];
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "dialogue/answers.h"
 #include "dialogue/property_sheet.h"
 #include "dialogue/screens.h"
-#include "recio/failure_report.h"
+#include "dialogue/typed_value.h"
 #include "recio/free_form_reader.h"
 
 namespace peltori {
@@ -34,8 +34,7 @@ enum class PairOutcome { Stored, ReadFailed, Negative, OutOfRange, EndOfChanges 
 
 // Reads one pair into the work values. `lastItem` is the item number that
 // stands in for a missing one, and becomes the number this input leaves.
-PairOutcome ReadPair(Session& session, std::int32_t& lastItem) {
-  WorkValues& work = session.work;
+PairOutcome ReadPair(Session& session, WorkValues& work, std::int32_t& lastItem) {
   std::int32_t item = lastItem;
   double value = 0;
   bool valueTaken = false;  // the reader asked for the value's place
@@ -46,23 +45,23 @@ PairOutcome ReadPair(Session& session, std::int32_t& lastItem) {
     return Destination(&value);
   });
   lastItem = item;
-  if (status.endOfInput()) FailureReport(session.units, status);
+  StopAtEndOfInput(session, status);
 
-  if (valueTaken && value >= 0) work[item] = value == 0 ? 0.0 : value;  // -0 is kept as 0
+  const bool refused = valueTaken && !StoreTypedValue(work[item], value);
   if (!status.ok()) return PairOutcome::ReadFailed;
   if (item < 1) return PairOutcome::EndOfChanges;
   if (item > PropertiesInUse) return PairOutcome::OutOfRange;
-  if (valueTaken && value < 0) return PairOutcome::Negative;
+  if (refused) return PairOutcome::Negative;
   return PairOutcome::Stored;
 }
 
 // Prompts and reads pairs until an item number below 1.
-void ReadCorrections(Session& session) {
+void ReadCorrections(Session& session, WorkValues& work) {
   std::int32_t lastItem = NoItemSupplied;  // the sheet has just been shown
   for (;;) {
     Show(session, screens::CorrectionPrompt);
     PairOutcome outcome;
-    while ((outcome = ReadPair(session, lastItem)) == PairOutcome::Stored) {
+    while ((outcome = ReadPair(session, work, lastItem)) == PairOutcome::Stored) {
     }
     switch (outcome) {
       case PairOutcome::EndOfChanges: return;
@@ -75,10 +74,10 @@ void ReadCorrections(Session& session) {
 
 }  // namespace
 
-void CorrectionLoop(Session& session) {
+void CorrectionLoop(Session& session, WorkValues& work) {
   do {
-    ReadCorrections(session);
-    ShowPropertySheet(session, session.work);
+    ReadCorrections(session, work);
+    ShowPropertySheet(session, work);
     Show(session, screens::MoreValuesQuestion);
   } while (YesNoAnswer(session) == 'Y');
 }

@@ -1,7 +1,6 @@
 #include "dialogue/material_number.h"
 
 #include "dialogue/answers.h"
-#include "recio/failure_report.h"
 #include "recio/free_form_reader.h"
 
 namespace peltori {
@@ -11,10 +10,9 @@ void ReadMaterialNumber(Session& session, const RecordFormat& prompt) {
     Show(session, prompt);
     IoStatus status = FreeFormRead(session.units.consoleIn, {Destination(&session.materialNumber)});
     if (status.ok()) return;
-    // Any failed read, a number too large for the material number included,
-    // brings the prompt back; only the end of input, which every later read
-    // would meet again, ends the program.
-    if (status.endOfInput()) FailureReport(session.units, status);
+    // Any other failed read, a number too large for the material number
+    // included, brings the prompt back.
+    StopAtEndOfInput(session, status);
   }
 }
 

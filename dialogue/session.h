@@ -1,10 +1,10 @@
 // Session: what the conversation shares from start to Exit.
 //
-// The units, the bank, the work values and the file names live as long as
-// the program; the answer character and the material number are the two
-// values that one operation leaves for the next: the first character of the
-// last answer line, and the number last read at a material prompt (or given
-// to the material last added), 0 at start.
+// The units, the bank and the file names live as long as the program; the
+// answer character and the material number are the two values that one
+// operation leaves for the next: the first character of the last answer
+// line, and the number last read at a material prompt (or given to the
+// material last added), 0 at start.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,6 @@ namespace peltori {
 struct Session {
   Units units;
   DataBank bank;
-  WorkValues work;
   BankFileNames names;
   char answer = ' ';
   std::int32_t materialNumber = 0;

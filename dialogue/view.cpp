@@ -17,7 +17,6 @@
 #include "dialogue/operations.h"
 #include "dialogue/property_sheet.h"
 #include "dialogue/screens.h"
-#include "recio/failure_report.h"
 
 namespace peltori {
 
@@ -29,7 +28,7 @@ void ReadViewNumber(Session& session) {
     Show(session, screens::ViewNumberPrompt);
     IoStatus status = ReadRecords(session.units.consoleIn, screens::ViewNumberField,
                                   {Destination(&session.materialNumber)});
-    if (status.endOfInput()) FailureReport(session.units, status);
+    StopAtEndOfInput(session, status);
     if (!status.ok()) continue;
     if (MaterialNumberInBank(session)) return;
     Show(session, screens::OutsideDataBank);

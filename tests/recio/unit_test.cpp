@@ -20,52 +20,16 @@
 #include "recio/failure_report.h"
 #include "recio/fields.h"
 #include "recio/unit.h"
+#include "support/memory_console.h"
 
 namespace peltori {
 namespace {
 
+using testing::Console;
+using testing::MemoryFile;
+
 // ---------------------------------------------------------------------------
 // Helpers
-
-// A file in memory: the bytes a unit reads, or the bytes it wrote.
-class MemoryFile {
- public:
-  explicit MemoryFile(std::string_view bytes = {}) : fd_(::memfd_create("unit", MFD_CLOEXEC)) {
-    EXPECT_GE(fd_, 0);
-    append(bytes);
-  }
-  ~MemoryFile() { ::close(fd_); }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-
-  int fd() const { return fd_; }
-  // A second descriptor on the same open file, for a unit that owns it.
-  int dupFd() const { return ::fcntl(fd_, F_DUPFD_CLOEXEC, 0); }
-
-  // Adds bytes at the end without moving the reading position.
-  void append(std::string_view bytes) const {
-    struct stat st {};
-    ::fstat(fd_, &st);
-    EXPECT_EQ(::pwrite(fd_, bytes.data(), bytes.size(), st.st_size),
-              static_cast<ssize_t>(bytes.size()));
-  }
-
-  std::string bytes() const {
-    std::string out;
-    char buffer[65536];
-    off_t at = 0;
-    for (;;) {
-      ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
-      if (n <= 0) break;
-      out.append(buffer, static_cast<size_t>(n));
-      at += n;
-    }
-    return out;
-  }
-
- private:
-  int fd_;
-};
 
 // A fresh directory, removed with its contents at the end of the test.
 class TempDirectory {
@@ -95,22 +59,6 @@ class TempDirectory {
 
  private:
   std::string path_;
-};
-
-// The two console units bound to memory files: what the user types and what
-// the screen receives.
-struct Console {
-  explicit Console(std::string_view typed = {}) : keyboard(typed) {
-    units.consoleOut.bindConsole(keyboard.fd(), screen.fd(), nullptr);
-    units.consoleIn.bindConsole(keyboard.fd(), screen.fd(), &units.consoleOut);
-  }
-  ~Console() { CloseAllUnits(units); }
-
-  std::string shown() const { return screen.bytes(); }
-
-  MemoryFile keyboard;
-  MemoryFile screen;
-  Units units;
 };
 
 // A bank unit on a file in memory.
