@@ -1,4 +1,11 @@
-// Exit: the bank saved (PELNAM, then PELDAT), every unit closed, status 0.
+// Exit: the screen completed, then the bank saved (PELNAM, then PELDAT),
+// every unit closed, status 0.
+//
+// The screen's last line is ended and everything shown is handed to the
+// system before the save begins: a screen that went away (a closed pipe, a
+// full disk behind a redirection) then ends the run through the failure
+// report before anything is written, and a failure report after a screen
+// failure always means that the bank files were left as they were.
 #include <cstdlib>
 
 #include "dialogue/answers.h"
@@ -7,6 +14,7 @@
 namespace peltori {
 
 void ExitProgram(Session& session) {
+  RequireSuccess(session, CloseUnit(session.units.consoleOut));
   RequireSuccess(session, SaveDataBank(session.units, session.names, session.bank));
   RequireSuccess(session, CloseAllUnits(session.units));
   std::exit(0);

@@ -190,7 +190,11 @@ TEST(Interrupted, WhileTheSaveWaitsAtItsFirstRenameLeavesTheOldBankAlone) {
     StopProgram(pty, stop);
     EXPECT_EQ(pty.waitExit(Generous), 1) << pty.screen();
     EXPECT_EQ(pty.signal(), 0);
-    EXPECT_TRUE(EndsWith(pty.screen(), ScreenEnd(menuPrompt + "E\r\n", stop))) << pty.screen();
+    // Exit ended the screen's line before the save began: the stop comes
+    // on a fresh line, which the program leaves as it is.
+    const std::string shownBeforeStop = menuPrompt + "E\r\n\r\n";
+    EXPECT_TRUE(EndsWith(pty.screen(), shownBeforeStop + (stop.signal == 0 ? "^C" : "")))
+        << pty.screen();
     EXPECT_EQ(pty.screen().find("in _MAIN"), std::string::npos);
     EXPECT_EQ(Snapshot(dir), before);  // the old bank, and no temporary or second name
   }
