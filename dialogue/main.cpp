@@ -1,3 +1,54 @@
+// The program's entry: the command line is read before anything else
+// happens. --help, --version and a usage error end the run at once, with
+// nothing created; a DIR that is not a directory is an error; otherwise the
+// dialogue runs on the bank in DIR (by default the current directory).
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dialogue/arguments.h"
 #include "dialogue/start.h"
 
-int main() { peltori::RunProgram(); }
+namespace {
+
+constexpr int ExitBadUsage = 2;
+
+// Writes `text` to `stream` and returns `status`, or reports that it could
+// not be written and returns ExitBadUsage.
+int Say(std::FILE* stream, const std::string& text, int status) {
+  if (std::fputs(text.c_str(), stream) < 0 || std::fflush(stream) != 0) {
+    if (stream != stderr) std::fputs("peltori: the text could not be written\n", stderr);
+    return ExitBadUsage;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using peltori::ProgramArguments;
+  const ProgramArguments arguments = peltori::ReadProgramArguments(argc, argv);
+  switch (arguments.action) {
+    case ProgramArguments::Action::ShowHelp: return Say(stdout, peltori::ProgramUsage, 0);
+    case ProgramArguments::Action::ShowVersion:
+      return Say(stdout, "peltori " PELTORI_VERSION "\n", 0);
+    case ProgramArguments::Action::UsageError:
+      return Say(stderr, "peltori: " + arguments.problem + "\n" + peltori::ProgramUsage,
+                 ExitBadUsage);
+    case ProgramArguments::Action::RunDialogue: break;
+  }
+  if (arguments.directoryGiven) {
+    // The bank's directory must be there: nothing is created in its place.
+    struct stat st {};
+    int error = ::stat(arguments.directory.c_str(), &st) != 0 ? errno
+                : !S_ISDIR(st.st_mode)                        ? ENOTDIR
+                                                              : 0;
+    if (error != 0)
+      return Say(stderr, "peltori: " + arguments.directory + ": " + std::strerror(error) + "\n",
+                 ExitBadUsage);
+  }
+  peltori::RunProgram(arguments.directory);
+}

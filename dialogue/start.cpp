@@ -8,7 +8,7 @@
 
 namespace peltori {
 
-void RunProgram() {
+void RunProgram(const std::string& directory) {
   InstallInterruptHandlers();
   Session s;  // the whole run's state; the run never returns from here
   RequireSuccess(s, OpenUnit(s.units, s.units.consoleIn, "CON", OpenStatus::Old));
@@ -16,6 +16,7 @@ void RunProgram() {
   Show(s, screens::Banner);
   Show(s, screens::HelpText);
   s.names = BankFileNames{};
+  s.names.directory = directory;
   ContinuePause(s);
 
   LoadNotices notices;

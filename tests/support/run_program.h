@@ -19,10 +19,15 @@ struct RunResult {
 // The program under test (build/peltori).
 std::string PeltoriBinary();
 
-// Runs the program in `directory` with `input` as its standard input (then
-// closed) and extra environment entries ("NAME=value"), and collects every
-// byte it writes. A program still running after a minute is killed and the
-// test fails.
+// Runs `command` (the program's path, then its arguments) in `directory`
+// with `input` as its standard input (then closed) and extra environment
+// entries ("NAME=value", each replacing an entry of the same name), and
+// collects every byte it writes. A program still running after a minute is
+// killed and the test fails.
+RunResult RunProgram(const std::vector<std::string>& command, const std::string& directory,
+                     std::string_view input = {}, const std::vector<std::string>& environment = {});
+
+// RunProgram of build/peltori with no arguments.
 RunResult RunPeltori(const std::string& directory, std::string_view input,
                      const std::vector<std::string>& environment = {});
 

@@ -1,0 +1,165 @@
+// peltori's command line: DIR, --help, --version and the usage errors. Each
+// run is the real build/peltori; a run that ends at its arguments shows no
+// banner and creates nothing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace peltori::testing {
+namespace {
+
+RunResult RunWith(const std::vector<std::string>& arguments, const TempDir& dir,
+                  std::string_view input = {}) {
+  std::vector<std::string> command{PeltoriBinary()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunProgram(command, dir.path(), input);
+}
+
+void MakeDirectory(const TempDir& dir, const std::string& name) {
+  ASSERT_EQ(::mkdir(dir.pathOf(name).c_str(), 0755), 0) << name;
+}
+
+// The names in the folder `path`, sorted.
+std::vector<std::string> NamesIn(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::string UsageFirstLine = "usage: peltori [DIR]\n";
+
+TEST(Arguments, HelpShowsTheUsageOnStandardOutput) {
+  for (const char* option : {"--help", "-h", "--he", "--version=1"}) {
+    SCOPED_TRACE(option);
+    TempDir dir;
+    RunResult run = RunWith({option}, dir);
+    if (std::string(option) == "--version=1") {
+      // A value for an option that takes none is a usage error.
+      EXPECT_EQ(run.exitStatus, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_TRUE(
+          run.err.starts_with("peltori: option '--version' takes no value\n" + UsageFirstLine))
+          << run.err;
+    } else {
+      EXPECT_EQ(run.exitStatus, 0);
+      EXPECT_TRUE(run.out.starts_with(UsageFirstLine)) << run.out;
+      EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("PELTORI"), std::string::npos) << "no banner";
+      EXPECT_EQ(run.err, "");
+    }
+    EXPECT_TRUE(dir.names().empty());
+  }
+}
+
+TEST(Arguments, VersionShowsTheProgramsVersion) {
+  for (std::vector<std::string> arguments :
+       {std::vector<std::string>{"--version"}, {"--vers"}, {"missing", "--version"}}) {
+    TempDir dir;
+    RunResult run = RunWith(arguments, dir);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, "peltori " PELTORI_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(dir.names().empty());
+  }
+}
+
+TEST(Arguments, AnythingElseIsAUsageErrorWithNothingCreated) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {{"--foo"}, "unknown option '--foo'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"bank", "--foo", "--help"}, "unknown option '--foo'"},  // taken in order
+      {{"bank", "other"}, "only one directory may be given"},
+      {{"--", "bank", "other"}, "only one directory may be given"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    TempDir dir;
+    MakeDirectory(dir, "bank");
+    MakeDirectory(dir, "other");
+    RunResult run = RunWith(c.arguments, dir);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("peltori: " + c.problem + "\n" + UsageFirstLine)) << run.err;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank", "other"}));
+    EXPECT_TRUE(NamesIn(dir.pathOf("bank")).empty());
+    EXPECT_TRUE(NamesIn(dir.pathOf("other")).empty());
+  }
+}
+
+TEST(Arguments, ADirectoryThatIsNotThereIsAnError) {
+  TempDir dir;
+  dir.write("file", "not a directory\n");
+  struct Case {
+    std::string argument;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"missing", "peltori: missing: No such file or directory\n"},
+      {"file", "peltori: file: Not a directory\n"},
+      {"missing/deeper", "peltori: missing/deeper: No such file or directory\n"},
+      {"", "peltori: : No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = RunWith({c.argument}, dir);
+    EXPECT_EQ(run.exitStatus, 2) << c.argument;
+    EXPECT_EQ(run.out, "") << c.argument;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"file"});
+    EXPECT_EQ(dir.read("file"), "not a directory\n");
+  }
+}
+
+// The same dialogue run with DIR and run inside DIR: the same screen, the
+// same report, the same status and the same files, in DIR alone.
+TEST(Arguments, TheBankInDirIsTheBankThatARunInsideDirKeeps) {
+  const std::string names =
+      std::string("OAK") + std::string(20, ' ') + "hard wood\r\n" + std::string(23, ' ') + "\r\n";
+  struct Case {
+    const char* what;
+    std::string input;
+    bool withValues;
+  };
+  const std::vector<Case> cases = {
+      {"Exit saves the bank in DIR", "\n\nE\n", true},
+      {"the failure report names PELDAT by its name alone", "\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir inside, outside;
+    MakeDirectory(outside, "--bank");
+    inside.write("PELNAM", names);
+    outside.write("--bank/PELNAM", names);
+    if (c.withValues) {
+      inside.write("PELDAT", "    1.5000\r\n");
+      outside.write("--bank/PELDAT", "    1.5000\r\n");
+    }
+    RunResult expected = RunPeltori(inside.path(), c.input);
+    RunResult run = RunWith({"--", "--bank"}, outside, c.input);
+    EXPECT_EQ(run.out, expected.out);
+    EXPECT_EQ(run.err, expected.err);
+    EXPECT_EQ(run.exitStatus, expected.exitStatus);
+    EXPECT_EQ(run.exitStatus, c.withValues ? 0 : 4);
+    if (!c.withValues) EXPECT_NE(run.err.find(" File=PELDAT, Unit=8, Record=1"), std::string::npos);
+    EXPECT_EQ(outside.names(), std::vector<std::string>{"--bank"});
+    EXPECT_EQ(NamesIn(outside.pathOf("--bank")), inside.names());
+    for (const std::string& file : inside.names())
+      EXPECT_EQ(outside.read("--bank/" + file), inside.read(file)) << file;
+  }
+}
+
+}  // namespace
+}  // namespace peltori::testing
