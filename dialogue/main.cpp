@@ -2,13 +2,10 @@
 // happens. --help, --version and a usage error end the run at once, with
 // nothing created; a DIR that is not a directory is an error; otherwise the
 // dialogue runs on the bank in DIR (by default the current directory).
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "bank/bank_directory.h"
 #include "dialogue/arguments.h"
 #include "dialogue/start.h"
 
@@ -40,15 +37,9 @@ int main(int argc, char** argv) {
                  ExitBadUsage);
     case ProgramArguments::Action::RunDialogue: break;
   }
-  if (arguments.directoryGiven) {
-    // The bank's directory must be there: nothing is created in its place.
-    struct stat st {};
-    int error = ::stat(arguments.directory.c_str(), &st) != 0 ? errno
-                : !S_ISDIR(st.st_mode)                        ? ENOTDIR
-                                                              : 0;
-    if (error != 0)
-      return Say(stderr, "peltori: " + arguments.directory + ": " + std::strerror(error) + "\n",
-                 ExitBadUsage);
-  }
+  // The bank's directory must be there: nothing is created in its place.
+  std::string error;
+  if (arguments.directoryGiven && !peltori::UsableBankDirectory(arguments.directory, error))
+    return Say(stderr, "peltori: " + error + "\n", ExitBadUsage);
   peltori::RunProgram(arguments.directory);
 }

@@ -1,10 +1,5 @@
 #include "pelbank/bank_access.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
-
 #include "pelbank/columns.h"
 #include "recio/failure_report.h"
 #include "recio/unit.h"
@@ -39,20 +34,6 @@ std::string valueFailureWords(const LoadedBank& loaded, const ValueFailure& fail
 }
 
 }  // namespace
-
-bool UsableBankDirectory(const std::string& directory, std::string& error) {
-  struct stat st {};
-  int failure = 0;
-  if (::stat(directory.c_str(), &st) != 0)
-    failure = errno;
-  else if (!S_ISDIR(st.st_mode))
-    failure = ENOTDIR;
-  else if (::access(directory.c_str(), X_OK) != 0)
-    failure = errno;
-  if (failure == 0) return true;
-  error = directory + ": " + std::strerror(failure);
-  return false;
-}
 
 std::string NameFileName() { return std::string(UnitFileName(BankFileNames{}.nameFile.view())); }
 std::string ValueFileName() { return std::string(UnitFileName(BankFileNames{}.valueFile.view())); }

@@ -14,10 +14,6 @@
 
 namespace peltori::pelbank {
 
-// Whether `directory` is one whose files can be reached (a directory this
-// user may search); false, with `error` telling why, when it is not.
-bool UsableBankDirectory(const std::string& directory, std::string& error);
-
 struct LoadedBank {
   DataBank bank;
   LoadNotices notices;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bank/atomic_replace.h"
+#include "bank/bank_directory.h"
 #include "bank/bank_files.h"
 #include "pelbank/bank_access.h"
 #include "pelbank/check.h"
