@@ -153,7 +153,9 @@ TEST(Arguments, TheBankInDirIsTheBankThatARunInsideDirKeeps) {
     EXPECT_EQ(run.err, expected.err);
     EXPECT_EQ(run.exitStatus, expected.exitStatus);
     EXPECT_EQ(run.exitStatus, c.withValues ? 0 : 4);
-    if (!c.withValues) EXPECT_NE(run.err.find(" File=PELDAT, Unit=8, Record=1"), std::string::npos);
+    if (!c.withValues) {
+      EXPECT_NE(run.err.find(" File=PELDAT, Unit=8, Record=1"), std::string::npos) << run.err;
+    }
     EXPECT_EQ(outside.names(), std::vector<std::string>{"--bank"});
     EXPECT_EQ(NamesIn(outside.pathOf("--bank")), inside.names());
     for (const std::string& file : inside.names())
