@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/spine_screens.h"
+#include "support/fault_injector.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -42,14 +43,6 @@ constexpr size_t GiB = size_t{1} << 30;
 // Whatever the length of the line, the program holds one block of its input
 // and the columns that its fields take: a few MiB in all.
 constexpr long ResidentBoundKiB = 64 * 1024;
-
-std::vector<std::string> Injector(std::vector<std::string> settings) {
-  settings.push_back(std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT);
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                     (asan != nullptr && *asan != '\0' ? ":" : "") + "verify_asan_link_order=0");
-  return settings;
-}
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string input;
@@ -159,8 +152,8 @@ TEST(ReadOnlyBankFile, StopsTheLoadWithTheReportOnItAndChangesNothing) {
     const auto before = Snapshot(dir);
     std::vector<std::string> environment;
     if (::geteuid() == 0)
-      environment =
-          Injector({"FAULT_CALL=open", "FAULT_AT=" + std::to_string(c.open), "FAULT_ERRNO=EACCES"});
+      environment = WithFaultInjector(
+          {"FAULT_CALL=open", "FAULT_AT=" + std::to_string(c.open), "FAULT_ERRNO=EACCES"});
     RunResult run = RunPeltori(dir.path(), "\n\nE\n", environment);
     EXPECT_EQ(run.exitStatus, 4);
     EXPECT_EQ(run.err, ReportOn(IoFailure::CannotCreate, c.file, 8));

@@ -18,6 +18,7 @@
 
 #include "bank/atomic_replace.h"
 #include "e2e/spine_screens.h"
+#include "support/fault_injector.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -140,14 +141,6 @@ TEST(Interrupted, AtEveryKindOfPromptEndsWithStatus1AndLeavesTheFiles) {
 
 // ---- During the save ----------------------------------------------------------
 
-std::vector<std::string> Injector(std::vector<std::string> settings) {
-  settings.push_back(std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT);
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                     (asan != nullptr && *asan != '\0' ? ":" : "") + "verify_asan_link_order=0");
-  return settings;
-}
-
 // Whether the fault injector has counted the call `kind` `n` (it writes the
 // line before the call is made, and so before the call's wait).
 bool Counted(const std::string& countFile, const std::string& kind, int n) {
@@ -174,8 +167,9 @@ TEST(Interrupted, WhileTheSaveWaitsAtItsFirstRenameLeavesTheOldBankAlone) {
     PutOldBank(dir);
     const auto before = Snapshot(dir);
     const std::string countFile = counts.pathOf("calls");
-    PtySession pty(dir.path(), Injector({"FAULT_CALL=rename", "FAULT_AT=1", "FAULT_DELAY_MS=600000",
-                                         "FAULT_COUNT_FILE=" + countFile}));
+    PtySession pty(dir.path(),
+                   WithFaultInjector({"FAULT_CALL=rename", "FAULT_AT=1", "FAULT_DELAY_MS=600000",
+                                      "FAULT_COUNT_FILE=" + countFile}));
     pty.type(Typed(ToTheMenu));
     const std::string menuPrompt = "Enter your choice: A, C, D, E, S or V";
     ASSERT_TRUE(pty.waitFor(menuPrompt, Generous)) << pty.screen();

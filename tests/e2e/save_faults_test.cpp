@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fault_injector.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -132,14 +133,8 @@ class SaveFaults : public ::testing::Test {
   }
 
   std::vector<std::string> injector(std::vector<std::string> settings) const {
-    settings.push_back(std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT);
     settings.push_back("FAULT_DIR=1");  // the flush of the directory counts too
-    // A program built with the address sanitizer accepts a library loaded
-    // before its runtime only when told so.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                       (asan != nullptr && *asan != '\0' ? ":" : "") + "verify_asan_link_order=0");
-    return settings;
+    return WithFaultInjector(std::move(settings));
   }
 
   // Index in `calls` of the n-th call of a kind.

@@ -21,6 +21,9 @@ extern char** environ;
 #ifndef PELTORI_BINARY
 #error "PELTORI_BINARY names the program under test"
 #endif
+#ifndef PELBANK_BINARY
+#error "PELBANK_BINARY names the companion program under test"
+#endif
 
 namespace peltori::testing {
 
@@ -56,8 +59,8 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }
 
 // In the child, after fork: a clean signal state, the directory, the
-// program. Only async-signal-safe calls.
-[[noreturn]] void execProgram(const char* directory, char* const* env) {
+// program `argv[0]` with its arguments. Only async-signal-safe calls.
+[[noreturn]] void execProgram(const char* directory, char* const* argv, char* const* env) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -68,10 +71,11 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     (void)ignored;
     _exit(126);
   }
-  char* const argv[] = {const_cast<char*>(PELTORI_BINARY), nullptr};
-  execve(PELTORI_BINARY, argv, env);
-  const char msg[] = "run_program: cannot run " PELTORI_BINARY "\n";
+  execve(argv[0], argv, env);
+  const char msg[] = "run_program: cannot run ";
   ssize_t ignored = write(STDERR_FILENO, msg, sizeof msg - 1);
+  ignored = write(STDERR_FILENO, argv[0], strlen(argv[0]));
+  ignored = write(STDERR_FILENO, "\n", 1);
   (void)ignored;
   _exit(127);
 }
@@ -106,6 +110,7 @@ long ownAnonymousKiB() {
 }  // namespace
 
 std::string PeltoriBinary() { return PELTORI_BINARY; }
+std::string PelbankBinary() { return PELBANK_BINARY; }
 
 namespace {
 
@@ -120,15 +125,21 @@ struct InputSource {
 // outputs collected, all in one loop, so that neither side can block the
 // other; the program may end before it has read all of its input. A run
 // that lasts longer than `stuckAfter` is killed and fails the test.
-RunResult runFed(const std::string& directory, const std::vector<std::string>& environment,
-                 const InputSource& input, std::chrono::seconds stuckAfter, rusage* usage,
-                 bool largePipe) {
+RunResult runFed(const std::vector<std::string>& command, const std::string& directory,
+                 const std::vector<std::string>& environment, const InputSource& input,
+                 std::chrono::seconds stuckAfter, rusage* usage, bool largePipe) {
   RunResult result;
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return result;
   }
+  if (command.empty()) {
+    ADD_FAILURE() << "no program to run";
+    return result;
+  }
+  std::vector<std::string> args = command;
+  std::vector<char*> argv = pointers(args);
   std::vector<std::string> env = environmentWith(environment);
   std::vector<char*> envp = pointers(env);
 
@@ -141,7 +152,7 @@ RunResult runFed(const std::string& directory, const std::vector<std::string>& e
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
-    execProgram(directory.c_str(), envp.data());
+    execProgram(directory.c_str(), argv.data(), envp.data());
   }
   close(in[0]);
   close(out[1]);
@@ -208,7 +219,7 @@ RunResult runFed(const std::string& directory, const std::vector<std::string>& e
     constexpr size_t Shown = 4096;
     std::string_view tail(result.out);
     if (tail.size() > Shown) tail = tail.substr(tail.size() - Shown);
-    ADD_FAILURE() << "the program did not end within " << stuckAfter.count()
+    ADD_FAILURE() << command[0] << " did not end within " << stuckAfter.count()
                   << " s; killed. The last of its output:\n"
                   << tail;
   }
@@ -222,11 +233,23 @@ RunResult runFed(const std::string& directory, const std::vector<std::string>& e
 
 }  // namespace
 
-RunResult RunPeltori(const std::string& directory, std::string_view input,
-                     const std::vector<std::string>& environment) {
+RunResult RunProgram(const std::vector<std::string>& command, const std::string& directory,
+                     std::string_view input, const std::vector<std::string>& environment) {
   size_t written = 0;
   InputSource source{[&] { return input.substr(written); }, [&](size_t n) { written += n; }};
-  return runFed(directory, environment, source, StuckAfter, nullptr, false);
+  return runFed(command, directory, environment, source, StuckAfter, nullptr, false);
+}
+
+RunResult RunPeltori(const std::string& directory, std::string_view input,
+                     const std::vector<std::string>& environment) {
+  return RunProgram({PeltoriBinary()}, directory, input, environment);
+}
+
+RunResult RunPelbank(const std::vector<std::string>& arguments, const std::string& directory,
+                     std::string_view input, const std::vector<std::string>& environment) {
+  std::vector<std::string> command{PelbankBinary()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunProgram(command, directory, input, environment);
 }
 
 StreamedRunResult RunPeltoriStreaming(const std::string& directory, std::string_view prefix,
@@ -256,7 +279,8 @@ StreamedRunResult RunPeltoriStreaming(const std::string& directory, std::string_
                      },
                      [&](size_t n) { doneInPart += n; }};
   rusage usage{};
-  RunResult run = runFed(directory, environment, source, StreamStuckAfter, &usage, true);
+  RunResult run =
+      runFed({PeltoriBinary()}, directory, environment, source, StreamStuckAfter, &usage, true);
   static_cast<RunResult&>(result) = run;
   result.peakResidentKiB = usage.ru_maxrss;
   return result;
@@ -284,6 +308,8 @@ PtySession::PtySession(const std::string& directory, const std::vector<std::stri
   size.ws_row = 24;
   size.ws_col = 80;
 
+  std::vector<std::string> args{PeltoriBinary()};
+  std::vector<char*> argv = pointers(args);
   std::vector<std::string> env = environmentWith(environment);
   std::vector<char*> envp = pointers(env);
   pid_ = forkpty(&master_, nullptr, &settings, &size);
@@ -292,7 +318,7 @@ PtySession::PtySession(const std::string& directory, const std::vector<std::stri
     ended_ = true;
     return;
   }
-  if (pid_ == 0) execProgram(directory.c_str(), envp.data());
+  if (pid_ == 0) execProgram(directory.c_str(), argv.data(), envp.data());
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
 }

@@ -1,5 +1,7 @@
-// Running the real program: build/peltori in a directory of its own, with
-// scripted standard input, or through a pseudo-terminal for what needs one.
+// Running the real programs: build/peltori or build/pelbank in a directory
+// of its own, with arguments and scripted standard input, or (peltori)
+// through a pseudo-terminal for what needs one. One runner serves them all:
+// RunProgram takes the whole argv; RunPeltori and RunPelbank name the program.
 #pragma once
 
 #include <chrono>
@@ -16,15 +18,25 @@ struct RunResult {
   int signal = 0;       // the signal that ended it, or 0
 };
 
-// The program under test (build/peltori).
+// The programs under test (build/peltori, build/pelbank).
 std::string PeltoriBinary();
+std::string PelbankBinary();
 
-// Runs the program in `directory` with `input` as its standard input (then
-// closed) and extra environment entries ("NAME=value"), and collects every
-// byte it writes. A program still running after a minute is killed and the
-// test fails.
+// Runs `command` (the program's path, then its arguments) in `directory`
+// with `input` as its standard input (then closed) and extra environment
+// entries ("NAME=value", each replacing an entry of the same name), and
+// collects every byte it writes. A program still running after a minute is
+// killed and the test fails.
+RunResult RunProgram(const std::vector<std::string>& command, const std::string& directory,
+                     std::string_view input = {}, const std::vector<std::string>& environment = {});
+
+// RunProgram of build/peltori, which takes no arguments.
 RunResult RunPeltori(const std::string& directory, std::string_view input,
                      const std::vector<std::string>& environment = {});
+
+// RunProgram of build/pelbank with `arguments`.
+RunResult RunPelbank(const std::vector<std::string>& arguments, const std::string& directory,
+                     std::string_view input = {}, const std::vector<std::string>& environment = {});
 
 // A run fed with generated input, for lines far longer than a test could
 // hold in memory.
