@@ -12,6 +12,7 @@
 #include "bank/bank_files.h"
 #include "bank/data_bank.h"
 #include "recio/fields.h"
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -49,12 +50,6 @@ class InBankDirectory : public ::testing::Test {
  private:
   std::string savedCwd_;
 };
-
-inline std::string Padded(std::string_view text, size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
 
 // One name record as the save writes it: 98 columns and CR LF.
 inline std::string NameRecord(std::string_view name, std::string_view comment) {

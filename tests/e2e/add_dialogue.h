@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/failure_reports.h"
 #include "support/run_program.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
@@ -160,12 +161,6 @@ inline std::vector<std::string> ValueFields(const std::string& valueFile, int nu
 // A name file record: the name in 23 columns, the comment in 75.
 inline std::string NameRecord(std::string_view name, std::string_view comment) {
   return Padded(name, 23) + Padded(comment, 75);
-}
-
-// The end of input on the console at read statement `record`.
-inline std::string EndOfInputReport(long record) {
-  return "\r\nEnd of input encountered,\r\n File=CON, Unit=5, Record=" + std::to_string(record) +
-         ", Position=0\r\n in _MAIN\r\n";
 }
 
 // A fresh directory holding the bank of seven materials.

@@ -21,6 +21,7 @@
 #include "support/fault_injector.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/typed.h"
 
 namespace peltori::testing::interrupts {
 namespace {
@@ -42,13 +43,6 @@ constexpr std::chrono::seconds Generous(60);
 void PutOldBank(const TempDir& dir) {
   dir.write("PELNAM", WithLineEnds(NameFile({"ALPHA", "BETA"}), "\n"));
   dir.write("PELDAT", WithLineEnds(ValueFile(2), "\n"));
-}
-
-// Lines as typed on the terminal, each ended with Enter.
-std::string Typed(const std::vector<std::string>& lines) {
-  std::string keys;
-  for (const std::string& line : lines) keys += line + "\r";
-  return keys;
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -123,7 +117,7 @@ TEST(Interrupted, AtEveryKindOfPromptEndsWithStatus1AndLeavesTheFiles) {
       PutOldBank(dir);
       const auto before = Snapshot(dir);
       PtySession pty(dir.path());
-      pty.type(Typed(c.lines));
+      pty.type(Typed(c.lines, TerminalEnter));
       ASSERT_TRUE(pty.waitFor(c.shown, Generous)) << pty.screen();
       StopProgram(pty, stop);
       EXPECT_EQ(pty.waitExit(Generous), 1) << pty.screen();
@@ -170,7 +164,7 @@ TEST(Interrupted, WhileTheSaveWaitsAtItsFirstRenameLeavesTheOldBankAlone) {
     PtySession pty(dir.path(),
                    WithFaultInjector({"FAULT_CALL=rename", "FAULT_AT=1", "FAULT_DELAY_MS=600000",
                                       "FAULT_COUNT_FILE=" + countFile}));
-    pty.type(Typed(ToTheMenu));
+    pty.type(Typed(ToTheMenu, TerminalEnter));
     const std::string menuPrompt = "Enter your choice: A, C, D, E, S or V";
     ASSERT_TRUE(pty.waitFor(menuPrompt, Generous)) << pty.screen();
     pty.typeLine("E");

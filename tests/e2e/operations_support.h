@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "bank/property_catalogue.h"
+#include "support/failure_reports.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
+#include "support/typed.h"
 
 namespace peltori::testing::ops {
 
@@ -62,13 +64,6 @@ inline std::string ValueFile(const std::vector<Material>& bank) {
 inline void WriteBank(const TempDir& dir, const std::vector<Material>& bank) {
   dir.write("PELNAM", NameFile(bank));
   dir.write("PELDAT", ValueFile(bank));
-}
-
-// Typed lines, each ended by Enter.
-inline std::string Typed(const std::vector<std::string>& lines) {
-  std::string input;
-  for (const auto& line : lines) input += line + "\n";
-  return input;
 }
 
 inline const std::string PauseShown = Shown(" Press \"RETURN\" <CR> to continue");
@@ -149,11 +144,6 @@ inline std::vector<std::string> NamesOf(const std::vector<Material>& bank) {
   std::vector<std::string> names;
   for (const auto& m : bank) names.push_back(m.name);
   return names;
-}
-
-inline std::string EndOfInputReport(long record) {
-  return "\r\nEnd of input encountered,\r\n File=CON, Unit=5, Record=" + std::to_string(record) +
-         ", Position=0\r\n in _MAIN\r\n";
 }
 
 }  // namespace peltori::testing::ops

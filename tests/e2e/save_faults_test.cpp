@@ -17,6 +17,7 @@
 
 #include "support/fault_injector.h"
 #include "support/run_program.h"
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -25,19 +26,14 @@ namespace {
 const char* const ExitInput = "\n\nE\n";  // pause after the banner, after the list, then E
 const char* const NoExitInput = "\n\n";   // the input ends at the menu: no save
 
-std::string Pad(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 // The bank before Exit: 50 materials, in files that the save does not write
 // back as they are (LF line ends, no terminator, values in fixed-point form),
 // so that the old and the new bank differ in every byte range.
 std::string OldNames() {
   std::string file;
   for (int i = 1; i <= 50; ++i)
-    file += Pad("MATERIAL " + std::to_string(i), 23) + Pad("old comment " + std::to_string(i), 75) +
-            "\n";
+    file += Padded("MATERIAL " + std::to_string(i), 23) +
+            Padded("old comment " + std::to_string(i), 75) + "\n";
   return file;
 }
 

@@ -15,8 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/failure_report.h"
-#include "recio/io_status.h"
+#include "support/failure_reports.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 
@@ -170,32 +169,6 @@ inline mode_t ModeOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
   return st.st_mode;
-}
-
-// ---- Standard error -------------------------------------------------------
-
-// The report of a failure whose unit line shows the record and position.
-inline std::string ReportAt(IoFailure kind, std::string_view file, int unit, long record,
-                            long position) {
-  return "\r\n" + std::string(FailureText(kind)) + ",\r\n File=" + std::string(file) +
-         ", Unit=" + std::to_string(unit) + ", Record=" + std::to_string(record) +
-         ", Position=" + std::to_string(position) + "\r\n in _MAIN\r\n";
-}
-
-// The report of a failure whose unit line shows the file and unit only.
-inline std::string ReportOn(IoFailure kind, std::string_view file, int unit) {
-  return "\r\n" + std::string(FailureText(kind)) + ", File=" + std::string(file) +
-         ", Unit=" + std::to_string(unit) + "\r\n in _MAIN\r\n";
-}
-
-// The report of a failure with no unit line (arithmetic).
-inline std::string ReportWithoutUnit(IoFailure kind) {
-  return "\r\n" + std::string(FailureText(kind)) + "\r\n in _MAIN\r\n";
-}
-
-// The end of input on the console at read statement `record`.
-inline std::string ConsoleEndOfInput(long record) {
-  return ReportAt(IoFailure::EndOfInput, "CON", 5, record, 0);
 }
 
 }  // namespace peltori::testing::spine

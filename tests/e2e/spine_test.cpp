@@ -75,7 +75,7 @@ TEST(Start, NoFilesCreatesAnEmptyNameFileAndNoValueFile) {
   RunResult run = RunPeltori(dir.path(), "\n");
   EXPECT_EQ(run.exitStatus, 4);
   EXPECT_EQ(run.out, Opening + BankEmpty + Menu + "\n");
-  EXPECT_EQ(run.err, ConsoleEndOfInput(2));
+  EXPECT_EQ(run.err, EndOfInputReport(2));
   EXPECT_EQ(dir.names(), std::vector<std::string>{"PELNAM"});
   EXPECT_EQ(dir.read("PELNAM"), "");
 }
@@ -95,7 +95,7 @@ TEST_P(EmptyBank, ShowsTheEmptyNoticeAndTheMenuWithoutAList) {
   RunResult run = RunPeltori(dir.path(), "\n");
   EXPECT_EQ(run.exitStatus, 4);
   EXPECT_EQ(run.out, Opening + BankEmpty + Menu + "\n");
-  EXPECT_EQ(run.err, ConsoleEndOfInput(2));
+  EXPECT_EQ(run.err, EndOfInputReport(2));
   // The value file is not looked at: not created, not needed.
   EXPECT_EQ(dir.names(), std::vector<std::string>{"PELNAM"});
   EXPECT_EQ(dir.read("PELNAM"), GetParam().nameFile);

@@ -20,6 +20,8 @@
 #include "recio/failure_report.h"
 #include "recio/fields.h"
 #include "recio/unit.h"
+#include "support/memory_file.h"
+#include "support/temp_dir.h"
 
 namespace peltori {
 namespace {
@@ -27,75 +29,8 @@ namespace {
 // ---------------------------------------------------------------------------
 // Helpers
 
-// A file in memory: the bytes a unit reads, or the bytes it wrote.
-class MemoryFile {
- public:
-  explicit MemoryFile(std::string_view bytes = {}) : fd_(::memfd_create("unit", MFD_CLOEXEC)) {
-    EXPECT_GE(fd_, 0);
-    append(bytes);
-  }
-  ~MemoryFile() { ::close(fd_); }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-
-  int fd() const { return fd_; }
-  // A second descriptor on the same open file, for a unit that owns it.
-  int dupFd() const { return ::fcntl(fd_, F_DUPFD_CLOEXEC, 0); }
-
-  // Adds bytes at the end without moving the reading position.
-  void append(std::string_view bytes) const {
-    struct stat st {};
-    ::fstat(fd_, &st);
-    EXPECT_EQ(::pwrite(fd_, bytes.data(), bytes.size(), st.st_size),
-              static_cast<ssize_t>(bytes.size()));
-  }
-
-  std::string bytes() const {
-    std::string out;
-    char buffer[65536];
-    off_t at = 0;
-    for (;;) {
-      ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
-      if (n <= 0) break;
-      out.append(buffer, static_cast<size_t>(n));
-      at += n;
-    }
-    return out;
-  }
-
- private:
-  int fd_;
-};
-
-// A fresh directory, removed with its contents at the end of the test.
-class TempDirectory {
- public:
-  TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "recio-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << errno;
-    path_ = pattern;
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string pathOf(std::string_view name) const { return path_ + "/" + std::string(name); }
-  void write(std::string_view name, std::string_view bytes) const {
-    std::ofstream out(pathOf(name), std::ios::binary);
-    out << bytes;
-  }
-  std::string read(std::string_view name) const {
-    std::ifstream in(pathOf(name), std::ios::binary);
-    EXPECT_TRUE(in.good()) << name << " is missing";
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-  bool exists(std::string_view name) const { return std::filesystem::exists(pathOf(name)); }
-
- private:
-  std::string path_;
-};
+using testing::MemoryFile;
+using testing::TempDir;
 
 // The two console units bound to memory files: what the user types and what
 // the screen receives.
@@ -321,7 +256,7 @@ std::string tenRecords() {
 }
 
 TEST(OpenUnit, WithoutStatusCreatesAMissingFileEmptyAtOnce) {
-  TempDirectory dir;
+  TempDir dir;
   Units units;
   IoStatus s = OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown);
   ASSERT_TRUE(s.ok());
@@ -334,7 +269,7 @@ TEST(OpenUnit, WithoutStatusCreatesAMissingFileEmptyAtOnce) {
 }
 
 TEST(OpenUnit, WithOldAMissingFileIsNotFoundAndNotCreated) {
-  TempDirectory dir;
+  TempDir dir;
   Units units;
   IoStatus s = OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Old);
   EXPECT_EQ(s.kind, IoFailure::FileNotFound);
@@ -345,7 +280,7 @@ TEST(OpenUnit, WithOldAMissingFileIsNotFoundAndNotCreated) {
 }
 
 TEST(OpenUnit, WithOldAnExistingFileOpensUnchanged) {
-  TempDirectory dir;
+  TempDir dir;
   dir.write("PELDAT", tenRecords());
   Units units;
   ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Old).ok());
@@ -354,7 +289,7 @@ TEST(OpenUnit, WithOldAnExistingFileOpensUnchanged) {
 }
 
 TEST(OpenUnit, AFileThatCannotBeCreatedIsAFailureOfTheOpen) {
-  TempDirectory dir;
+  TempDir dir;
   Units units;
   IoStatus s = OpenUnit(units, units.bank, dir.pathOf("missing/PELNAM"), OpenStatus::Unknown);
   EXPECT_EQ(s.kind, IoFailure::CannotCreate);
@@ -365,7 +300,7 @@ TEST(OpenUnit, AFileThatCannotBeCreatedIsAFailureOfTheOpen) {
 }
 
 TEST(OpenUnit, TheNameIsTakenFromTheBlankPaddedVariable) {
-  TempDirectory dir;
+  TempDir dir;
   Units units;
   std::string variable = "   " + dir.pathOf("PELNAM") + "     trailing words";
   ASSERT_TRUE(OpenUnit(units, units.bank, variable, OpenStatus::Unknown).ok());
@@ -388,7 +323,7 @@ TEST(OpenUnit, TheConsoleNameInAnyCaseBindsTheConsole) {
     EXPECT_EQ(units.consoleOut.fileName(), "CON");
     EXPECT_TRUE(CloseUnit(units.consoleOut).ok());  // nothing written: nothing shown
   }
-  TempDirectory dir;
+  TempDir dir;
   Units units;
   ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("CONX"), OpenStatus::Unknown).ok());
   EXPECT_FALSE(units.bank.isConsole());
@@ -396,7 +331,7 @@ TEST(OpenUnit, TheConsoleNameInAnyCaseBindsTheConsole) {
 }
 
 TEST(OpenUnit, RewritingTenRecordsWithSevenLeavesExactlySeven) {
-  TempDirectory dir;
+  TempDir dir;
   dir.write("PELNAM", tenRecords());
   Units units;
   ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
@@ -411,7 +346,7 @@ TEST(OpenUnit, RewritingTenRecordsWithSevenLeavesExactlySeven) {
 }
 
 TEST(OpenUnit, ALargeRewriteOfALargerFileLeavesOnlyTheNewRecords) {
-  TempDirectory dir;
+  TempDir dir;
   dir.write("PELDAT", std::string(300000, 'o'));
   Units units;
   ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Unknown).ok());
@@ -428,7 +363,7 @@ TEST(OpenUnit, ALargeRewriteOfALargerFileLeavesOnlyTheNewRecords) {
 }
 
 TEST(OpenUnit, AFileOpenedAndClosedWithoutAWriteKeepsItsContents) {
-  TempDirectory dir;
+  TempDir dir;
   dir.write("PELNAM", tenRecords());
   Units units;
   ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
@@ -457,7 +392,7 @@ TEST(OpenUnit, AWriteAfterReadsCutsTheFileWhereTheReadsEnded) {
       {"r0\r\nr1\r\rr2", "r0\r\nr1\r NEW\r\n"},  // a lone CR owes no LF
   };
   for (const auto& c : cases) {
-    TempDirectory dir;
+    TempDir dir;
     dir.write("PELNAM", c.contents);
     Units units;
     ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
@@ -471,7 +406,7 @@ TEST(OpenUnit, AWriteAfterReadsCutsTheFileWhereTheReadsEnded) {
 }
 
 TEST(Statements, OnAUnitThatIsNotOpenFailWithoutTouchingAnyFile) {
-  TempDirectory dir;
+  TempDir dir;
   Units units;
   char c = '#';
   EXPECT_EQ(ReadRecords(units.bank, RecordFormat("A1"), {std::span<char>(&c, 1)}).kind,
@@ -491,7 +426,7 @@ TEST(Statements, OnAUnitThatIsNotOpenFailWithoutTouchingAnyFile) {
 }
 
 TEST(OpenUnit, EachOpenStartsAFreshUnitAndClosesTheOneBefore) {
-  TempDirectory dir;
+  TempDir dir;
   dir.write("PELDAT", " ONE\r\n");
   Units units;
   ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
@@ -516,7 +451,7 @@ TEST(OpenUnit, EachOpenStartsAFreshUnitAndClosesTheOneBefore) {
 }
 
 TEST(CloseAllUnits, WritesOutTheBankFileAndEndsTheScreenLine) {
-  TempDirectory dir;
+  TempDir dir;
   Console console;
   ASSERT_TRUE(
       OpenUnit(console.units, console.units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
