@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
 #include "support/fault_injector.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -22,7 +22,7 @@
 namespace peltori::testing::hostile {
 namespace {
 
-using namespace spine;
+using namespace screens;
 
 // A build with the address sanitizer holds freed memory back and shadows
 // every byte, and runs the byte loops many times slower: there the long

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bank/atomic_replace.h"
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
 #include "support/fault_injector.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -26,7 +26,7 @@
 namespace peltori::testing::interrupts {
 namespace {
 
-using namespace spine;
+using namespace screens;
 
 // How the program is stopped.
 struct Stop {

@@ -1,6 +1,6 @@
-// What the program's spine shows and keeps, as the tests expect it: the
-// screen of the start, the material list and the menu, the bank files
-// built record by record, and the failure reports on standard error.
+// What the program shows at its start and menu and keeps in the bank files,
+// as the tests expect it: the screen of the start, the material list and
+// the menu, and the bank files built record by record.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 
-namespace peltori::testing::spine {
+namespace peltori::testing::screens {
 
 // ---- The screen -----------------------------------------------------------
 
@@ -171,4 +171,4 @@ inline mode_t ModeOf(const std::string& path) {
   return st.st_mode;
 }
 
-}  // namespace peltori::testing::spine
+}  // namespace peltori::testing::screens

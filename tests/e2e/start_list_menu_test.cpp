@@ -1,15 +1,15 @@
-// The program's spine through the real program: the start screen, the
+// The start of the program through the real program: the start screen, the
 // material list, what loading tells the user, and the menu's answers.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
-namespace peltori::testing::spine {
+namespace peltori::testing::screens {
 namespace {
 
 // The whole screen of one run, byte for byte: no files, the pause, the
@@ -341,4 +341,4 @@ TEST(Console, LargeInputIsReadLineByLine) {
 }
 
 }  // namespace
-}  // namespace peltori::testing::spine
+}  // namespace peltori::testing::screens

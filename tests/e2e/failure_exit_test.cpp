@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
-namespace peltori::testing::spine {
+namespace peltori::testing::screens {
 namespace {
 
 TEST(EndOfInput, AtTheFirstPause) {
@@ -197,4 +197,4 @@ TEST(CannotOpen, ADirectoryNamedPeldatAtExitLeavesTheNameFile) {
 }
 
 }  // namespace
-}  // namespace peltori::testing::spine
+}  // namespace peltori::testing::screens
