@@ -13,53 +13,16 @@
 #include <vector>
 
 #include "support/failure_reports.h"
+#include "support/property_sheet.h"
 #include "support/run_program.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing::add {
 
-struct Property {
-  std::string_view key;
-  std::string_view description;
-};
-
-// The properties in use, as the sheet and the value questions name them.
-inline constexpr std::array<Property, 20> Properties{{
-    {"ZJOZZ", "THERMAL CONDUCTIVITY (W/M DEG K)"},
-    {"ZCOZZ", "SPECIFIC HEAT (J/KG DEG)"},
-    {"VMOZZ", "DENSITY (KG/M3)"},
-    {"EB", "EMISSIVITY/ABSORPTIVITY OF SURFACE"},
-    {"XGAMMA", "AIR/FUEL MASS RATIO"},
-    {"XGAMAS", "STOICHIOMETRIC AIR/FUEL MASS RATIO"},
-    {"CHI", "COMBUSTION ENERGY, FRACTION RELEASED"},
-    {"QF", "HEAT OF COMBUSTION(JOULES/KG)"},
-    {"QVAP", "HEAT OF VAPORIZATION(JOULES/KG)"},
-    {"ZKOPY", "TEMPERATURE OF PYROLYSIS"},
-    {"FCO2", "MASS FRACTION EVOLVED AS CO2"},
-    {"FCO", "MASS FRACTION EVOLVED AS CO"},
-    {"FS", "MASS FRACTION EVOLVED AS SMOKE"},
-    {"FHC", "MASS FRACTION EVOLVED AS HYDROCARBONS"},
-    {"FH2O", "MASS FRACTION EVOLVED AS H2O"},
-    {"AFIRE", "FIRE SPREAD PARAMETER"},
-    {"ZKOIG", "TEMPERATURE OF IGNITION(DEG K)"},
-    {"PSI", "SEMIAPEX ANGLE OF FLAME"},
-    {"TBURN", "Burnout time (sec)"},
-    {"ZUFZZ", "Flame extinction coef. (1/m)"},
-}};
-
-// The sheet line of `item` as shown, with `field` in its value columns.
-inline std::string SheetLine(int item, std::string_view field) {
-  const Property& p = Properties[static_cast<size_t>(item - 1)];
-  char number[8];
-  std::snprintf(number, sizeof number, "%3d", item);
-  return Shown(std::string(number) + "  " + Padded(p.key, 6) + "     " + std::string(field) +
-               "   " + Padded(p.description, 37));
-}
-
 // The three records that ask for the value of `item`.
 inline std::string ValueQuestion(int item) {
-  const Property& p = Properties[static_cast<size_t>(item - 1)];
+  const Property& p = PropertyOf(item);
   return Shown({" WHAT VALUE DO YOU WANT FOR THE " + Padded(p.description, 37) + "?",
                 " THE FORMAT IS F15.5", ""});
 }

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bank/property_catalogue.h"
 #include "support/failure_reports.h"
+#include "support/property_sheet.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 #include "support/typed.h"
@@ -89,14 +89,8 @@ inline std::string HeadingShown(std::string_view name) {
 // The 20 sheet lines of `values` (texts of items 1 to 20) and the pause.
 inline std::string SheetShown(const std::vector<std::string>& values) {
   std::string screen;
-  for (int item = 1; item <= 20; ++item) {
-    const PropertyEntry& entry = PropertyCatalogue(item);
-    char n[8];
-    std::snprintf(n, sizeof n, "%3d", item);
-    screen += Shown(std::string(n) + "  " + std::string(entry.key.view()) + "     " +
-                    values[static_cast<size_t>(item - 1)] + "   " +
-                    std::string(entry.description.view()));
-  }
+  for (int item = 1; item <= 20; ++item)
+    screen += SheetLine(item, values[static_cast<size_t>(item - 1)]);
   return screen + PauseShown;
 }
 

@@ -48,10 +48,10 @@ TEST(View, TheWholeScreenOfOneMaterial) {
                       Shown(" RED CLAY, FIRED" + std::string(60, ' ')) + Shown("") +
                       Shown(heading) + PauseShown;
   for (int item = 1; item <= 20; ++item) {
-    const PropertyEntry& e = PropertyCatalogue(item);
+    const Property& p = PropertyOf(item);
     char line[80];
-    std::snprintf(line, sizeof line, "%3d  %.6s     .101%02dE+03   %.37s", item,
-                  e.key.view().data(), item, e.description.view().data());
+    std::snprintf(line, sizeof line, "%3d  %-6s     .101%02dE+03   %-37s", item,
+                  std::string(p.key).c_str(), item, std::string(p.description).c_str());
     brick += Shown(line);
   }
   brick += PauseShown;
