@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/bank_records.h"
 #include "support/failure_reports.h"
 #include "support/property_sheet.h"
 #include "support/run_program.h"
@@ -119,11 +120,6 @@ inline std::vector<std::string> ValueFields(const std::string& valueFile, int nu
   std::vector<std::string> fields;
   for (size_t at = 0; at + 10 <= record.size(); at += 10) fields.push_back(record.substr(at, 10));
   return fields;
-}
-
-// A name file record: the name in 23 columns, the comment in 75.
-inline std::string NameRecord(std::string_view name, std::string_view comment) {
-  return Padded(name, 23) + Padded(comment, 75);
 }
 
 // A fresh directory holding the bank of seven materials.

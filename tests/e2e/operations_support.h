@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/screens_and_files.h"
 #include "support/failure_reports.h"
 #include "support/property_sheet.h"
 #include "support/screen_text.h"
@@ -20,6 +21,12 @@
 #include "support/typed.h"
 
 namespace peltori::testing::ops {
+
+// The screen texts the start and the list share with the operations.
+using screens::BankEmpty;
+using screens::Entry;
+using screens::ListEntries;
+using screens::Pause;
 
 struct Material {
   std::string name;
@@ -41,9 +48,6 @@ inline std::vector<std::string> TaggedValues(int tag) {
   return values;
 }
 
-inline std::string NameRecord(const Material& m) {
-  return Padded(m.name, 23) + Padded(m.comment, 75) + "\r\n";
-}
 inline std::string ValueRecord(const std::vector<std::string>& values) {
   std::string record;
   for (const auto& v : values) record += v;
@@ -52,8 +56,8 @@ inline std::string ValueRecord(const std::vector<std::string>& values) {
 
 inline std::string NameFile(const std::vector<Material>& bank) {
   std::string file;
-  for (const auto& m : bank) file += NameRecord(m);
-  return file + std::string(23, ' ') + "\r\n";
+  for (const auto& m : bank) file += NameRecord(m.name, m.comment);
+  return file + Terminator;
 }
 inline std::string ValueFile(const std::vector<Material>& bank) {
   std::string file;
@@ -66,16 +70,7 @@ inline void WriteBank(const TempDir& dir, const std::vector<Material>& bank) {
   dir.write("PELDAT", ValueFile(bank));
 }
 
-inline const std::string PauseShown = Shown(" Press \"RETURN\" <CR> to continue");
 inline const std::string IsThisCorrectShown = Shown(" Is this correct? (Y/N)");
-inline const std::string BankEmptyShown = Shown(" The data bank is empty.");
-
-// The record of a material shown by its number: I3, 1X, A23.
-inline std::string EntryRecord(int number, std::string_view name) {
-  char n[8];
-  std::snprintf(n, sizeof n, "%3d", number);
-  return std::string(n) + " " + Padded(name, 23);
-}
 
 // Four records: the heading, an empty record, the comment, an empty record.
 inline std::string CommentBlockShown(std::string_view comment) {
@@ -91,7 +86,7 @@ inline std::string SheetShown(const std::vector<std::string>& values) {
   std::string screen;
   for (int item = 1; item <= 20; ++item)
     screen += SheetLine(item, values[static_cast<size_t>(item - 1)]);
-  return screen + PauseShown;
+  return screen + Pause;
 }
 
 inline constexpr std::string_view MenuEnd = "\nEnter your choice: A, C, D, E, S or V";
@@ -117,23 +112,12 @@ inline std::vector<std::string> ListedEntries(const std::string& out) {
   for (size_t at = out.find(ListHeaderEnd); at != std::string::npos;
        at = out.find(ListHeaderEnd, at)) {
     at += ListHeaderEnd.size();
-    size_t end = out.find(PauseShown, at);
+    size_t end = out.find(Pause, at);
     lists.push_back(out.substr(at, end - at));
   }
   return lists;
 }
 
-// The entry lines a list shows for these names, three to a line.
-inline std::string EntriesShown(const std::vector<std::string>& names) {
-  std::string screen;
-  for (size_t i = 0; i < names.size(); i += 3) {
-    std::string record;
-    for (size_t j = i; j < i + 3 && j < names.size(); ++j)
-      record += EntryRecord(static_cast<int>(j + 1), names[j]);
-    screen += Shown(record);
-  }
-  return screen;
-}
 inline std::vector<std::string> NamesOf(const std::vector<Material>& bank) {
   std::vector<std::string> names;
   for (const auto& m : bank) names.push_back(m.name);

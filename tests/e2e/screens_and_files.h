@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/bank_records.h"
 #include "support/failure_reports.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
@@ -88,13 +89,6 @@ inline std::string StartToExit(const std::vector<std::string>& names,
 }
 
 // ---- The bank files -------------------------------------------------------
-
-inline const std::string Terminator = std::string(23, ' ') + "\r\n";
-
-// One name record as the save writes it: 98 columns and CR LF.
-inline std::string NameRecord(std::string_view name, std::string_view comment = "") {
-  return Padded(name, 23) + Padded(comment, 75) + "\r\n";
-}
 
 // A name file of the given names (comment "comment of <name>") and its
 // terminator, as the save writes it.

@@ -72,7 +72,7 @@ TEST(Sort, OrdersTheBankByName) {
     for (int slot : c.order) sorted.push_back(c.bank[static_cast<size_t>(slot - 1)]);
     std::vector<std::string> lists = ListedEntries(r.out);
     ASSERT_EQ(lists.size(), 2u);
-    EXPECT_EQ(lists[1], EntriesShown(NamesOf(sorted)));
+    EXPECT_EQ(lists[1], ListEntries(NamesOf(sorted)));
     EXPECT_EQ(dir.read("PELNAM"), NameFile(sorted));
     EXPECT_EQ(dir.read("PELDAT"), ValueFile(sorted));
   }
