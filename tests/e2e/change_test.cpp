@@ -141,11 +141,7 @@ TEST(Change, NameQuestionAndNewName) {
     std::vector<Material> after = FiveMaterials;
     after[1].name = c.name;
     // The material keeps its number under its new name.
-    std::vector<std::string> lists = ListedEntries(r.out);
-    ASSERT_EQ(lists.size(), 2u);
-    EXPECT_EQ(lists[1], ListEntries(NamesOf(after)));
-    EXPECT_EQ(dir.read("PELNAM"), NameFile(after));
-    EXPECT_EQ(dir.read("PELDAT"), ValueFile(FiveMaterials));
+    ExpectBankAfter(r.out, dir, after);  // the values stay with the material
   }
 }
 

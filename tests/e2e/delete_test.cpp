@@ -74,11 +74,7 @@ TEST(Delete, RemovesTheConfirmedMaterial) {
     EXPECT_EQ(parts[0], c.shown + ConfirmationShown(c.offered, PQRS[c.offered - 1].name));
 
     std::vector<Material> after = Without(PQRS, c.removed);
-    std::vector<std::string> lists = ListedEntries(r.out);
-    ASSERT_EQ(lists.size(), 2u);
-    EXPECT_EQ(lists[1], ListEntries(NamesOf(after)));
-    EXPECT_EQ(dir.read("PELNAM"), NameFile(after));
-    EXPECT_EQ(dir.read("PELDAT"), ValueFile(after));
+    ExpectBankAfter(r.out, dir, after);
   }
 }
 

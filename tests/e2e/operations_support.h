@@ -7,6 +7,8 @@
 // written at Exit shows which material each of the 40 values came from.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -122,6 +124,18 @@ inline std::vector<std::string> NamesOf(const std::vector<Material>& bank) {
   std::vector<std::string> names;
   for (const auto& m : bank) names.push_back(m.name);
   return names;
+}
+
+// What a run of one operation and Exit leaves when the operation made the
+// bank `after`: the list shown after it has its entries, and both files
+// hold it.
+inline void ExpectBankAfter(const std::string& out, const TempDir& dir,
+                            const std::vector<Material>& after) {
+  std::vector<std::string> lists = ListedEntries(out);
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[1], ListEntries(NamesOf(after)));
+  EXPECT_EQ(dir.read("PELNAM"), NameFile(after));
+  EXPECT_EQ(dir.read("PELDAT"), ValueFile(after));
 }
 
 }  // namespace peltori::testing::ops
