@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/screens_and_files.h"
 #include "support/bank_records.h"
 #include "support/failure_reports.h"
 #include "support/property_sheet.h"
@@ -70,6 +71,14 @@ struct AddScript {
 inline std::string WholeRun(const AddScript& script, bool bankEmpty = true) {
   return std::string(bankEmpty ? "\n" : "\n\n") + script.lines() + "\nE\n";
 }
+
+// The correction loop's two questions, as Add and Change show them.
+inline const std::string CorrectionPrompt =
+    Shown({" Enter index number of item to be changed followed by a comma,",
+           " followed by the new value (F15.5).  Enter 0,0 to end changes."});
+inline const std::string MoreValues =
+    Shown({" DO YOU WANT TO CHANGE ANY MORE VALUES?. ENTER", " \"Y\" IF SO."});
+using screens::Pause;
 
 // The menu's last record and the list header's first, as shown.
 inline const std::string MenuPrompt = Shown(" Enter your choice: A, C, D, E, S or V");

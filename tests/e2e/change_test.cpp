@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "operations_support.h"
+#include "e2e/add_dialogue.h"
+#include "e2e/operations_support.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -18,11 +19,8 @@ const std::string NameQuestion =
 const std::string NamePrompt = Shown(" Enter the new material name.");
 const std::string BlankRefused = Shown(" A BLANK NAME CANNOT BE STORED.");
 const std::string CommentPrompt = Shown(" Enter new comments (75 charactrs max)");
-const std::string CorrectionPrompt =
-    Shown({" Enter index number of item to be changed followed by a comma,",
-           " followed by the new value (F15.5).  Enter 0,0 to end changes."});
-const std::string MoreValues =
-    Shown({" DO YOU WANT TO CHANGE ANY MORE VALUES?. ENTER", " \"Y\" IF SO."});
+using add::CorrectionPrompt;
+using add::MoreValues;
 
 std::string ConfirmationShown(int number, std::string_view name) {
   return Shown(

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "operations_support.h"
+#include "e2e/operations_support.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
