@@ -35,8 +35,9 @@ inline const std::string Zero = ".00000E+00";
 inline std::string DefaultTyped(int item) { return std::to_string(item); }
 // ...which the sheet and the value file show like this.
 inline std::string DefaultField(int item) {
-  return item < 10 ? "." + std::to_string(item) + "0000E+01"
-                   : "." + std::to_string(item) + "000E+02";
+  char field[16];
+  std::snprintf(field, sizeof field, item < 10 ? ".%d0000E+01" : ".%d000E+02", item);
+  return field;
 }
 
 // The 40 value fields of a new material typed with the default values.
