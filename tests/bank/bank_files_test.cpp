@@ -81,14 +81,14 @@ TEST_F(BankLoad, AtMostFiftyMaterialsAndWhatIsLeftUnread) {
   };
   const std::string fifty = NameFileOf(50).substr(0, 50 * 100);
   const CapacityCase cases[] = {
-      {"50 and the terminator", fifty + TerminatorRecord, {}},
+      {"50 and the terminator", fifty + Terminator, {}},
       {"60 records", NameFileOf(60), {.pastCapacity = true, .afterBlankName = false}},
       {"50, a blank name, one more",
-       fifty + TerminatorRecord + NameRecord("FIFTY-ONE", ""),
+       fifty + Terminator + NameRecord("FIFTY-ONE", ""),
        {.pastCapacity = false, .afterBlankName = true}},
-      {"50, blank names only after them", fifty + TerminatorRecord + TerminatorRecord, {}},
+      {"50, blank names only after them", fifty + Terminator + Terminator, {}},
       {"51, a blank name, one more",
-       NameFileOf(51).substr(0, 51 * 100) + TerminatorRecord + NameRecord("LATE", ""),
+       NameFileOf(51).substr(0, 51 * 100) + Terminator + NameRecord("LATE", ""),
        {.pastCapacity = true, .afterBlankName = true}},
   };
   for (const auto& c : cases) {
@@ -226,7 +226,7 @@ TEST_F(BankSave, WritesEveryRecordInFullWithCrLf) {
 
   EXPECT_EQ(dir.read("PELNAM"), NameRecord("STEEL", "ST 37") + NameRecord("lower case name", "") +
                                     NameRecord(" LEADING BLANK", std::string(75, 'X')) +
-                                    TerminatorRecord);
+                                    Terminator);
   EXPECT_EQ(dir.read("PELNAM").size(), 3u * 100 + 25);
 
   const std::string zero = ".00000E+00";
@@ -267,7 +267,7 @@ TEST_F(BankSave, EmptyBankWritesTheTerminatorAloneAndLeavesTheValueFile) {
   dir.write("PELNAM", NameFileOf(3));
   dir.write("PELDAT", ValueFileOf(3));
   ASSERT_TRUE(save(DataBank{}).ok());
-  EXPECT_EQ(dir.read("PELNAM"), TerminatorRecord);
+  EXPECT_EQ(dir.read("PELNAM"), Terminator);
   EXPECT_EQ(dir.read("PELNAM").size(), 25u);
   EXPECT_EQ(dir.read("PELDAT"), ValueFileOf(3));
 
@@ -300,8 +300,7 @@ TEST_F(BankSave, KeepsModeBitsAndSymbolicLinks) {
   ASSERT_TRUE(save(bank).ok());
   ASSERT_EQ(::lstat("PELNAM", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(dir.read("shared/names"),
-            NameRecord("THROUGH THE LINK", "comment 1") + TerminatorRecord);
+  EXPECT_EQ(dir.read("shared/names"), NameRecord("THROUGH THE LINK", "comment 1") + Terminator);
   ASSERT_EQ(::stat("shared/names", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM", "shared"}));

@@ -12,6 +12,7 @@
 #include "bank/bank_files.h"
 #include "bank/data_bank.h"
 #include "recio/fields.h"
+#include "support/bank_records.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -50,18 +51,6 @@ class InBankDirectory : public ::testing::Test {
   std::string savedCwd_;
 };
 
-inline std::string Padded(std::string_view text, size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
-
-// One name record as the save writes it: 98 columns and CR LF.
-inline std::string NameRecord(std::string_view name, std::string_view comment) {
-  return Padded(name, NameWidth) + Padded(comment, CommentWidth) + "\r\n";
-}
-inline const std::string TerminatorRecord = std::string(NameWidth, ' ') + "\r\n";
-
 // One value field as the save writes a value that is not negative.
 inline std::string ValueField(double value) {
   std::string field;
@@ -74,7 +63,7 @@ inline std::string NameFileOf(int count) {
   std::string file;
   for (int i = 1; i <= count; ++i)
     file += NameRecord("MATERIAL " + std::to_string(i), "comment " + std::to_string(i));
-  return file + TerminatorRecord;
+  return file + Terminator;
 }
 
 // A value file of `count` records; value j of record i is i + j / 100.

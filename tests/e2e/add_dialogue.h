@@ -12,53 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/screens_and_files.h"
+#include "support/bank_records.h"
+#include "support/failure_reports.h"
+#include "support/property_sheet.h"
 #include "support/run_program.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing::add {
 
-struct Property {
-  std::string_view key;
-  std::string_view description;
-};
-
-// The properties in use, as the sheet and the value questions name them.
-inline constexpr std::array<Property, 20> Properties{{
-    {"ZJOZZ", "THERMAL CONDUCTIVITY (W/M DEG K)"},
-    {"ZCOZZ", "SPECIFIC HEAT (J/KG DEG)"},
-    {"VMOZZ", "DENSITY (KG/M3)"},
-    {"EB", "EMISSIVITY/ABSORPTIVITY OF SURFACE"},
-    {"XGAMMA", "AIR/FUEL MASS RATIO"},
-    {"XGAMAS", "STOICHIOMETRIC AIR/FUEL MASS RATIO"},
-    {"CHI", "COMBUSTION ENERGY, FRACTION RELEASED"},
-    {"QF", "HEAT OF COMBUSTION(JOULES/KG)"},
-    {"QVAP", "HEAT OF VAPORIZATION(JOULES/KG)"},
-    {"ZKOPY", "TEMPERATURE OF PYROLYSIS"},
-    {"FCO2", "MASS FRACTION EVOLVED AS CO2"},
-    {"FCO", "MASS FRACTION EVOLVED AS CO"},
-    {"FS", "MASS FRACTION EVOLVED AS SMOKE"},
-    {"FHC", "MASS FRACTION EVOLVED AS HYDROCARBONS"},
-    {"FH2O", "MASS FRACTION EVOLVED AS H2O"},
-    {"AFIRE", "FIRE SPREAD PARAMETER"},
-    {"ZKOIG", "TEMPERATURE OF IGNITION(DEG K)"},
-    {"PSI", "SEMIAPEX ANGLE OF FLAME"},
-    {"TBURN", "Burnout time (sec)"},
-    {"ZUFZZ", "Flame extinction coef. (1/m)"},
-}};
-
-// The sheet line of `item` as shown, with `field` in its value columns.
-inline std::string SheetLine(int item, std::string_view field) {
-  const Property& p = Properties[static_cast<size_t>(item - 1)];
-  char number[8];
-  std::snprintf(number, sizeof number, "%3d", item);
-  return Shown(std::string(number) + "  " + Padded(p.key, 6) + "     " + std::string(field) +
-               "   " + Padded(p.description, 37));
-}
-
 // The three records that ask for the value of `item`.
 inline std::string ValueQuestion(int item) {
-  const Property& p = Properties[static_cast<size_t>(item - 1)];
+  const Property& p = PropertyOf(item);
   return Shown({" WHAT VALUE DO YOU WANT FOR THE " + Padded(p.description, 37) + "?",
                 " THE FORMAT IS F15.5", ""});
 }
@@ -69,8 +35,9 @@ inline const std::string Zero = ".00000E+00";
 inline std::string DefaultTyped(int item) { return std::to_string(item); }
 // ...which the sheet and the value file show like this.
 inline std::string DefaultField(int item) {
-  return item < 10 ? "." + std::to_string(item) + "0000E+01"
-                   : "." + std::to_string(item) + "000E+02";
+  char field[16];
+  std::snprintf(field, sizeof field, item < 10 ? ".%d0000E+01" : ".%d000E+02", item);
+  return field;
 }
 
 // The 40 value fields of a new material typed with the default values.
@@ -105,6 +72,14 @@ struct AddScript {
 inline std::string WholeRun(const AddScript& script, bool bankEmpty = true) {
   return std::string(bankEmpty ? "\n" : "\n\n") + script.lines() + "\nE\n";
 }
+
+// The correction loop's two questions, as Add and Change show them.
+inline const std::string CorrectionPrompt =
+    Shown({" Enter index number of item to be changed followed by a comma,",
+           " followed by the new value (F15.5).  Enter 0,0 to end changes."});
+inline const std::string MoreValues =
+    Shown({" DO YOU WANT TO CHANGE ANY MORE VALUES?. ENTER", " \"Y\" IF SO."});
+using screens::Pause;
 
 // The menu's last record and the list header's first, as shown.
 inline const std::string MenuPrompt = Shown(" Enter your choice: A, C, D, E, S or V");
@@ -155,17 +130,6 @@ inline std::vector<std::string> ValueFields(const std::string& valueFile, int nu
   std::vector<std::string> fields;
   for (size_t at = 0; at + 10 <= record.size(); at += 10) fields.push_back(record.substr(at, 10));
   return fields;
-}
-
-// A name file record: the name in 23 columns, the comment in 75.
-inline std::string NameRecord(std::string_view name, std::string_view comment) {
-  return Padded(name, 23) + Padded(comment, 75);
-}
-
-// The end of input on the console at read statement `record`.
-inline std::string EndOfInputReport(long record) {
-  return "\r\nEnd of input encountered,\r\n File=CON, Unit=5, Record=" + std::to_string(record) +
-         ", Position=0\r\n in _MAIN\r\n";
 }
 
 // A fresh directory holding the bank of seven materials.

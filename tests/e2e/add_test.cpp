@@ -62,8 +62,7 @@ TEST(Add, WholeDialogueOnAnEmptyBank) {
                  "   E) Exit program; write data base to disk file",
                  "   S) Sort (alphabetize) the data bank ", "   V) View a material in the bank"}));
 
-  EXPECT_EQ(dir.read("PELNAM"),
-            NameRecord("STEEL", "Mild steel") + "\r\n" + std::string(23, ' ') + "\r\n");
+  EXPECT_EQ(dir.read("PELNAM"), NameRecord("STEEL", "Mild steel") + Terminator);
   EXPECT_EQ(ValueFields(dir.read("PELDAT"), 1), DefaultFields());  // items 21 to 40 zero
   EXPECT_EQ(dir.read("PELDAT").size(), 402u);
 }
@@ -89,8 +88,7 @@ TEST(Add, OnABankOfSevenTheNewMaterialIsNumberEightAndLast) {
   std::string names = Fixture("dialogue/PELNAM.seven_materials");
   std::string values = Fixture("dialogue/PELDAT.seven_materials");
   names.resize(names.size() - 25);  // without the terminator
-  EXPECT_EQ(dir.read("PELNAM"),
-            names + NameRecord("WOOL", "Mild steel") + "\r\n" + std::string(23, ' ') + "\r\n");
+  EXPECT_EQ(dir.read("PELNAM"), names + NameRecord("WOOL", "Mild steel") + Terminator);
   std::string saved = dir.read("PELDAT");
   EXPECT_EQ(saved.substr(0, values.size()), values);
   EXPECT_EQ(ValueFields(saved, 8), DefaultFields());
@@ -133,7 +131,7 @@ TEST(Add, NameConfirmation) {
     // A refusal comes right after the blank name, and the prompt right after it.
     EXPECT_EQ(Occurrences(run.out, prompt + refused), c.refusals);
     EXPECT_EQ(Occurrences(run.out, refused + prompt), c.refusals);
-    EXPECT_EQ(FileRecord(dir.read("PELNAM"), 1), NameRecord(c.savedName, "Mild steel"));
+    EXPECT_EQ(FileRecord(dir.read("PELNAM"), 1) + "\r\n", NameRecord(c.savedName, "Mild steel"));
   }
 }
 
@@ -161,7 +159,7 @@ TEST(Add, CommentConfirmation) {
     EXPECT_EQ(Occurrences(run.out, Shown(" Enter new comments (75 charactrs max)") +
                                        Shown(" Current material comment is")),
               c.prompts);
-    EXPECT_EQ(FileRecord(dir.read("PELNAM"), 1), NameRecord("STEEL", c.savedComment));
+    EXPECT_EQ(FileRecord(dir.read("PELNAM"), 1) + "\r\n", NameRecord("STEEL", c.savedComment));
   }
 }
 
@@ -312,11 +310,11 @@ TEST(Add, EndOfInputAtAValue) {
 TEST(Add, FullBank) {
   std::string names, values;
   for (int n = 1; n <= 50; ++n) {
-    names += NameRecord("MATERIAL " + std::to_string(n), "held") + "\r\n";
+    names += NameRecord("MATERIAL " + std::to_string(n), "held");
     for (int item = 1; item <= 40; ++item) values += item <= 20 ? DefaultField(item) : Zero;
     values += "\r\n";
   }
-  names += std::string(23, ' ') + "\r\n";
+  names += Terminator;
   TempDir dir;
   dir.write("PELNAM", names);
   dir.write("PELDAT", values);

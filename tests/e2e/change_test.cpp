@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "operations_support.h"
+#include "e2e/add_dialogue.h"
+#include "e2e/operations_support.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -18,15 +19,12 @@ const std::string NameQuestion =
 const std::string NamePrompt = Shown(" Enter the new material name.");
 const std::string BlankRefused = Shown(" A BLANK NAME CANNOT BE STORED.");
 const std::string CommentPrompt = Shown(" Enter new comments (75 charactrs max)");
-const std::string CorrectionPrompt =
-    Shown({" Enter index number of item to be changed followed by a comma,",
-           " followed by the new value (F15.5).  Enter 0,0 to end changes."});
-const std::string MoreValues =
-    Shown({" DO YOU WANT TO CHANGE ANY MORE VALUES?. ENTER", " \"Y\" IF SO."});
+using add::CorrectionPrompt;
+using add::MoreValues;
 
 std::string ConfirmationShown(int number, std::string_view name) {
-  return Shown({" The new material name is", "     " + EntryRecord(number, name),
-                " Is this correct? (Y/N)"});
+  return Shown(
+      {" The new material name is", "     " + Entry(number, name), " Is this correct? (Y/N)"});
 }
 
 const std::vector<Material> FiveMaterials = {{"ALPHA", "first", 1},
@@ -86,7 +84,7 @@ TEST(Change, ChoosingTheMaterial) {
     std::string name = c.chosen == 6 ? "NEWCOMER" : FiveMaterials[c.chosen - 1].name;
     std::string expected;
     for (int i = 0; i < c.prompts; ++i) expected += NumberPrompt;
-    expected += Shown(EntryRecord(c.chosen, name)) + NameQuestion;
+    expected += Shown(Entry(c.chosen, name)) + NameQuestion;
     EXPECT_EQ(change.substr(0, expected.size()), expected);
     if (c.before.empty()) {  // nothing was changed
       EXPECT_EQ(dir.read("PELNAM"), NameFile(FiveMaterials));
@@ -134,18 +132,14 @@ TEST(Change, NameQuestionAndNewName) {
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     std::vector<std::string> parts = AfterEachMenu(r.out);
     ASSERT_EQ(parts.size(), 2u);
-    std::string expected = NumberPrompt + Shown(EntryRecord(2, "BETA")) + NameQuestion + c.shown +
+    std::string expected = NumberPrompt + Shown(Entry(2, "BETA")) + NameQuestion + c.shown +
                            CommentBlockShown("second") + IsThisCorrectShown + HeadingShown(c.name);
     EXPECT_EQ(parts[0].substr(0, expected.size()), expected);
 
     std::vector<Material> after = FiveMaterials;
     after[1].name = c.name;
     // The material keeps its number under its new name.
-    std::vector<std::string> lists = ListedEntries(r.out);
-    ASSERT_EQ(lists.size(), 2u);
-    EXPECT_EQ(lists[1], EntriesShown(NamesOf(after)));
-    EXPECT_EQ(dir.read("PELNAM"), NameFile(after));
-    EXPECT_EQ(dir.read("PELDAT"), ValueFile(FiveMaterials));
+    ExpectBankAfter(r.out, dir, after);  // the values stay with the material
   }
 }
 
@@ -200,7 +194,7 @@ TEST(Change, CommentQuestionAndNewComment) {
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     std::vector<std::string> parts = AfterEachMenu(r.out);
     ASSERT_EQ(parts.size(), 2u);
-    std::string expected = NumberPrompt + Shown(EntryRecord(2, "BETA")) + NameQuestion +
+    std::string expected = NumberPrompt + Shown(Entry(2, "BETA")) + NameQuestion +
                            CommentBlockShown(old) + IsThisCorrectShown + c.shown +
                            HeadingShown("BETA");
     EXPECT_EQ(parts[0].substr(0, expected.size()), expected);
@@ -232,7 +226,7 @@ TEST(Change, CorrectedValuesReachTheValueFile) {
   std::string values = HeadingShown("GAMMA") + SheetShown(before) + CorrectionPrompt +
                        SheetShown(once) + MoreValues + CorrectionPrompt + SheetShown(twice) +
                        MoreValues;
-  std::string lead = NumberPrompt + Shown(EntryRecord(3, "GAMMA")) + NameQuestion +
+  std::string lead = NumberPrompt + Shown(Entry(3, "GAMMA")) + NameQuestion +
                      CommentBlockShown("third") + IsThisCorrectShown;
   EXPECT_EQ(parts[0], lead + values);
 

@@ -15,12 +15,6 @@ namespace peltori::testing::add {
 namespace {
 
 const std::string AnyCorrections = Shown(" Any corrections? ans (Y/N)");
-const std::string Prompt =
-    Shown({" Enter index number of item to be changed followed by a comma,",
-           " followed by the new value (F15.5).  Enter 0,0 to end changes."});
-const std::string MoreValues =
-    Shown({" DO YOU WANT TO CHANGE ANY MORE VALUES?. ENTER", " \"Y\" IF SO."});
-const std::string Pause = Shown(" Press \"RETURN\" <CR> to continue");
 
 // The screen after "Any corrections?" as one letter per event: P the
 // prompt, R the range message, X the refusal of a negative value, S a sheet
@@ -28,7 +22,7 @@ const std::string Pause = Shown(" Press \"RETURN\" <CR> to continue");
 // list, U the menu.
 std::string Trace(const std::string& out) {
   const std::vector<std::pair<char, std::string>> markers = {
-      {'P', Prompt},
+      {'P', CorrectionPrompt},
       {'R', Shown(" VALUE NUMBER OUTSIDE OF PERMITTED RANGE.")},
       {'X', Shown(" NEGATIVE VALUES CANNOT BE STORED.")},
       {'S', "\n 1  ZJOZZ     "},
@@ -127,7 +121,8 @@ TEST(CorrectionLoop, ScreenOfOneLoop) {
   TempDir dir;
   RunResult run = RunCorrections(dir, "21,1\n3,1.5\n5,2.0\n0,0\n\nN\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  std::string expected = Prompt + Shown(" VALUE NUMBER OUTSIDE OF PERMITTED RANGE.") + Prompt;
+  std::string expected =
+      CorrectionPrompt + Shown(" VALUE NUMBER OUTSIDE OF PERMITTED RANGE.") + CorrectionPrompt;
   for (int item = 1; item <= 20; ++item)
     expected += SheetLine(item, item == 3   ? ".15000E+01"
                                 : item == 5 ? ".20000E+01"

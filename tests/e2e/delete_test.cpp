@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "operations_support.h"
+#include "e2e/operations_support.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -17,8 +17,8 @@ const std::string NumberPrompt =
 const std::string OutOfRange = Shown(" VALUE NUMBER OUTSIDE OF PERMITTED RANGE.");
 
 std::string ConfirmationShown(int number, std::string_view name) {
-  return Shown({" The material to be deleted is", EntryRecord(number, name),
-                " Proceed with deletion? Ans (Y/N)"});
+  return Shown(
+      {" The material to be deleted is", Entry(number, name), " Proceed with deletion? Ans (Y/N)"});
 }
 
 const std::vector<Material> PQRS = {{"P", "comment of P", 11},
@@ -74,11 +74,7 @@ TEST(Delete, RemovesTheConfirmedMaterial) {
     EXPECT_EQ(parts[0], c.shown + ConfirmationShown(c.offered, PQRS[c.offered - 1].name));
 
     std::vector<Material> after = Without(PQRS, c.removed);
-    std::vector<std::string> lists = ListedEntries(r.out);
-    ASSERT_EQ(lists.size(), 2u);
-    EXPECT_EQ(lists[1], EntriesShown(NamesOf(after)));
-    EXPECT_EQ(dir.read("PELNAM"), NameFile(after));
-    EXPECT_EQ(dir.read("PELDAT"), ValueFile(after));
+    ExpectBankAfter(r.out, dir, after);
   }
 }
 

@@ -13,14 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
+#include "support/fault_injector.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/typed.h"
 
 namespace peltori::testing::hostile {
 namespace {
 
-using namespace spine;
+using namespace screens;
 
 // A build with the address sanitizer holds freed memory back and shadows
 // every byte, and runs the byte loops many times slower: there the long
@@ -43,20 +45,6 @@ constexpr size_t GiB = size_t{1} << 30;
 // and the columns that its fields take: a few MiB in all.
 constexpr long ResidentBoundKiB = 64 * 1024;
 
-std::vector<std::string> Injector(std::vector<std::string> settings) {
-  settings.push_back(std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT);
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                     (asan != nullptr && *asan != '\0' ? ":" : "") + "verify_asan_link_order=0");
-  return settings;
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string input;
-  for (const std::string& line : lines) input += line + "\n";
-  return input;
-}
-
 // ---- Long lines -------------------------------------------------------------
 
 // One console line of `fill` bytes with no line end, at one kind of prompt;
@@ -74,13 +62,13 @@ struct LongLineCase {
 // A line as long as every field and the free-form reader's longest number.
 constexpr size_t ShortLine = 200;
 
-const std::string ToTheMenu = Lines({"", ""});
-const std::string ToTheValues = ToTheMenu + Lines({"A", "NEW", "Y", "NEW COMMENT", "Y"});
+const std::string ToTheMenu = Typed({"", ""});
+const std::string ToTheValues = ToTheMenu + Typed({"A", "NEW", "Y", "NEW COMMENT", "Y"});
 
 std::string ToTheCorrections() {
   std::string input = ToTheValues;
   for (int item = 1; item <= 20; ++item) input += std::to_string(item) + "\n";
-  return input + Lines({"", "Y"});  // the sheet's pause; Y to " Any corrections?"
+  return input + Typed({"", "Y"});  // the sheet's pause; Y to " Any corrections?"
 }
 
 // The full GiB goes to one whole-line read (the name) and to the free-form
@@ -94,11 +82,11 @@ const std::vector<LongLineCase>& LongLineCases() {
   static const std::vector<LongLineCase> cases = {
       {"pause", "", 'x', {64 * MiB}, 4},
       {"menu", ToTheMenu, 'E', {64 * MiB}, 0},  // E...: Exit, as for E
-      {"yes_no_question", ToTheMenu + Lines({"D", "1"}), 'Y', {64 * MiB}, 4},
-      {"name", ToTheMenu + Lines({"A"}), 'A', {MiB, 64 * MiB, GiB}, 4},
-      {"comment", ToTheMenu + Lines({"A", "NEW", "Y"}), 'C', {64 * MiB}, 4},
-      {"material_number", ToTheMenu + Lines({"C"}), '7', {64 * MiB}, 4},
-      {"view_number", ToTheMenu + Lines({"V"}), '1', {64 * MiB}, 4},
+      {"yes_no_question", ToTheMenu + Typed({"D", "1"}), 'Y', {64 * MiB}, 4},
+      {"name", ToTheMenu + Typed({"A"}), 'A', {MiB, 64 * MiB, GiB}, 4},
+      {"comment", ToTheMenu + Typed({"A", "NEW", "Y"}), 'C', {64 * MiB}, 4},
+      {"material_number", ToTheMenu + Typed({"C"}), '7', {64 * MiB}, 4},
+      {"view_number", ToTheMenu + Typed({"V"}), '1', {64 * MiB}, 4},
       {"value", ToTheValues, ' ', {MiB, 64 * MiB, GiB}, 4},
       {"correction_pair", ToTheCorrections(), ' ', {64 * MiB}, 4},
   };
@@ -159,8 +147,8 @@ TEST(ReadOnlyBankFile, StopsTheLoadWithTheReportOnItAndChangesNothing) {
     const auto before = Snapshot(dir);
     std::vector<std::string> environment;
     if (::geteuid() == 0)
-      environment =
-          Injector({"FAULT_CALL=open", "FAULT_AT=" + std::to_string(c.open), "FAULT_ERRNO=EACCES"});
+      environment = WithFaultInjector(
+          {"FAULT_CALL=open", "FAULT_AT=" + std::to_string(c.open), "FAULT_ERRNO=EACCES"});
     RunResult run = RunPeltori(dir.path(), "\n\nE\n", environment);
     EXPECT_EQ(run.exitStatus, 4);
     EXPECT_EQ(run.err, ReportOn(IoFailure::CannotCreate, c.file, 8));
@@ -179,9 +167,9 @@ TEST(DirectoryNamedPeldat, FoundOnlyAtTheLastRenameLeavesTheOldBank) {
   dir.write("PELNAM", Terminator);
   ASSERT_EQ(::mkdir(dir.pathOf("PELDAT").c_str(), 0755), 0);
   const auto before = Snapshot(dir);
-  std::string input = Lines({"", "A", "NEW", "Y", "NEW COMMENT", "Y"});
+  std::string input = Typed({"", "A", "NEW", "Y", "NEW COMMENT", "Y"});
   for (int item = 1; item <= 20; ++item) input += "1\n";
-  input += Lines({"", "N", "", "E"});  // the sheet's pause, no corrections, the list's pause
+  input += Typed({"", "N", "", "E"});  // the sheet's pause, no corrections, the list's pause
   RunResult run = RunPeltori(dir.path(), input);
   EXPECT_EQ(run.exitStatus, 4);
   EXPECT_EQ(run.err, ReportOn(IoFailure::CannotReplace, "PELDAT", 8));
@@ -200,7 +188,7 @@ TEST(RangeOfADouble, ValuesAtItsLimitsLoadShowAndSaveUnchanged) {
   dir.write("PELNAM", NameFile({"EXTREMES"}));
   dir.write("PELDAT", Fixture("hostile/PELDAT.range_limits"));
   // Both pauses, View 1 with its two pauses, the list's pause, Exit.
-  RunResult run = RunPeltori(dir.path(), Lines({"", "", "V", "1", "", "", "", "E"}));
+  RunResult run = RunPeltori(dir.path(), Typed({"", "", "V", "1", "", "", "", "E"}));
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err, "");
   for (const char* line : {"  1  ZJOZZ      .17976+309   THERMAL CONDUCTIVITY",
@@ -226,9 +214,9 @@ TEST(NulAndByte255, InNamesAndCommentsAreKeptSavedAndReadBack) {
   TempDir dir;
   dir.write("PELNAM", loaded);
   dir.write("PELDAT", ValueFile(2));
-  std::string input = Lines({"", "", "A", name, "Y", comment, "Y"});
+  std::string input = Typed({"", "", "A", name, "Y", comment, "Y"});
   for (int item = 1; item <= 20; ++item) input += "1\n";
-  RunResult added = RunPeltori(dir.path(), input + Lines({"", "N", "", "E"}));
+  RunResult added = RunPeltori(dir.path(), input + Typed({"", "N", "", "E"}));
   ASSERT_EQ(added.exitStatus, 0) << added.err;
   // The confirmation of the name, then the comment's echo.
   EXPECT_NE(added.out.find(Shown("     " + Entry(3, name))), std::string::npos);
@@ -237,7 +225,7 @@ TEST(NulAndByte255, InNamesAndCommentsAreKeptSavedAndReadBack) {
 
   // The next run lists and shows them as they were typed, and its Exit
   // writes the same bytes again.
-  RunResult viewed = RunPeltori(dir.path(), Lines({"", "", "V", "3", "", "", "", "E"}));
+  RunResult viewed = RunPeltori(dir.path(), Typed({"", "", "V", "3", "", "", "", "E"}));
   ASSERT_EQ(viewed.exitStatus, 0) << viewed.err;
   const std::string fromFile[] = {std::string("\xff") + "FF FIRST", std::string("\0NUL FIRST", 10)};
   const std::string list = ListEntries({fromFile[0], fromFile[1], name});

@@ -17,14 +17,16 @@
 #include <vector>
 
 #include "bank/atomic_replace.h"
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
+#include "support/fault_injector.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/typed.h"
 
 namespace peltori::testing::interrupts {
 namespace {
 
-using namespace spine;
+using namespace screens;
 
 // How the program is stopped.
 struct Stop {
@@ -41,13 +43,6 @@ constexpr std::chrono::seconds Generous(60);
 void PutOldBank(const TempDir& dir) {
   dir.write("PELNAM", WithLineEnds(NameFile({"ALPHA", "BETA"}), "\n"));
   dir.write("PELDAT", WithLineEnds(ValueFile(2), "\n"));
-}
-
-// Lines as typed on the terminal, each ended with Enter.
-std::string Typed(const std::vector<std::string>& lines) {
-  std::string keys;
-  for (const std::string& line : lines) keys += line + "\r";
-  return keys;
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -122,7 +117,7 @@ TEST(Interrupted, AtEveryKindOfPromptEndsWithStatus1AndLeavesTheFiles) {
       PutOldBank(dir);
       const auto before = Snapshot(dir);
       PtySession pty(dir.path());
-      pty.type(Typed(c.lines));
+      pty.type(Typed(c.lines, TerminalEnter));
       ASSERT_TRUE(pty.waitFor(c.shown, Generous)) << pty.screen();
       StopProgram(pty, stop);
       EXPECT_EQ(pty.waitExit(Generous), 1) << pty.screen();
@@ -139,14 +134,6 @@ TEST(Interrupted, AtEveryKindOfPromptEndsWithStatus1AndLeavesTheFiles) {
 }
 
 // ---- During the save ----------------------------------------------------------
-
-std::vector<std::string> Injector(std::vector<std::string> settings) {
-  settings.push_back(std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT);
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                     (asan != nullptr && *asan != '\0' ? ":" : "") + "verify_asan_link_order=0");
-  return settings;
-}
 
 // Whether the fault injector has counted the call `kind` `n` (it writes the
 // line before the call is made, and so before the call's wait).
@@ -174,9 +161,10 @@ TEST(Interrupted, WhileTheSaveWaitsAtItsFirstRenameLeavesTheOldBankAlone) {
     PutOldBank(dir);
     const auto before = Snapshot(dir);
     const std::string countFile = counts.pathOf("calls");
-    PtySession pty(dir.path(), Injector({"FAULT_CALL=rename", "FAULT_AT=1", "FAULT_DELAY_MS=600000",
-                                         "FAULT_COUNT_FILE=" + countFile}));
-    pty.type(Typed(ToTheMenu));
+    PtySession pty(dir.path(),
+                   WithFaultInjector({"FAULT_CALL=rename", "FAULT_AT=1", "FAULT_DELAY_MS=600000",
+                                      "FAULT_COUNT_FILE=" + countFile}));
+    pty.type(Typed(ToTheMenu, TerminalEnter));
     const std::string menuPrompt = "Enter your choice: A, C, D, E, S or V";
     ASSERT_TRUE(pty.waitFor(menuPrompt, Generous)) << pty.screen();
     pty.typeLine("E");

@@ -7,17 +7,28 @@
 // written at Exit shows which material each of the 40 values came from.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "bank/property_catalogue.h"
+#include "e2e/screens_and_files.h"
+#include "support/failure_reports.h"
+#include "support/property_sheet.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
+#include "support/typed.h"
 
 namespace peltori::testing::ops {
+
+// The screen texts the start and the list share with the operations.
+using screens::BankEmpty;
+using screens::Entry;
+using screens::ListEntries;
+using screens::Pause;
 
 struct Material {
   std::string name;
@@ -39,9 +50,6 @@ inline std::vector<std::string> TaggedValues(int tag) {
   return values;
 }
 
-inline std::string NameRecord(const Material& m) {
-  return Padded(m.name, 23) + Padded(m.comment, 75) + "\r\n";
-}
 inline std::string ValueRecord(const std::vector<std::string>& values) {
   std::string record;
   for (const auto& v : values) record += v;
@@ -50,8 +58,8 @@ inline std::string ValueRecord(const std::vector<std::string>& values) {
 
 inline std::string NameFile(const std::vector<Material>& bank) {
   std::string file;
-  for (const auto& m : bank) file += NameRecord(m);
-  return file + std::string(23, ' ') + "\r\n";
+  for (const auto& m : bank) file += NameRecord(m.name, m.comment);
+  return file + Terminator;
 }
 inline std::string ValueFile(const std::vector<Material>& bank) {
   std::string file;
@@ -64,23 +72,7 @@ inline void WriteBank(const TempDir& dir, const std::vector<Material>& bank) {
   dir.write("PELDAT", ValueFile(bank));
 }
 
-// Typed lines, each ended by Enter.
-inline std::string Typed(const std::vector<std::string>& lines) {
-  std::string input;
-  for (const auto& line : lines) input += line + "\n";
-  return input;
-}
-
-inline const std::string PauseShown = Shown(" Press \"RETURN\" <CR> to continue");
 inline const std::string IsThisCorrectShown = Shown(" Is this correct? (Y/N)");
-inline const std::string BankEmptyShown = Shown(" The data bank is empty.");
-
-// The record of a material shown by its number: I3, 1X, A23.
-inline std::string EntryRecord(int number, std::string_view name) {
-  char n[8];
-  std::snprintf(n, sizeof n, "%3d", number);
-  return std::string(n) + " " + Padded(name, 23);
-}
 
 // Four records: the heading, an empty record, the comment, an empty record.
 inline std::string CommentBlockShown(std::string_view comment) {
@@ -94,15 +86,9 @@ inline std::string HeadingShown(std::string_view name) {
 // The 20 sheet lines of `values` (texts of items 1 to 20) and the pause.
 inline std::string SheetShown(const std::vector<std::string>& values) {
   std::string screen;
-  for (int item = 1; item <= 20; ++item) {
-    const PropertyEntry& entry = PropertyCatalogue(item);
-    char n[8];
-    std::snprintf(n, sizeof n, "%3d", item);
-    screen += Shown(std::string(n) + "  " + std::string(entry.key.view()) + "     " +
-                    values[static_cast<size_t>(item - 1)] + "   " +
-                    std::string(entry.description.view()));
-  }
-  return screen + PauseShown;
+  for (int item = 1; item <= 20; ++item)
+    screen += SheetLine(item, values[static_cast<size_t>(item - 1)]);
+  return screen + Pause;
 }
 
 inline constexpr std::string_view MenuEnd = "\nEnter your choice: A, C, D, E, S or V";
@@ -128,32 +114,28 @@ inline std::vector<std::string> ListedEntries(const std::string& out) {
   for (size_t at = out.find(ListHeaderEnd); at != std::string::npos;
        at = out.find(ListHeaderEnd, at)) {
     at += ListHeaderEnd.size();
-    size_t end = out.find(PauseShown, at);
+    size_t end = out.find(Pause, at);
     lists.push_back(out.substr(at, end - at));
   }
   return lists;
 }
 
-// The entry lines a list shows for these names, three to a line.
-inline std::string EntriesShown(const std::vector<std::string>& names) {
-  std::string screen;
-  for (size_t i = 0; i < names.size(); i += 3) {
-    std::string record;
-    for (size_t j = i; j < i + 3 && j < names.size(); ++j)
-      record += EntryRecord(static_cast<int>(j + 1), names[j]);
-    screen += Shown(record);
-  }
-  return screen;
-}
 inline std::vector<std::string> NamesOf(const std::vector<Material>& bank) {
   std::vector<std::string> names;
   for (const auto& m : bank) names.push_back(m.name);
   return names;
 }
 
-inline std::string EndOfInputReport(long record) {
-  return "\r\nEnd of input encountered,\r\n File=CON, Unit=5, Record=" + std::to_string(record) +
-         ", Position=0\r\n in _MAIN\r\n";
+// What a run of one operation and Exit leaves when the operation made the
+// bank `after`: the list shown after it has its entries, and both files
+// hold it.
+inline void ExpectBankAfter(const std::string& out, const TempDir& dir,
+                            const std::vector<Material>& after) {
+  std::vector<std::string> lists = ListedEntries(out);
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[1], ListEntries(NamesOf(after)));
+  EXPECT_EQ(dir.read("PELNAM"), NameFile(after));
+  EXPECT_EQ(dir.read("PELDAT"), ValueFile(after));
 }
 
 }  // namespace peltori::testing::ops

@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/fault_injector.h"
 #include "support/run_program.h"
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -24,19 +26,14 @@ namespace {
 const char* const ExitInput = "\n\nE\n";  // pause after the banner, after the list, then E
 const char* const NoExitInput = "\n\n";   // the input ends at the menu: no save
 
-std::string Pad(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 // The bank before Exit: 50 materials, in files that the save does not write
 // back as they are (LF line ends, no terminator, values in fixed-point form),
 // so that the old and the new bank differ in every byte range.
 std::string OldNames() {
   std::string file;
   for (int i = 1; i <= 50; ++i)
-    file += Pad("MATERIAL " + std::to_string(i), 23) + Pad("old comment " + std::to_string(i), 75) +
-            "\n";
+    file += Padded("MATERIAL " + std::to_string(i), 23) +
+            Padded("old comment " + std::to_string(i), 75) + "\n";
   return file;
 }
 
@@ -132,14 +129,8 @@ class SaveFaults : public ::testing::Test {
   }
 
   std::vector<std::string> injector(std::vector<std::string> settings) const {
-    settings.push_back(std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT);
     settings.push_back("FAULT_DIR=1");  // the flush of the directory counts too
-    // A program built with the address sanitizer accepts a library loaded
-    // before its runtime only when told so.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                       (asan != nullptr && *asan != '\0' ? ":" : "") + "verify_asan_link_order=0");
-    return settings;
+    return WithFaultInjector(std::move(settings));
   }
 
   // Index in `calls` of the n-th call of a kind.

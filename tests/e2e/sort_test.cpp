@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "operations_support.h"
+#include "e2e/operations_support.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -70,11 +70,7 @@ TEST(Sort, OrdersTheBankByName) {
 
     std::vector<Material> sorted;
     for (int slot : c.order) sorted.push_back(c.bank[static_cast<size_t>(slot - 1)]);
-    std::vector<std::string> lists = ListedEntries(r.out);
-    ASSERT_EQ(lists.size(), 2u);
-    EXPECT_EQ(lists[1], EntriesShown(NamesOf(sorted)));
-    EXPECT_EQ(dir.read("PELNAM"), NameFile(sorted));
-    EXPECT_EQ(dir.read("PELDAT"), ValueFile(sorted));
+    ExpectBankAfter(r.out, dir, sorted);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "operations_support.h"
+#include "e2e/operations_support.h"
 #include "recio/failure_report.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -26,7 +26,7 @@ std::vector<Material> TwelveMaterials() {
 
 // What View shows once it has a number in the bank.
 std::string ViewShown(const Material& m) {
-  return CommentBlockShown(m.comment) + HeadingShown(m.name) + PauseShown +
+  return CommentBlockShown(m.comment) + HeadingShown(m.name) + Pause +
          SheetShown(TaggedValues(m.tag));
 }
 
@@ -46,15 +46,15 @@ TEST(View, TheWholeScreenOfOneMaterial) {
   ASSERT_EQ(heading.find(" is"), 41u);  // position 42, counted from 1
   std::string brick = ViewPrompt + Shown(" Current material comment is") + Shown("") +
                       Shown(" RED CLAY, FIRED" + std::string(60, ' ')) + Shown("") +
-                      Shown(heading) + PauseShown;
+                      Shown(heading) + Pause;
   for (int item = 1; item <= 20; ++item) {
-    const PropertyEntry& e = PropertyCatalogue(item);
+    const Property& p = PropertyOf(item);
     char line[80];
-    std::snprintf(line, sizeof line, "%3d  %.6s     .101%02dE+03   %.37s", item,
-                  e.key.view().data(), item, e.description.view().data());
+    std::snprintf(line, sizeof line, "%3d  %-6s     .101%02dE+03   %-37s", item,
+                  std::string(p.key).c_str(), item, std::string(p.description).c_str());
     brick += Shown(line);
   }
-  brick += PauseShown;
+  brick += Pause;
 
   std::vector<std::string> parts = AfterEachMenu(r.out);
   ASSERT_EQ(parts.size(), 3u);
@@ -62,7 +62,7 @@ TEST(View, TheWholeScreenOfOneMaterial) {
   // A blank comment is a line of blanks between the two empty lines.
   EXPECT_EQ(parts[1], ViewPrompt +
                           Shown({" Current material comment is", "", std::string(76, ' '), ""}) +
-                          HeadingShown("PINE") + PauseShown + SheetShown(TaggedValues(2)));
+                          HeadingShown("PINE") + Pause + SheetShown(TaggedValues(2)));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.read("PELNAM"), NameFile(bank));
   EXPECT_EQ(dir.read("PELDAT"), ValueFile(bank));
@@ -125,7 +125,7 @@ TEST(NumberPrompts, EmptyBankSaysSoAndAsksNothing) {
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     std::vector<std::string> parts = AfterEachMenu(r.out);
     ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[0], BankEmptyShown);
+    EXPECT_EQ(parts[0], BankEmpty);
     std::vector<std::string> lists = ListedEntries(r.out);
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0], "");

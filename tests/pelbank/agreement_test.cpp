@@ -16,7 +16,7 @@
 
 #include "bank/bank_files.h"
 #include "dialogue/screens.h"
-#include "pelbank_runner.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -63,7 +63,7 @@ void expectAgreement(const std::optional<std::string>& names,
     if (names) dir->write("PELNAM", *names);
     if (values) dir->write("PELDAT", *values);
   }
-  RunResult peltori = RunBinaryWithArguments(PELTORI_BINARY, {}, forPeltori.path(), "\n");
+  RunResult peltori = RunPeltori(forPeltori.path(), "\n");
   RunResult check = RunPelbank({"check"}, forCheck.path());
   ASSERT_EQ(peltori.exitStatus, 4) << peltori.err;
   bool loadFailed = peltori.err.find("File=CON") == std::string::npos;

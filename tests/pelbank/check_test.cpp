@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "pelbank_runner.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include "bank/bank_files.h"
-#include "pelbank_runner.h"
+#include "support/fault_injector.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -335,8 +336,7 @@ TEST(PelbankImportEmpty, AFailedImportCreatesNoFile) {
 TEST_F(PelbankImport, SavesThroughTheCrashSafeSave) {
   const std::string csv = "NAME,VMOZZ\nELM,1\n";
   std::string trace = table.pathOf("trace");
-  RunResult r = import(
-      csv, {}, {std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT, "FAULT_COUNT_FILE=" + trace});
+  RunResult r = import(csv, {}, WithFaultInjector({"FAULT_COUNT_FILE=" + trace}));
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   std::string calls = FileBytes(trace);
   size_t nameTemp = calls.find(" open 3 " + dir.path() + "/PELNAM.");
@@ -356,10 +356,9 @@ TEST_F(PelbankImport, SavesThroughTheCrashSafeSave) {
   for (Fault fault : {Fault{"write", "ENOSPC"}, Fault{"fsync", "EIO"}, Fault{"rename", "EIO"}}) {
     SCOPED_TRACE(fault.call);
     SetUp();
-    r = import(
-        "NAME,VMOZZ\nASH,1\n", {},
-        {std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT, std::string("FAULT_CALL=") + fault.call,
-         "FAULT_AT=1", std::string("FAULT_ERRNO=") + fault.error});
+    r = import("NAME,VMOZZ\nASH,1\n", {},
+               WithFaultInjector({std::string("FAULT_CALL=") + fault.call, "FAULT_AT=1",
+                                  std::string("FAULT_ERRNO=") + fault.error}));
     EXPECT_EQ(r.exitStatus, 2);
     EXPECT_NE(r.err.find(dir.path() + "/PELNAM: the save failed: "), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");

@@ -15,38 +15,26 @@
 #include "recio/free_form_reader.h"
 #include "recio/io_status.h"
 #include "recio/unit.h"
+#include "support/memory_file.h"
 
 namespace peltori {
 namespace {
 
-// The console input unit reading the given bytes from a file of its own.
+// The console input unit reading the given bytes from a file in memory.
 class Typed {
  public:
-  explicit Typed(const std::string& bytes) {
-    char path[] = "/tmp/peltori-free-form-XXXXXX";
-    fd_ = ::mkstemp(path);
-    if (fd_ < 0) std::abort();
-    ::unlink(path);
-    append(bytes);
-    unit.bindConsole(fd_, -1, nullptr);
+  explicit Typed(const std::string& bytes) : input_(bytes) {
+    unit.bindConsole(input_.fd(), -1, nullptr);
   }
-  ~Typed() { ::close(fd_); }
-  Typed(const Typed&) = delete;
-  Typed& operator=(const Typed&) = delete;
 
   // More bytes at the end of the input, after what has been read.
   // The read offset stays where the unit left it.
-  void append(const std::string& bytes) {
-    struct stat info {};
-    ASSERT_EQ(::fstat(fd_, &info), 0);
-    ASSERT_EQ(::pwrite(fd_, bytes.data(), bytes.size(), info.st_size),
-              static_cast<ssize_t>(bytes.size()));
-  }
+  void append(const std::string& bytes) { input_.append(bytes); }
 
   Unit unit{Unit::ConsoleInNumber};
 
  private:
-  int fd_ = -1;
+  testing::MemoryFile input_;
 };
 
 enum class Outcome { Ok, EndOfInput, Failed };

@@ -10,24 +10,12 @@
 #include <vector>
 
 #include "recio/line_reader.h"
+#include "support/memory_file.h"
 
 namespace peltori {
 namespace {
 
-// A file in memory holding `bytes`, read from its start.
-class MemoryFile {
- public:
-  explicit MemoryFile(std::string_view bytes) : fd_(::memfd_create("lines", MFD_CLOEXEC)) {
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::lseek(fd_, 0, SEEK_SET);
-  }
-  ~MemoryFile() { ::close(fd_); }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
+using testing::MemoryFile;
 
 // Every record of `bytes`, whole, until the end of input; "<EOF>" closes the
 // list, and a second start after it must report the end again.

@@ -21,6 +21,8 @@
 #include "recio/fields.h"
 #include "recio/unit.h"
 #include "support/memory_console.h"
+#include "support/memory_file.h"
+#include "support/temp_dir.h"
 
 namespace peltori {
 namespace {
@@ -31,35 +33,7 @@ using testing::MemoryFile;
 // ---------------------------------------------------------------------------
 // Helpers
 
-// A fresh directory, removed with its contents at the end of the test.
-class TempDirectory {
- public:
-  TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "recio-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << errno;
-    path_ = pattern;
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string pathOf(std::string_view name) const { return path_ + "/" + std::string(name); }
-  void write(std::string_view name, std::string_view bytes) const {
-    std::ofstream out(pathOf(name), std::ios::binary);
-    out << bytes;
-  }
-  std::string read(std::string_view name) const {
-    std::ifstream in(pathOf(name), std::ios::binary);
-    EXPECT_TRUE(in.good()) << name << " is missing";
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-  bool exists(std::string_view name) const { return std::filesystem::exists(pathOf(name)); }
-
- private:
-  std::string path_;
-};
+using testing::TempDir;
 
 // A bank unit on a file in memory.
 struct BankFile {
@@ -269,7 +243,7 @@ std::string tenRecords() {
 }
 
 TEST(OpenUnit, WithoutStatusCreatesAMissingFileEmptyAtOnce) {
-  TempDirectory dir;
+  TempDir dir;
   Units units;
   IoStatus s = OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown);
   ASSERT_TRUE(s.ok());
@@ -282,7 +256,7 @@ TEST(OpenUnit, WithoutStatusCreatesAMissingFileEmptyAtOnce) {
 }
 
 TEST(OpenUnit, WithOldAMissingFileIsNotFoundAndNotCreated) {
-  TempDirectory dir;
+  TempDir dir;
   Units units;
   IoStatus s = OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Old);
   EXPECT_EQ(s.kind, IoFailure::FileNotFound);
@@ -293,7 +267,7 @@ TEST(OpenUnit, WithOldAMissingFileIsNotFoundAndNotCreated) {
 }
 
 TEST(OpenUnit, WithOldAnExistingFileOpensUnchanged) {
-  TempDirectory dir;
+  TempDir dir;
   dir.write("PELDAT", tenRecords());
   Units units;
   ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Old).ok());
@@ -302,7 +276,7 @@ TEST(OpenUnit, WithOldAnExistingFileOpensUnchanged) {
 }
 
 TEST(OpenUnit, AFileThatCannotBeCreatedIsAFailureOfTheOpen) {
-  TempDirectory dir;
+  TempDir dir;
   Units units;
   IoStatus s = OpenUnit(units, units.bank, dir.pathOf("missing/PELNAM"), OpenStatus::Unknown);
   EXPECT_EQ(s.kind, IoFailure::CannotCreate);
@@ -313,7 +287,7 @@ TEST(OpenUnit, AFileThatCannotBeCreatedIsAFailureOfTheOpen) {
 }
 
 TEST(OpenUnit, TheNameIsTakenFromTheBlankPaddedVariable) {
-  TempDirectory dir;
+  TempDir dir;
   Units units;
   std::string variable = "   " + dir.pathOf("PELNAM") + "     trailing words";
   ASSERT_TRUE(OpenUnit(units, units.bank, variable, OpenStatus::Unknown).ok());
@@ -336,7 +310,7 @@ TEST(OpenUnit, TheConsoleNameInAnyCaseBindsTheConsole) {
     EXPECT_EQ(units.consoleOut.fileName(), "CON");
     EXPECT_TRUE(CloseUnit(units.consoleOut).ok());  // nothing written: nothing shown
   }
-  TempDirectory dir;
+  TempDir dir;
   Units units;
   ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("CONX"), OpenStatus::Unknown).ok());
   EXPECT_FALSE(units.bank.isConsole());
@@ -344,7 +318,7 @@ TEST(OpenUnit, TheConsoleNameInAnyCaseBindsTheConsole) {
 }
 
 TEST(OpenUnit, RewritingTenRecordsWithSevenLeavesExactlySeven) {
-  TempDirectory dir;
+  TempDir dir;
   dir.write("PELNAM", tenRecords());
   Units units;
   ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
@@ -359,7 +333,7 @@ TEST(OpenUnit, RewritingTenRecordsWithSevenLeavesExactlySeven) {
 }
 
 TEST(OpenUnit, ALargeRewriteOfALargerFileLeavesOnlyTheNewRecords) {
-  TempDirectory dir;
+  TempDir dir;
   dir.write("PELDAT", std::string(300000, 'o'));
   Units units;
   ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELDAT"), OpenStatus::Unknown).ok());
@@ -376,7 +350,7 @@ TEST(OpenUnit, ALargeRewriteOfALargerFileLeavesOnlyTheNewRecords) {
 }
 
 TEST(OpenUnit, AFileOpenedAndClosedWithoutAWriteKeepsItsContents) {
-  TempDirectory dir;
+  TempDir dir;
   dir.write("PELNAM", tenRecords());
   Units units;
   ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
@@ -405,7 +379,7 @@ TEST(OpenUnit, AWriteAfterReadsCutsTheFileWhereTheReadsEnded) {
       {"r0\r\nr1\r\rr2", "r0\r\nr1\r NEW\r\n"},  // a lone CR owes no LF
   };
   for (const auto& c : cases) {
-    TempDirectory dir;
+    TempDir dir;
     dir.write("PELNAM", c.contents);
     Units units;
     ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
@@ -419,7 +393,7 @@ TEST(OpenUnit, AWriteAfterReadsCutsTheFileWhereTheReadsEnded) {
 }
 
 TEST(Statements, OnAUnitThatIsNotOpenFailWithoutTouchingAnyFile) {
-  TempDirectory dir;
+  TempDir dir;
   Units units;
   char c = '#';
   EXPECT_EQ(ReadRecords(units.bank, RecordFormat("A1"), {std::span<char>(&c, 1)}).kind,
@@ -439,7 +413,7 @@ TEST(Statements, OnAUnitThatIsNotOpenFailWithoutTouchingAnyFile) {
 }
 
 TEST(OpenUnit, EachOpenStartsAFreshUnitAndClosesTheOneBefore) {
-  TempDirectory dir;
+  TempDir dir;
   dir.write("PELDAT", " ONE\r\n");
   Units units;
   ASSERT_TRUE(OpenUnit(units, units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());
@@ -464,7 +438,7 @@ TEST(OpenUnit, EachOpenStartsAFreshUnitAndClosesTheOneBefore) {
 }
 
 TEST(CloseAllUnits, WritesOutTheBankFileAndEndsTheScreenLine) {
-  TempDirectory dir;
+  TempDir dir;
   Console console;
   ASSERT_TRUE(
       OpenUnit(console.units, console.units.bank, dir.pathOf("PELNAM"), OpenStatus::Unknown).ok());

@@ -21,6 +21,9 @@ extern char** environ;
 #ifndef PELTORI_BINARY
 #error "PELTORI_BINARY names the program under test"
 #endif
+#ifndef PELBANK_BINARY
+#error "PELBANK_BINARY names the companion program under test"
+#endif
 
 namespace peltori::testing {
 
@@ -107,6 +110,7 @@ long ownAnonymousKiB() {
 }  // namespace
 
 std::string PeltoriBinary() { return PELTORI_BINARY; }
+std::string PelbankBinary() { return PELBANK_BINARY; }
 
 namespace {
 
@@ -239,6 +243,13 @@ RunResult RunProgram(const std::vector<std::string>& command, const std::string&
 RunResult RunPeltori(const std::string& directory, std::string_view input,
                      const std::vector<std::string>& environment) {
   return RunProgram({PeltoriBinary()}, directory, input, environment);
+}
+
+RunResult RunPelbank(const std::vector<std::string>& arguments, const std::string& directory,
+                     std::string_view input, const std::vector<std::string>& environment) {
+  std::vector<std::string> command{PelbankBinary()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunProgram(command, directory, input, environment);
 }
 
 StreamedRunResult RunPeltoriStreaming(const std::string& directory, std::string_view prefix,

@@ -1,5 +1,7 @@
-// Running the real program: build/peltori in a directory of its own, with
-// scripted standard input, or through a pseudo-terminal for what needs one.
+// Running the real programs: build/peltori or build/pelbank in a directory
+// of its own, with arguments and scripted standard input, or (peltori)
+// through a pseudo-terminal for what needs one. One runner serves them all:
+// RunProgram takes the whole argv; RunPeltori and RunPelbank name the program.
 #pragma once
 
 #include <chrono>
@@ -16,8 +18,9 @@ struct RunResult {
   int signal = 0;       // the signal that ended it, or 0
 };
 
-// The program under test (build/peltori).
+// The programs under test (build/peltori, build/pelbank).
 std::string PeltoriBinary();
+std::string PelbankBinary();
 
 // Runs `command` (the program's path, then its arguments) in `directory`
 // with `input` as its standard input (then closed) and extra environment
@@ -30,6 +33,10 @@ RunResult RunProgram(const std::vector<std::string>& command, const std::string&
 // RunProgram of build/peltori with no arguments.
 RunResult RunPeltori(const std::string& directory, std::string_view input,
                      const std::vector<std::string>& environment = {});
+
+// RunProgram of build/pelbank with `arguments`.
+RunResult RunPelbank(const std::vector<std::string>& arguments, const std::string& directory,
+                     std::string_view input = {}, const std::vector<std::string>& environment = {});
 
 // A run fed with generated input, for lines far longer than a test could
 // hold in memory.

@@ -106,4 +106,11 @@ std::string Fixture(std::string_view name) {
   return bytes;
 }
 
+std::string FileBytes(const std::string& path) {
+  bool found = false;
+  std::string bytes = readWhole(path, found);
+  if (!found) ADD_FAILURE() << "cannot read " << path;
+  return bytes;
+}
+
 }  // namespace peltori::testing

@@ -31,4 +31,7 @@ class TempDir {
 // The bytes of a fixture file under tests/fixtures.
 std::string Fixture(std::string_view name);
 
+// The bytes of the file at `path`; the test fails when it cannot be read.
+std::string FileBytes(const std::string& path);
+
 }  // namespace peltori::testing

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
-namespace peltori::testing::spine {
+namespace peltori::testing::screens {
 namespace {
 
 // The terminal shows the program's "\n" as CR LF, and echoes Enter so.
@@ -130,4 +130,4 @@ TEST(Terminal, InterruptWhileAnAnswerIsHalfTyped) {
 }
 
 }  // namespace
-}  // namespace peltori::testing::spine
+}  // namespace peltori::testing::screens

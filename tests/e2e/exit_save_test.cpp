@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
-namespace peltori::testing::spine {
+namespace peltori::testing::screens {
 namespace {
 
 const char* const ListAndExit = "\n\nE\n";
@@ -196,4 +196,4 @@ TEST(Exit, ReplacesTheFilesThatLinksPointTo) {
 }
 
 }  // namespace
-}  // namespace peltori::testing::spine
+}  // namespace peltori::testing::screens

@@ -1,6 +1,6 @@
-// What the program's spine shows and keeps, as the tests expect it: the
-// screen of the start, the material list and the menu, the bank files
-// built record by record, and the failure reports on standard error.
+// What the program shows at its start and menu and keeps in the bank files,
+// as the tests expect it: the screen of the start, the material list and
+// the menu, and the bank files built record by record.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/failure_report.h"
-#include "recio/io_status.h"
+#include "support/bank_records.h"
+#include "support/failure_reports.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 
-namespace peltori::testing::spine {
+namespace peltori::testing::screens {
 
 // ---- The screen -----------------------------------------------------------
 
@@ -89,13 +89,6 @@ inline std::string StartToExit(const std::vector<std::string>& names,
 }
 
 // ---- The bank files -------------------------------------------------------
-
-inline const std::string Terminator = std::string(23, ' ') + "\r\n";
-
-// One name record as the save writes it: 98 columns and CR LF.
-inline std::string NameRecord(std::string_view name, std::string_view comment = "") {
-  return Padded(name, 23) + Padded(comment, 75) + "\r\n";
-}
 
 // A name file of the given names (comment "comment of <name>") and its
 // terminator, as the save writes it.
@@ -172,30 +165,4 @@ inline mode_t ModeOf(const std::string& path) {
   return st.st_mode;
 }
 
-// ---- Standard error -------------------------------------------------------
-
-// The report of a failure whose unit line shows the record and position.
-inline std::string ReportAt(IoFailure kind, std::string_view file, int unit, long record,
-                            long position) {
-  return "\r\n" + std::string(FailureText(kind)) + ",\r\n File=" + std::string(file) +
-         ", Unit=" + std::to_string(unit) + ", Record=" + std::to_string(record) +
-         ", Position=" + std::to_string(position) + "\r\n in _MAIN\r\n";
-}
-
-// The report of a failure whose unit line shows the file and unit only.
-inline std::string ReportOn(IoFailure kind, std::string_view file, int unit) {
-  return "\r\n" + std::string(FailureText(kind)) + ", File=" + std::string(file) +
-         ", Unit=" + std::to_string(unit) + "\r\n in _MAIN\r\n";
-}
-
-// The report of a failure with no unit line (arithmetic).
-inline std::string ReportWithoutUnit(IoFailure kind) {
-  return "\r\n" + std::string(FailureText(kind)) + "\r\n in _MAIN\r\n";
-}
-
-// The end of input on the console at read statement `record`.
-inline std::string ConsoleEndOfInput(long record) {
-  return ReportAt(IoFailure::EndOfInput, "CON", 5, record, 0);
-}
-
-}  // namespace peltori::testing::spine
+}  // namespace peltori::testing::screens

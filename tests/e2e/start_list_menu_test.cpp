@@ -1,15 +1,15 @@
-// The program's spine through the real program: the start screen, the
+// The start of the program through the real program: the start screen, the
 // material list, what loading tells the user, and the menu's answers.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
-namespace peltori::testing::spine {
+namespace peltori::testing::screens {
 namespace {
 
 // The whole screen of one run, byte for byte: no files, the pause, the
@@ -75,7 +75,7 @@ TEST(Start, NoFilesCreatesAnEmptyNameFileAndNoValueFile) {
   RunResult run = RunPeltori(dir.path(), "\n");
   EXPECT_EQ(run.exitStatus, 4);
   EXPECT_EQ(run.out, Opening + BankEmpty + Menu + "\n");
-  EXPECT_EQ(run.err, ConsoleEndOfInput(2));
+  EXPECT_EQ(run.err, EndOfInputReport(2));
   EXPECT_EQ(dir.names(), std::vector<std::string>{"PELNAM"});
   EXPECT_EQ(dir.read("PELNAM"), "");
 }
@@ -95,7 +95,7 @@ TEST_P(EmptyBank, ShowsTheEmptyNoticeAndTheMenuWithoutAList) {
   RunResult run = RunPeltori(dir.path(), "\n");
   EXPECT_EQ(run.exitStatus, 4);
   EXPECT_EQ(run.out, Opening + BankEmpty + Menu + "\n");
-  EXPECT_EQ(run.err, ConsoleEndOfInput(2));
+  EXPECT_EQ(run.err, EndOfInputReport(2));
   // The value file is not looked at: not created, not needed.
   EXPECT_EQ(dir.names(), std::vector<std::string>{"PELNAM"});
   EXPECT_EQ(dir.read("PELNAM"), GetParam().nameFile);
@@ -341,4 +341,4 @@ TEST(Console, LargeInputIsReadLineByLine) {
 }
 
 }  // namespace
-}  // namespace peltori::testing::spine
+}  // namespace peltori::testing::screens

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
-namespace peltori::testing::spine {
+namespace peltori::testing::screens {
 namespace {
 
 TEST(EndOfInput, AtTheFirstPause) {
@@ -26,7 +26,7 @@ TEST(EndOfInput, AtTheFirstPause) {
   EXPECT_EQ(run.err,
             "\r\nEnd of input encountered,\r\n File=CON, Unit=5, Record=1, Position=0\r\n"
             " in _MAIN\r\n");
-  EXPECT_EQ(run.err, ConsoleEndOfInput(1));
+  EXPECT_EQ(run.err, EndOfInputReport(1));
   EXPECT_EQ(run.out, Opening + "\n");  // the screen's last line is ended
   EXPECT_EQ(Snapshot(dir), before);
 }
@@ -35,7 +35,7 @@ TEST(EndOfInput, AtTheFirstPauseBeforeAnyFileIsCreated) {
   TempDir dir;
   RunResult run = RunPeltori(dir.path(), "");
   EXPECT_EQ(run.exitStatus, 4);
-  EXPECT_EQ(run.err, ConsoleEndOfInput(1));
+  EXPECT_EQ(run.err, EndOfInputReport(1));
   EXPECT_EQ(dir.names(), std::vector<std::string>{});  // loading comes after the pause
 }
 
@@ -60,7 +60,7 @@ TEST_P(EndOfInputLater, NamesTheReadStatement) {
   auto before = Snapshot(dir);
   RunResult run = RunPeltori(dir.path(), c.input);
   EXPECT_EQ(run.exitStatus, 4);
-  EXPECT_EQ(run.err, ConsoleEndOfInput(c.record));
+  EXPECT_EQ(run.err, EndOfInputReport(c.record));
   EXPECT_EQ(run.out, Opening + c.screenAfterOpening + "\n");
   EXPECT_EQ(Snapshot(dir), before);
 }
@@ -197,4 +197,4 @@ TEST(CannotOpen, ADirectoryNamedPeldatAtExitLeavesTheNameFile) {
 }
 
 }  // namespace
-}  // namespace peltori::testing::spine
+}  // namespace peltori::testing::screens
