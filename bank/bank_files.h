@@ -15,9 +15,9 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "bank/data_bank.h"
+#include "bank/load_observer.h"
 #include "recio/io_status.h"
 #include "recio/unit.h"
 
@@ -40,44 +40,11 @@ struct LoadNotices {
 
 // Fills `bank` (which must be empty) from the two files. Any failure other
 // than the end of the name file is returned; the bank is then not to be used.
+// `observer` hears what the load meets (see load_observer.h).
+IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
+                      LoadNotices& notices, LoadObserver& observer);
 IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
                       LoadNotices& notices);
-
-// What a load can tell of each record of the two files, for a report on
-// them rather than for the dialogue. Records are numbered as the unit counts
-// its statements: record n is line n of its file.
-struct UnreadName {
-  long record = 0;  // its line in the name file
-  MaterialName name;
-  bool pastCapacity = false;  // true: after the 50th material; false: after a blank name
-};
-
-struct ValueFailure {
-  IoStatus status;  // names the file, the record and the position, as the load meets it
-  int item = 0;     // the value item (1 to 40) whose field failed; 0 for a missing record
-  long column = 0;  // the first column of that field; 1 for a missing record
-};
-
-struct LoadDetail {
-  bool nameFileMissing = false;
-  bool valueFileMissing = false;
-  long blankNameRecord = 0;                 // the blank-name record that ended the bank, 0 if none
-  std::vector<UnreadName> unreadNames;      // every material record the load left unread
-  std::vector<ValueFailure> valueFailures;  // every value record that would stop the load
-  long unreadValueRecords = 0;              // value records after the last material's
-};
-
-// Loads as LoadDataBank does, with the same reads of the same records, but
-// for a report: a missing file is told in `detail` and never created; the
-// name file is read on to its end to list each material left unread; and
-// after a value record that fails, reading goes on with the next one, so
-// that one call finds every record that would stop the load. It returns the
-// first failure, the one LoadDataBank would return; a missing value file
-// behind a bank with materials gives what the load meets once it has created
-// the file empty: the end of input at its first record. `notices` come out
-// as LoadDataBank sets them.
-IoStatus InspectDataBank(Units& units, const BankFileNames& names, DataBank& bank,
-                         LoadNotices& notices, LoadDetail& detail);
 
 // The ten columns that a save writes into the value file for `value`:
 // .12346E+05; a negative value with four digits, -.1235E+05; a value near the

@@ -33,6 +33,33 @@ std::string valueFailureWords(const LoadedBank& loaded, const ValueFailure& fail
   }
 }
 
+// Takes down in `detail` what the load meets, and asks for all of it: a
+// missing file is left missing, and each file is read on past the point
+// where the load stops.
+class Inspection : public LoadObserver {
+ public:
+  explicit Inspection(LoadDetail& detail) : detail_(detail) {}
+
+  bool leavesMissingFiles() const override { return true; }
+  void fileMissing(BankFile file) override {
+    (file == BankFile::Names ? detail_.nameFileMissing : detail_.valueFileMissing) = true;
+  }
+  void blankName(long record) override { detail_.blankNameRecord = record; }
+  bool unreadName(long record, const MaterialName& name, bool pastCapacity) override {
+    detail_.unreadNames.push_back({record, name, pastCapacity});
+    return true;
+  }
+  bool valueFailure(const ValueFailure& failure) override {
+    detail_.valueFailures.push_back(failure);
+    return true;
+  }
+  bool countsUnreadValues() const override { return true; }
+  void unreadValues(long records) override { detail_.unreadValueRecords = records; }
+
+ private:
+  LoadDetail& detail_;
+};
+
 }  // namespace
 
 std::string NameFileName() { return std::string(UnitFileName(BankFileNames{}.nameFile.view())); }
@@ -42,7 +69,8 @@ void LoadBank(LoadedBank& loaded, const std::string& directory) {
   Units units;
   BankFileNames names;
   names.directory = directory;
-  loaded.status = InspectDataBank(units, names, loaded.bank, loaded.notices, loaded.detail);
+  Inspection inspection(loaded.detail);
+  loaded.status = LoadDataBank(units, names, loaded.bank, loaded.notices, inspection);
 }
 
 std::string MaterialWords(const DataBank& bank, int number) {

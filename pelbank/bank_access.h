@@ -1,8 +1,9 @@
 // The bank of one directory, loaded as peltori loads it, for a command.
 //
-// The load is the bank's own (InspectDataBank): the same reads of the same
-// records as peltori's start, but no missing file is created, and the
-// records that the load would leave unread or stop at are all found.
+// The load is the bank's own (LoadDataBank), with an observer that takes
+// down what it meets: the same reads of the same records as peltori's
+// start, but no missing file is created, and the records that the load
+// would leave unread or stop at are all found.
 #pragma once
 
 #include <string>
@@ -13,6 +14,23 @@
 #include "pelbank/messages.h"
 
 namespace peltori::pelbank {
+
+// A material record that the load leaves unread.
+struct UnreadName {
+  long record = 0;  // its line in the name file
+  MaterialName name;
+  bool pastCapacity = false;  // true: after the 50th material; false: after a blank name
+};
+
+// What the load met beyond the bank it loaded.
+struct LoadDetail {
+  bool nameFileMissing = false;
+  bool valueFileMissing = false;
+  long blankNameRecord = 0;                 // the blank-name record that ended the bank, 0 if none
+  std::vector<UnreadName> unreadNames;      // every material record the load left unread
+  std::vector<ValueFailure> valueFailures;  // every value record that would stop the load
+  long unreadValueRecords = 0;              // value records after the last material's
+};
 
 struct LoadedBank {
   DataBank bank;

@@ -43,6 +43,7 @@ struct IoStatus {
   int unit = 0;       // the unit number (5, 6 or 8)
   long record = 0;    // statements on the unit since it was opened
   long position = 0;  // characters of the record taken when the failure was found
+  int field = 0;      // a read that failed in a field: that field's destination, from 1
 
   static IoStatus success() { return {}; }
   int code() const { return static_cast<int>(kind); }

@@ -377,8 +377,11 @@ IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
           read = readExponentField(columns, e.digits, *d.real);
         else
           programFault("destination does not suit its field", format);
-        if (read.failure != IoFailure::None)
-          return finish(unit.status(read.failure, static_cast<long>(column + width)));
+        if (read.failure != IoFailure::None) {
+          IoStatus failed = unit.status(read.failure, static_cast<long>(column + width));
+          failed.field = static_cast<int>(next);
+          return finish(failed);
+        }
         column += static_cast<size_t>(read.taken);
         break;
       }

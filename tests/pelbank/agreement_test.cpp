@@ -8,7 +8,6 @@
 // names PELNAM or PELDAT, or no file at all for an arithmetic failure.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -16,6 +15,7 @@
 
 #include "bank/bank_files.h"
 #include "dialogue/screens.h"
+#include "pelbank/bank_access.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -130,15 +130,15 @@ struct Loaded {
 
 Loaded loadIn(const TempDir& dir, bool inspect) {
   Loaded l;
-  char* cwd = ::getcwd(nullptr, 0);
-  std::string saved = cwd != nullptr ? cwd : ".";
-  std::free(cwd);
-  EXPECT_EQ(::chdir(dir.path().c_str()), 0);
+  if (inspect) {
+    pelbank::LoadedBank loaded;
+    pelbank::LoadBank(loaded, dir.path());
+    return {loaded.status, loaded.bank, loaded.notices};
+  }
   Units units;
-  LoadDetail detail;
-  l.status = inspect ? InspectDataBank(units, BankFileNames{}, l.bank, l.notices, detail)
-                     : LoadDataBank(units, BankFileNames{}, l.bank, l.notices);
-  EXPECT_EQ(::chdir(saved.c_str()), 0);
+  BankFileNames names;
+  names.directory = dir.path();
+  l.status = LoadDataBank(units, names, l.bank, l.notices);
   return l;
 }
 
