@@ -36,6 +36,7 @@ struct BankFileNames {
 struct LoadNotices {
   bool pastCapacity = false;    // more than BankCapacity materials
   bool afterBlankName = false;  // materials after a record with a blank name
+  bool afterEndMark = false;    // more than filler after a Ctrl-Z that ended the file
 };
 
 // Fills `bank` (which must be empty) from the two files. Any failure other

@@ -24,10 +24,9 @@ IoStatus openBankFile(Units& units, const BankFileNames& names, BankFile file,
   return IoStatus::success();
 }
 
-// The name records after the loaded ones, read for the notices alone: a
-// failure here only ends the reading. `blankSeen`: a blank name ended the
-// bank. The reading stops once a material after a blank name is found,
-// since nothing further changes the notices.
+// The name records after the loaded ones, read to the end of the file for
+// the notices alone: a failure here only ends the reading. `blankSeen`: a
+// blank name ended the bank.
 void readUnloadedNames(Unit& unit, bool blankSeen, LoadNotices& notices, LoadObserver& observer) {
   MaterialName name;
   MaterialComment comment;
@@ -38,14 +37,14 @@ void readUnloadedNames(Unit& unit, bool blankSeen, LoadNotices& notices, LoadObs
       continue;
     }
     (blankSeen ? notices.afterBlankName : notices.pastCapacity) = true;
-    bool readOn = observer.unreadName(unit.recordCount(), name, !blankSeen);
-    if (notices.afterBlankName && !readOn) break;
+    observer.unreadName(unit.recordCount(), name, !blankSeen);
   }
 }
 
 // Name file: a material per record, up to BankCapacity of them, until the
 // end of the file or a record whose 23 name columns are blank (the
-// terminator, or any blank name).
+// terminator, or any blank name). A Ctrl-Z ends the file where it stands;
+// what follows it is looked at only for the notices.
 IoStatus loadNames(Units& units, const BankFileNames& names, DataBank& bank, LoadNotices& notices,
                    LoadObserver& observer) {
   bank.count = 0;
@@ -58,7 +57,7 @@ IoStatus loadNames(Units& units, const BankFileNames& names, DataBank& bank, Loa
   bool blankSeen = false;
   while (bank.count < BankCapacity) {
     IoStatus s = ReadRecords(unit, NameRecord, {read.name.span(), read.comment.span()});
-    if (s.endOfInput()) return CloseUnit(unit);
+    if (s.endOfInput()) break;
     if (!s.ok()) {
       CloseUnit(unit);
       return s;
@@ -72,7 +71,13 @@ IoStatus loadNames(Units& units, const BankFileNames& names, DataBank& bank, Loa
     slot.name = read.name;
     slot.comment = read.comment;
   }
-  readUnloadedNames(unit, blankSeen, notices, observer);
+  if (!unit.endOfInputSeen()) readUnloadedNames(unit, blankSeen, notices, observer);
+  // A save writes back only what was loaded: the records hidden behind a
+  // Ctrl-Z would be lost. A Ctrl-Z that only closes the file, as DOS
+  // editors end one, hides nothing.
+  bool hidden = false;
+  if (unit.endOfInputSeen() && DataAfterEndMark(unit, hidden).ok() && hidden)
+    notices.afterEndMark = true;
   return CloseUnit(unit);
 }
 

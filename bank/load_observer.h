@@ -4,8 +4,8 @@
 // The load itself follows the program's rules whatever the observer says;
 // the observer only hears what it meets and, at the few points where a
 // report needs more than the program does, asks for it: that a missing file
-// be left missing rather than created, that the name file be read on to its
-// end, that the value file be read on past a record that stops the load.
+// be left missing rather than created, that the value file be read on past
+// a record that stops the load and to its end.
 // Every method's default does nothing and asks for nothing, which is the
 // program's own load. Records are numbered as the unit counts its
 // statements: record n is line n of its file.
@@ -38,11 +38,8 @@ class LoadObserver {
   virtual void blankName(long /*record*/) {}
 
   // A material record that the load leaves unread: past the 50th material
-  // (`pastCapacity`), or after a blank name. True: read on to the end of
-  // the name file, past what the notices need.
-  virtual bool unreadName(long /*record*/, const MaterialName& /*name*/, bool /*pastCapacity*/) {
-    return false;
-  }
+  // (`pastCapacity`), or after a blank name.
+  virtual void unreadName(long /*record*/, const MaterialName& /*name*/, bool /*pastCapacity*/) {}
 
   // A value record that stops the load. True: read on with the next record
   // (after an end of input or a read failure nothing more can be read).

@@ -27,6 +27,8 @@ inline const RecordFormat PastCapacityNotice(
     "' Only the first 50 materials of PELNAM were loaded.'");
 inline const RecordFormat AfterBlankNameNotice(
     "' PELNAM has materials after a blank name; they were not loaded.'");
+inline const RecordFormat AfterEndMarkNotice(
+    "' PELNAM has materials after an end-of-file mark; they were not loaded.'");
 inline const RecordFormat BankEmpty("' The data bank is empty.'");
 inline const RecordFormat BankFull("' The data bank is full.'");
 

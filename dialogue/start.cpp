@@ -23,6 +23,7 @@ void RunProgram(const std::string& directory) {
   RequireSuccess(s, LoadDataBank(s.units, s.names, s.bank, notices));
   if (notices.pastCapacity) Show(s, screens::PastCapacityNotice);
   if (notices.afterBlankName) Show(s, screens::AfterBlankNameNotice);
+  if (notices.afterEndMark) Show(s, screens::AfterEndMarkNotice);
 
   if (s.bank.count == 0) {
     Show(s, screens::BankEmpty);

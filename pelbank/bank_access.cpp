@@ -45,9 +45,8 @@ class Inspection : public LoadObserver {
     (file == BankFile::Names ? detail_.nameFileMissing : detail_.valueFileMissing) = true;
   }
   void blankName(long record) override { detail_.blankNameRecord = record; }
-  bool unreadName(long record, const MaterialName& name, bool pastCapacity) override {
+  void unreadName(long record, const MaterialName& name, bool pastCapacity) override {
     detail_.unreadNames.push_back({record, name, pastCapacity});
-    return true;
   }
   bool valueFailure(const ValueFailure& failure) override {
     detail_.valueFailures.push_back(failure);
@@ -65,12 +64,31 @@ class Inspection : public LoadObserver {
 std::string NameFileName() { return std::string(UnitFileName(BankFileNames{}.nameFile.view())); }
 std::string ValueFileName() { return std::string(UnitFileName(BankFileNames{}.valueFile.view())); }
 
-void LoadBank(LoadedBank& loaded, const std::string& directory) {
+void LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles) {
   Units units;
   BankFileNames names;
   names.directory = directory;
   Inspection inspection(loaded.detail);
   loaded.status = LoadDataBank(units, names, loaded.bank, loaded.notices, inspection);
+  // The place of a Ctrl-Z that hides materials is the survey's to find.
+  if (surveyFiles || loaded.notices.afterEndMark)
+    loaded.names = SurveyFile(PathInDirectory(directory, NameFileName()));
+  if (surveyFiles) loaded.values = SurveyFile(PathInDirectory(directory, ValueFileName()));
+}
+
+bool FirstUnloadedMaterial(const LoadedBank& loaded, long& line, long& column) {
+  bool found = false;
+  if (!loaded.detail.unreadNames.empty()) {
+    line = loaded.detail.unreadNames.front().record;
+    column = 1;
+    found = true;
+  }
+  if (loaded.notices.afterEndMark && (!found || loaded.names.markLine < line)) {
+    line = loaded.names.markLine;
+    column = loaded.names.markColumn;
+    found = true;
+  }
+  return found;
 }
 
 std::string MaterialWords(const DataBank& bank, int number) {
@@ -96,6 +114,11 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
               " and is not loaded";
     findings.push_back(at(Severity::Warning, names, unread.record, 1, what));
   }
+
+  if (loaded.notices.afterEndMark)
+    findings.push_back(at(Severity::Warning, names, loaded.names.markLine, loaded.names.markColumn,
+                          "an end-of-file mark (Ctrl-Z) hides the rest of the file: peltori "
+                          "loads nothing after it, and a save would drop it"));
 
   if (!loaded.status.ok() && detail.valueFailures.empty()) {
     // A failure of no value record: an open, a close, a read of PELNAM.

@@ -11,6 +11,7 @@
 
 #include "bank/bank_files.h"
 #include "bank/data_bank.h"
+#include "pelbank/file_survey.h"
 #include "pelbank/messages.h"
 
 namespace peltori::pelbank {
@@ -36,17 +37,24 @@ struct LoadedBank {
   DataBank bank;
   LoadNotices notices;
   LoadDetail detail;
-  IoStatus status;  // success, or the failure that would stop peltori's load
+  IoStatus status;   // success, or the failure that would stop peltori's load
+  FileSurvey names;  // PELNAM and PELDAT as they stand on disk, where surveyed
+  FileSurvey values;
 };
 
-// Loads PELNAM and PELDAT of `directory` (empty: the current one).
-void LoadBank(LoadedBank& loaded, const std::string& directory);
+// Loads PELNAM and PELDAT of `directory` (empty: the current one); with
+// `surveyFiles`, surveys both files as well.
+void LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles = false);
 
 // What the load found: an error for each record that would stop peltori's
 // load (or for the failure that did, when it is no record's), a warning for
 // each record it would leave unread, and a warning when PELNAM is missing.
 // File names in the findings begin with `prefix` (the directory given).
 std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& prefix);
+
+// Where the first material record stands that peltori would not load and
+// a save would lose: false when there is none.
+bool FirstUnloadedMaterial(const LoadedBank& loaded, long& line, long& column);
 
 // `material 3 "PINE"`, for messages.
 std::string MaterialWords(const DataBank& bank, int number);

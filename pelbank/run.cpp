@@ -132,7 +132,7 @@ int runCheck(const Arguments& args, Output& io) {
   if (args.positional.size() > 1) return usageError(io, "check takes at most one directory");
   if (!enter(args.positional, 0, io)) return ExitFailed;
   LoadedBank loaded;
-  LoadBank(loaded, directoryOf(args.positional, 0));
+  LoadBank(loaded, directoryOf(args.positional, 0), true);
   std::vector<Finding> findings = CheckBank(loaded, prefixOf(args.positional, 0));
   io.out += FormatFindings(findings);
   return CheckStatus(findings);
@@ -211,9 +211,9 @@ int runImport(const Arguments& args, Output& io) {
   LoadedBank loaded;
   LoadBank(loaded, names.directory);
   std::vector<Finding> findings = bankFindings(loaded, prefix);
-  if (!loaded.detail.unreadNames.empty()) {
-    const UnreadName& first = loaded.detail.unreadNames.front();
-    findings.push_back({Severity::Error, prefix + NameFileName(), first.record, 1,
+  long line = 0, column = 0;
+  if (FirstUnloadedMaterial(loaded, line, column)) {
+    findings.push_back({Severity::Error, prefix + NameFileName(), line, column,
                         "the bank holds materials that peltori does not load, and a save "
                         "would lose them: nothing is imported"});
   }

@@ -33,7 +33,8 @@ int LineReader::nextByte() {
   }
   unsigned char byte = block_[begin_++];
   if (byte == CtrlZ) {
-    exhausted_ = true;  // nothing after a Ctrl-Z is ever read
+    exhausted_ = true;  // nothing after a Ctrl-Z is ever read as a record
+    endedAtMark_ = true;
     return EndOfData;
   }
   return byte;
@@ -118,6 +119,28 @@ IoFailure LineReader::dropRest() {
     if (next() == ReadError) return IoFailure::ReadFailure;
   }
   return IoFailure::None;
+}
+
+IoFailure LineReader::dataAfterMark(bool& found) {
+  found = false;
+  if (!endedAtMark_) return IoFailure::None;
+  auto filler = [](unsigned char byte) {
+    return byte == ' ' || byte == '\r' || byte == '\n' || byte == CtrlZ || byte == 0;
+  };
+  for (;;) {
+    found =
+        std::find_if_not(block_.get() + begin_, block_.get() + end_, filler) != block_.get() + end_;
+    begin_ = end_;
+    if (found) return IoFailure::None;
+    ssize_t n;
+    do {
+      n = ::read(fd_, block_.get(), blockSize_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return IoFailure::ReadFailure;
+    if (n == 0) return IoFailure::None;
+    begin_ = 0;
+    end_ = static_cast<size_t>(n);
+  }
 }
 
 IoFailure LineReader::stopReading(size_t& readAhead) {

@@ -56,6 +56,13 @@ class LineReader {
   bool inRecord() const { return inRecord_; }
   bool exhausted() const { return exhausted_; }
 
+  // True once the input has ended at a Ctrl-Z.
+  bool endedAtMark() const { return endedAtMark_; }
+  // After an end at a Ctrl-Z: whether anything but blanks, line ends, NUL
+  // bytes and further Ctrl-Z bytes follows it (`found`), read on to the end
+  // of the stream. ReadFailure when the system refused the read.
+  IoFailure dataAfterMark(bool& found);
+
  private:
   // The next byte of the stream, or -1 at its end (or at a Ctrl-Z), or
   // ReadError.
@@ -71,6 +78,7 @@ class LineReader {
   bool inRecord_ = false;
   bool exhausted_ = false;     // the stream has ended: no more bytes
   bool skipLineFeed_ = false;  // a CR ended the last record: a LF right after it belongs to it
+  bool endedAtMark_ = false;
 };
 
 }  // namespace peltori

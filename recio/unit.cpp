@@ -223,6 +223,14 @@ IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus op
   return IoStatus::success();
 }
 
+IoStatus DataAfterEndMark(Unit& unit, bool& found) {
+  found = false;
+  if (!unit.isOpen() || unit.isConsole()) return IoStatus::success();
+  if (unit.lines().dataAfterMark(found) != IoFailure::None)
+    return unit.status(IoFailure::ReadFailure);
+  return IoStatus::success();
+}
+
 IoStatus CloseUnit(Unit& unit, CloseMode mode) { return unit.release(mode); }
 
 IoStatus CloseAllUnits(Units& units) {

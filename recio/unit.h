@@ -174,6 +174,11 @@ inline IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
                      std::span<const Destination>(destinations.begin(), destinations.size()));
 }
 
+// After the end of input on a disk file: whether that end was a Ctrl-Z with
+// anything but blanks, line ends, NUL bytes and further Ctrl-Z bytes after
+// it (`found`). A failure when the rest could not be read.
+IoStatus DataAfterEndMark(Unit& unit, bool& found);
+
 // True while the screen's cursor stands after text written by the program
 // (the console output unit has written since it was opened). Safe to read
 // from a signal handler.

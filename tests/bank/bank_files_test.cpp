@@ -13,6 +13,7 @@
 namespace peltori::testing {
 namespace {
 
+using namespace std::string_literals;
 using BankLoad = InBankDirectory;
 using BankSave = InBankDirectory;
 
@@ -43,7 +44,7 @@ TEST_F(BankLoad, NameFileRecordsAndTheirEnds) {
       {"bank/PELNAM.lf_line_ends", {{"ALPHA", "first"}, {"BETA", "second"}}, {}},
       {"bank/PELNAM.cr_line_ends", {{"ALPHA", "first"}, {"BETA", "second"}}, {}},
       {"bank/PELNAM.last_line_without_line_end", {{"ALPHA", "first"}, {"BETA", "second"}}, {}},
-      {"bank/PELNAM.ctrl_z", {{"ALPHA", "first"}, {"BETA", ""}}, {}},
+      {"bank/PELNAM.ctrl_z", {{"ALPHA", "first"}, {"BETA", ""}}, {.afterEndMark = true}},
       {"bank/PELNAM.terminator_only", {}, {}},
       {"bank/PELNAM.empty_first_line", {}, {.pastCapacity = false, .afterBlankName = true}},
   };
@@ -65,6 +66,7 @@ TEST_F(BankLoad, NameFileRecordsAndTheirEnds) {
     }
     EXPECT_EQ(notices.pastCapacity, c.notices.pastCapacity);
     EXPECT_EQ(notices.afterBlankName, c.notices.afterBlankName);
+    EXPECT_EQ(notices.afterEndMark, c.notices.afterEndMark);
     // A name file without material is the whole bank: the value file is
     // neither read nor created.
     if (count == 0) {
@@ -101,6 +103,39 @@ TEST_F(BankLoad, AtMostFiftyMaterialsAndWhatIsLeftUnread) {
     EXPECT_DOUBLE_EQ(bank.slot(50).values[40], 50.4);
     EXPECT_EQ(notices.pastCapacity, c.notices.pastCapacity);
     EXPECT_EQ(notices.afterBlankName, c.notices.afterBlankName);
+  }
+}
+
+// A Ctrl-Z ends the name file where it stands; the notice tells of what a
+// save would drop behind it, and a mark that only closes the file is none.
+TEST_F(BankLoad, WhatACtrlZHides) {
+  struct MarkCase {
+    const char* what;
+    std::string names;
+    int count;
+    bool afterEndMark;
+  };
+  const std::string two = NameRecord("ALPHA", "") + NameRecord("BETA", "");
+  const std::string end = two + TerminatorRecord;
+  const MarkCase cases[] = {
+      {"a mark after the terminator, as DOS editors end a file", end + "\x1a", 2, false},
+      {"only filler after the mark", end + "\x1a  \r\n\x1a\n\0\0 \r"s, 2, false},
+      {"a mark with no terminator and nothing after it", two + "\x1a", 2, false},
+      {"materials after a mark between records", two + "\x1a" + NameRecord("GAMMA", ""), 2, true},
+      {"a mark inside a record", NameRecord("ALPHA", "") + "BE\x1aTA\r\n", 2, true},
+      {"anything but filler after the terminator's mark", end + "\x1a\r\n x\r\n", 2, true},
+      {"a mark after 50 materials",
+       NameFileOf(50).substr(0, 50 * 100) + "\x1a" + NameRecord("LATE", ""), 50, true},
+      {"a mark after a blank name", end + NameRecord("LATE", "") + "\x1a" + NameRecord("X", ""), 2,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("PELNAM", c.names);
+    dir.write("PELDAT", ValueFileOf(50));
+    ASSERT_TRUE(load().ok());
+    EXPECT_EQ(bank.count, c.count);
+    EXPECT_EQ(notices.afterEndMark, c.afterEndMark);
   }
 }
 

@@ -46,6 +46,8 @@ inline const std::string PastCapacityNotice =
     Shown(" Only the first 50 materials of PELNAM were loaded.");
 inline const std::string AfterBlankNameNotice =
     Shown(" PELNAM has materials after a blank name; they were not loaded.");
+inline const std::string AfterEndMarkNotice =
+    Shown(" PELNAM has materials after an end-of-file mark; they were not loaded.");
 
 inline const std::string ListHeader =
     Shown({" Material names currently in the data bank (jot down the number(s) of items",

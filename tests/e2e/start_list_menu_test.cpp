@@ -225,7 +225,18 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"blanks_after_terminator", NamesThen(2, Terminator + Terminator + "\r\n   \r\n"),
                    2, "", MaterialNames(2)},
         NoticeCase{"blank_name_with_comment_then_end",
-                   NamesThen(2, NameRecord("", "only a comment")), 2, "", MaterialNames(2)}),
+                   NamesThen(2, NameRecord("", "only a comment")), 2, "", MaterialNames(2)},
+        // A Ctrl-Z ends the file; what it hides is told, last of the notices.
+        NoticeCase{"ctrl_z_between_materials", NamesThen(2, "\x1a" + NameRecord("HIDDEN")), 3,
+                   AfterEndMarkNotice, MaterialNames(2)},
+        NoticeCase{"ctrl_z_closing_the_file", NameFile(MaterialNames(2)) + "\x1a\r\n", 2, "",
+                   MaterialNames(2)},
+        NoticeCase{"every_notice",
+                   NamesThen(51, Terminator + NameRecord("LATE") + "\x1a" + NameRecord("HIDDEN")),
+                   51, PastCapacityNotice + AfterBlankNameNotice + AfterEndMarkNotice,
+                   MaterialNames(50)},
+        NoticeCase{
+            "ctrl_z_in_an_empty_bank", "\x1a" + NameFile({"HIDDEN"}), 0, AfterEndMarkNotice, {}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // ---- The menu ---------------------------------------------------------

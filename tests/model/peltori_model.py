@@ -71,6 +71,8 @@ FULL = b" The data bank is full."
 ONLY_50 = b" Only the first 50 materials of PELNAM were loaded."
 AFTER_BLANK = (b" PELNAM has materials after a blank name; they were not"
                b" loaded.")
+AFTER_MARK = (b" PELNAM has materials after an end-of-file mark; they were"
+              b" not loaded.")
 LIST_HEAD = [b" Material names currently in the data bank (jot down the"
              b" number(s) of items",
              b" to be changed):", b""]
@@ -635,6 +637,9 @@ class Model:
         if first_blank is not None and any(
                 pad(r[:23], 23) != blank for r in records[first_blank + 1:]):
             notices.append(AFTER_BLANK)
+        mark = self.pelnam.find(b"\x1a")
+        if mark >= 0 and self.pelnam[mark + 1:].strip(b" \r\n\x1a\x00"):
+            notices.append(AFTER_MARK)
         if self.bank:
             self.load_values()
         self.rec(*notices)

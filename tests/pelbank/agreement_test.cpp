@@ -93,6 +93,9 @@ void expectAgreement(const std::optional<std::string>& names,
     EXPECT_EQ(peltori.out.find(shown(screens::AfterBlankNameNotice)) != std::string::npos,
               check.out.find(" comes after the blank name ") != std::string::npos)
         << check.out;
+    EXPECT_EQ(peltori.out.find(shown(screens::AfterEndMarkNotice)) != std::string::npos,
+              check.out.find(" an end-of-file mark (Ctrl-Z) hides ") != std::string::npos)
+        << check.out;
   }
 }
 

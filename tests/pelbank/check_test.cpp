@@ -67,6 +67,11 @@ const CheckCase Cases[] = {
     {"PELDAT records of no material", "pelbank/PELNAM.two_materials",
      "pelbank/PELDAT.three_materials",
      "PELDAT:3:1: warning: record 3 belongs to no material (PELNAM has 2) and is not loaded\n", 1},
+    // A Ctrl-Z ends PELNAM: the materials it hides are told at the mark.
+    {"materials after an end-of-file mark", "bank/PELNAM.ctrl_z", "pelbank/PELDAT.two_materials",
+     "PELNAM:2:5: warning: an end-of-file mark (Ctrl-Z) hides the rest of the file: peltori "
+     "loads nothing after it, and a save would drop it\n",
+     1},
     // Warnings of both files and an error: PELNAM first, each file by line.
     {"warnings and errors together", "pelbank/PELNAM.same_names", "pelbank/PELDAT.not_a_number",
      "PELNAM:3:1: warning: material 3 \"PINE\" has the same name as material 1 (line 1)\n"

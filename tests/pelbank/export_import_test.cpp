@@ -312,6 +312,17 @@ TEST_F(PelbankImport, RefusesABankThatPeltoriDoesNotLoadWhole) {
       << r.err;
   EXPECT_EQ(other.read("PELNAM"), Fixture("pelbank/PELNAM.after_blank_name"));
 
+  // Behind a Ctrl-Z: refused at the mark.
+  const std::string hidden = Fixture("bank/PELNAM.ctrl_z");
+  other.write("PELNAM", hidden);
+  r = RunPelbank({"import", "in.csv", other.path()}, table.path());
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_NE(r.err.find(other.path() + "/PELNAM:2:5: error: the bank holds materials that "
+                                      "peltori does not load"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(other.read("PELNAM"), hidden);
+
   other.write("PELNAM", Fixture("pelbank/PELNAM.three_materials"));
   other.write("PELDAT", Fixture("pelbank/PELDAT.not_a_number"));
   r = RunPelbank({"import", "in.csv", other.path()}, table.path());
