@@ -150,7 +150,10 @@ IoStatus loadValues(Units& units, const BankFileNames& names, DataBank& bank,
 IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
                       LoadNotices& notices, LoadObserver& observer) {
   IoStatus s = loadNames(units, names, bank, notices, observer);
-  if (!s.ok() || bank.count == 0) return s;  // no material: the value file is not opened
+  if (!s.ok()) return s;
+  // With no material the value file is not opened; one that is no regular
+  // file still ends the load, before the save could replace it.
+  if (bank.count == 0) return RegularOrMissing(units.bank, names.valueFile.view(), names.directory);
   return loadValues(units, names, bank, observer);
 }
 

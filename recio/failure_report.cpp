@@ -15,7 +15,8 @@ UnitLine unitLineOf(IoFailure kind) {
     case IoFailure::CloseFailure:
     case IoFailure::CannotCreate:
     case IoFailure::FileNotFound:
-    case IoFailure::CannotReplace: return UnitLine::FileAndUnit;
+    case IoFailure::CannotReplace:
+    case IoFailure::NotRegularFile: return UnitLine::FileAndUnit;
     default: return UnitLine::None;
   }
 }
@@ -35,6 +36,7 @@ std::string_view FailureText(IoFailure kind) {
     case IoFailure::ArithmeticOverflow: return "Arithmetic overflow: number too large";
     case IoFailure::ArithmeticUnderflow: return "Arithmetic underflow: number too small";
     case IoFailure::InvalidOperation: return "Invalid arithmetic operation";
+    case IoFailure::NotRegularFile: return "Not a regular file";
   }
   return "Unknown failure";
 }

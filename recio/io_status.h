@@ -26,6 +26,7 @@ enum class IoFailure : int {
   ArithmeticOverflow = 9,    // a number too large for its destination
   ArithmeticUnderflow = 10,  // a number not zero but too small for a double
   InvalidOperation = 11,     // an arithmetic operation without a result
+  NotRegularFile = 12,       // a device, a FIFO, a directory where a file was meant
 };
 
 // What the failure report shows of the failing unit.

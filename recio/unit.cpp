@@ -1,6 +1,7 @@
 #include "recio/unit.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
@@ -207,20 +208,41 @@ IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus op
     return IoStatus::success();
   }
   std::string path = PathInDirectory(directory, fileName);
-  int flags = O_RDWR | O_CLOEXEC | (openStatus == OpenStatus::Old ? 0 : O_CREAT);
+  IoStatus s;
+  s.file = std::string(fileName);
+  s.unit = unit.number();
+  // A FIFO must not hold the open (O_NONBLOCK), and only a regular file is
+  // used: a device or a FIFO would be read for ever or replaced by the save.
+  int flags = O_RDWR | O_CLOEXEC | O_NONBLOCK | (openStatus == OpenStatus::Old ? 0 : O_CREAT);
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
     int error = errno;
-    IoStatus s;
     s.kind = error == ENOENT && openStatus == OpenStatus::Old ? IoFailure::FileNotFound
+             : error == EISDIR                                ? IoFailure::NotRegularFile
              : (error == EMFILE || error == ENFILE)           ? IoFailure::TooManyFiles
                                                               : IoFailure::CannotCreate;
-    s.file = std::string(fileName);
-    s.unit = unit.number();
+    return s;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    s.kind = IoFailure::NotRegularFile;
     return s;
   }
   unit.bindFile(fileName, fd, true);
   return IoStatus::success();
+}
+
+IoStatus RegularOrMissing(const Unit& unit, std::string_view name, std::string_view directory) {
+  std::string_view fileName = UnitFileName(name);
+  struct stat st {};
+  if (::stat(PathInDirectory(directory, fileName).c_str(), &st) != 0 || S_ISREG(st.st_mode))
+    return IoStatus::success();
+  IoStatus s;
+  s.kind = IoFailure::NotRegularFile;
+  s.file = std::string(fileName);
+  s.unit = unit.number();
+  return s;
 }
 
 IoStatus DataAfterEndMark(Unit& unit, bool& found) {

@@ -142,11 +142,18 @@ std::string_view UnitFileName(std::string_view name);
 // Opens `unit` on the file named by `name`: leading blanks are skipped and
 // the name ends before the next blank. "CON" (in any case) is the console.
 // Without a status a missing file is created empty at once; with Old it is
-// a FileNotFound failure. A file named by a relative name is looked for in
-// `directory` when one is given (else in the current directory); failure
+// a FileNotFound failure. A file that is no regular file (a device, a FIFO,
+// a directory) is a NotRegularFile failure, and the open never waits. A file named by a relative
+// name is looked for in `directory` when one is given (else in the current directory); failure
 // reports name the file by its name alone.
 IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus status,
                   std::string_view directory = {});
+
+// A file that OpenUnit would refuse as no regular file (a device, a FIFO,
+// a directory, or a link to one), found without opening it: a failure of
+// kind NotRegularFile naming the file, as OpenUnit gives it for `unit`.
+// A missing file, or one that cannot be looked at, is no failure here.
+IoStatus RegularOrMissing(const Unit& unit, std::string_view name, std::string_view directory);
 
 // The path of the file `fileName` in `directory`: the name itself for no
 // directory or an absolute name.

@@ -2,6 +2,8 @@
 // exit status 4, the screen's last line ended, and the bank files as they
 // were.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -161,40 +163,67 @@ INSTANTIATE_TEST_SUITE_P(Values, ValueOutOfRange,
                                            OutOfRangeCase{"spine/PELDAT.below_double_range",
                                                           IoFailure::ArithmeticUnderflow}));
 
-TEST(CannotOpen, ADirectoryNamedPelnam) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.pathOf("PELNAM"));
-  RunResult run = RunPeltori(dir.path(), "\nE\n");
-  EXPECT_EQ(run.exitStatus, 4);
-  EXPECT_EQ(run.err, ReportOn(IoFailure::CannotCreate, "PELNAM", 8));
-  EXPECT_EQ(run.out, Opening + "\n");
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"PELNAM"});  // nothing else created
-}
+// A bank file that is no regular file (a device, a FIFO, a directory, or a
+// link to one) ends the run at the load, before anything is read or
+// replaced; a FIFO does not hold the run (a run that hung would be killed
+// by the runner and fail).
+struct NotRegularCase {
+  const char* what;
+  const char* file;   // the one that is no regular file
+  std::string names;  // PELNAM's bytes when it is a regular file
+  enum Kind { DevNull, DevZero, Fifo, Directory } kind;
+};
 
-TEST(CannotOpen, ADirectoryNamedPeldat) {
+void PrintTo(const NotRegularCase& c, std::ostream* os) { *os << c.what; }
+
+class NotRegular : public ::testing::TestWithParam<NotRegularCase> {};
+
+TEST_P(NotRegular, EndsTheRunAtTheLoadAndTouchesNothing) {
+  const NotRegularCase& c = GetParam();
   TempDir dir;
-  dir.write("PELNAM", NameFile({"ALPHA"}));
-  std::filesystem::create_directory(dir.pathOf("PELDAT"));
-  auto before = Snapshot(dir);
+  std::string other = std::string(c.file) == "PELNAM" ? "PELDAT" : "PELNAM";
+  if (other == "PELNAM")
+    dir.write("PELNAM", c.names);
+  else
+    dir.write("PELDAT", ValueFile(1));
+  std::string path = dir.pathOf(c.file);
+  switch (c.kind) {
+    case NotRegularCase::DevNull: ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0); break;
+    case NotRegularCase::DevZero: ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); break;
+    case NotRegularCase::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); break;
+    case NotRegularCase::Directory: ASSERT_EQ(::mkdir(path.c_str(), 0755), 0); break;
+  }
+  const auto before = Snapshot(dir);
   RunResult run = RunPeltori(dir.path(), "\n\nE\n");
   EXPECT_EQ(run.exitStatus, 4);
-  EXPECT_EQ(run.err, ReportOn(IoFailure::CannotCreate, "PELDAT", 8));
+  EXPECT_EQ(run.err, ReportOn(IoFailure::NotRegularFile, c.file, 8));
+  EXPECT_EQ(run.out, Opening + "\n");
   EXPECT_EQ(Snapshot(dir), before);
+  struct stat st {};
+  if (c.kind == NotRegularCase::DevNull) {
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
 }
 
-TEST(CannotOpen, ADirectoryNamedPeldatAtExitLeavesTheNameFile) {
-  // With an empty bank the value file is only opened at Exit; the name
-  // file's replacement is not put in place when that fails.
-  TempDir dir;
-  dir.write("PELNAM", "");
-  std::filesystem::create_directory(dir.pathOf("PELDAT"));
-  RunResult run = RunPeltori(dir.path(), "\nE\n");
-  EXPECT_EQ(run.exitStatus, 4);
-  EXPECT_EQ(run.err, ReportOn(IoFailure::CannotCreate, "PELDAT", 8));
-  EXPECT_EQ(run.out, Opening + BankEmpty + Menu + "\n");
-  EXPECT_EQ(dir.read("PELNAM"), "");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));  // no temporary left
-}
+INSTANTIATE_TEST_SUITE_P(
+    BankFiles, NotRegular,
+    ::testing::Values(
+        NotRegularCase{"pelnam_link_to_dev_null", "PELNAM", "", NotRegularCase::DevNull},
+        NotRegularCase{"pelnam_link_to_dev_zero", "PELNAM", "", NotRegularCase::DevZero},
+        NotRegularCase{"pelnam_fifo", "PELNAM", "", NotRegularCase::Fifo},
+        NotRegularCase{"pelnam_directory", "PELNAM", "", NotRegularCase::Directory},
+        NotRegularCase{"peldat_link_to_dev_null", "PELDAT", NameFile({"ALPHA"}),
+                       NotRegularCase::DevNull},
+        NotRegularCase{"peldat_fifo", "PELDAT", NameFile({"ALPHA"}), NotRegularCase::Fifo},
+        NotRegularCase{"peldat_directory", "PELDAT", NameFile({"ALPHA"}),
+                       NotRegularCase::Directory},
+        // With an empty bank the value file is not read, but still looked at.
+        NotRegularCase{"peldat_directory_behind_an_empty_bank", "PELDAT", "",
+                       NotRegularCase::Directory},
+        NotRegularCase{"peldat_fifo_behind_an_empty_bank", "PELDAT", Terminator,
+                       NotRegularCase::Fifo}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace peltori::testing::screens

@@ -158,22 +158,19 @@ TEST(ReadOnlyBankFile, StopsTheLoadWithTheReportOnItAndChangesNothing) {
   }
 }
 
-// With an empty bank the value file is not read at start, so a directory
-// named PELDAT shows only when Exit renames the new value file over it,
-// after the new name file is in place: the old name file goes back, and the
-// report names PELDAT.
-TEST(DirectoryNamedPeldat, FoundOnlyAtTheLastRenameLeavesTheOldBank) {
+// With an empty bank the value file is not read at start, but a directory
+// named PELDAT is still found there: the run ends before the dialogue could
+// build a bank whose save would fail at the last rename.
+TEST(DirectoryNamedPeldat, BehindAnEmptyBankEndsTheLoad) {
   TempDir dir;
   dir.write("PELNAM", Terminator);
   ASSERT_EQ(::mkdir(dir.pathOf("PELDAT").c_str(), 0755), 0);
   const auto before = Snapshot(dir);
   std::string input = Typed({"", "A", "NEW", "Y", "NEW COMMENT", "Y"});
-  for (int item = 1; item <= 20; ++item) input += "1\n";
-  input += Typed({"", "N", "", "E"});  // the sheet's pause, no corrections, the list's pause
   RunResult run = RunPeltori(dir.path(), input);
   EXPECT_EQ(run.exitStatus, 4);
-  EXPECT_EQ(run.err, ReportOn(IoFailure::CannotReplace, "PELDAT", 8));
-  EXPECT_EQ(Snapshot(dir), before);  // no temporary, no second name left
+  EXPECT_EQ(run.err, ReportOn(IoFailure::NotRegularFile, "PELDAT", 8));
+  EXPECT_EQ(Snapshot(dir), before);
 }
 
 // ---- The range of a double --------------------------------------------------

@@ -155,6 +155,8 @@ inline std::map<std::string, std::string> Snapshot(const TempDir& dir) {
       files[name] = "-> " + std::filesystem::read_symlink(path, ec).string();
     else if (std::filesystem::is_directory(path, ec))
       files[name] = "<directory>";
+    else if (std::filesystem::is_fifo(path, ec))
+      files[name] = "<fifo>";
     else
       files[name] = dir.read(name);
   }

@@ -1,6 +1,9 @@
 // pelbank check: one small bank per rule, with the exact report and status.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 
 #include "support/run_program.h"
@@ -136,6 +139,45 @@ TEST(PelbankCheck, ShowsNamesWithQuotesAndControlBytesEscaped) {
   EXPECT_EQ(r.out,
             "PELNAM:2:1: warning: material 2 \"A\\\"B\\\\C\\x09D\" has the same name as material "
             "1 (line 1)\n");
+}
+
+// A bank file that is no regular file is an error of every command, found
+// before anything is read from it: a FIFO does not hold the command (one
+// that hung would be killed by the runner and fail).
+TEST(PelbankCommands, RefuseABankFileThatIsNoRegularFile) {
+  struct Case {
+    const char* what;
+    const char* file;
+    int (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"PELNAM a link to /dev/null", "PELNAM",
+       [](const std::string& p) { return ::symlink("/dev/null", p.c_str()); }},
+      {"PELNAM a FIFO", "PELNAM", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644); }},
+      {"PELDAT a FIFO", "PELDAT", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644); }},
+      {"PELDAT a directory", "PELDAT",
+       [](const std::string& p) { return ::mkdir(p.c_str(), 0755); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir, table;
+    table.write("in.csv", "NAME\nELM\n");
+    if (std::string(c.file) == "PELDAT")
+      dir.write("PELNAM", Fixture("pelbank/PELNAM.two_materials"));
+    ASSERT_EQ(c.make(dir.pathOf(c.file)), 0);
+    const std::string error = std::string(c.file) + ":1:1: error: Not a regular file\n";
+    RunResult r = RunPelbank({"check"}, dir.path());
+    EXPECT_EQ(r.out, error);
+    EXPECT_EQ(r.exitStatus, 2);
+    r = RunPelbank({"export"}, dir.path());
+    EXPECT_EQ(r.err, error);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.exitStatus, 2);
+    r = RunPelbank({"import", table.pathOf("in.csv")}, dir.path());
+    EXPECT_EQ(r.err, error);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(dir.names().size(), std::string(c.file) == "PELDAT" ? 2u : 1u);  // nothing created
+  }
 }
 
 }  // namespace

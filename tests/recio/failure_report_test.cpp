@@ -70,6 +70,7 @@ TEST(FailureReportText, EachKindHasItsOwnTextAndUnitLine) {
       {IoFailure::CannotCreate, UnitLine::FileAndUnit},
       {IoFailure::FileNotFound, UnitLine::FileAndUnit},
       {IoFailure::CannotReplace, UnitLine::FileAndUnit},
+      {IoFailure::NotRegularFile, UnitLine::FileAndUnit},
       {IoFailure::TooManyFiles, UnitLine::None},
       {IoFailure::ArithmeticOverflow, UnitLine::None},
       {IoFailure::ArithmeticUnderflow, UnitLine::None},

@@ -454,7 +454,13 @@ TEST(CloseAllUnits, WritesOutTheBankFileAndEndsTheScreenLine) {
 TEST(WriteFailure, ARefusedWriteNamesTheUnitAndItsStatementCount) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   Units units;
-  ASSERT_TRUE(OpenUnit(units, units.bank, "/dev/full", OpenStatus::Old).ok());
+  // A device is no file OpenUnit takes: the unit is bound to it directly.
+  auto bindDevFull = [&] {
+    int fd = ::open("/dev/full", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    units.bank.bindFile("/dev/full", fd, true);
+  };
+  bindDevFull();
   // Small records wait in the block and fail at the close.
   ASSERT_TRUE(WriteRecords(units.bank, RecordFormat("' A'")).ok());
   IoStatus closed = CloseUnit(units.bank);
@@ -465,7 +471,7 @@ TEST(WriteFailure, ARefusedWriteNamesTheUnitAndItsStatementCount) {
   EXPECT_FALSE(units.bank.isOpen());
 
   // Enough records fill a block and fail in the statement that filled it.
-  ASSERT_TRUE(OpenUnit(units, units.bank, "/dev/full", OpenStatus::Old).ok());
+  bindDevFull();
   std::vector<Item> values(40, Item(1.0));
   IoStatus s;
   long statements = 0;
