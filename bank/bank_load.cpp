@@ -17,7 +17,9 @@ IoStatus openBankFile(Units& units, const BankFileNames& names, BankFile file,
                       LoadObserver& observer, bool& missing) {
   const FixedText<20>& name = file == BankFile::Names ? names.nameFile : names.valueFile;
   OpenStatus status = observer.leavesMissingFiles() ? OpenStatus::Old : OpenStatus::Unknown;
-  IoStatus opened = OpenUnit(units, units.bank, name.view(), status, names.directory);
+  // Read only: a bank this user may not write can still be listed and viewed.
+  IoStatus opened =
+      OpenUnit(units, units.bank, name.view(), status, names.directory, OpenAction::Read);
   missing = opened.kind == IoFailure::FileNotFound;  // only where it was to be left missing
   if (!missing) return opened;
   observer.fileMissing(file);

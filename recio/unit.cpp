@@ -196,7 +196,7 @@ std::string PathInDirectory(std::string_view directory, std::string_view fileNam
 }
 
 IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus openStatus,
-                  std::string_view directory) {
+                  std::string_view directory, OpenAction action) {
   std::string_view fileName = UnitFileName(name);
   if (unit.isOpen()) {
     IoStatus closed = CloseUnit(unit);
@@ -213,7 +213,8 @@ IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus op
   s.unit = unit.number();
   // A FIFO must not hold the open (O_NONBLOCK), and only a regular file is
   // used: a device or a FIFO would be read for ever or replaced by the save.
-  int flags = O_RDWR | O_CLOEXEC | O_NONBLOCK | (openStatus == OpenStatus::Old ? 0 : O_CREAT);
+  int flags = (action == OpenAction::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK |
+              (openStatus == OpenStatus::Old ? 0 : O_CREAT);
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
     int error = errno;

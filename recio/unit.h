@@ -64,6 +64,9 @@ struct Destination {
 };
 
 enum class OpenStatus { Unknown, Old };
+// What the file is opened for; a file opened for reading alone needs no
+// permission to write it.
+enum class OpenAction { ReadWrite, Read };
 enum class CloseMode { Release, SyncToDisk };
 
 class Unit {
@@ -147,7 +150,7 @@ std::string_view UnitFileName(std::string_view name);
 // name is looked for in `directory` when one is given (else in the current directory); failure
 // reports name the file by its name alone.
 IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus status,
-                  std::string_view directory = {});
+                  std::string_view directory = {}, OpenAction action = OpenAction::ReadWrite);
 
 // A file that OpenUnit would refuse as no regular file (a device, a FIFO,
 // a directory, or a link to one), found without opening it: a failure of

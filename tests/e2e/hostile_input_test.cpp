@@ -129,11 +129,11 @@ TEST(LongLines, AtEveryPromptMemoryStaysBoundedAndTheLineIsReadAsItsFirstColumns
 
 // ---- Bank files the program may not open ----------------------------------
 
-// A bank file without write permission: the load opens each file for
-// reading and writing, so it stops with the report on that file before the
-// first list, and nothing is written. Root may open any file, so there the
-// fault injector makes the open fail as it fails for anyone else.
-TEST(ReadOnlyBankFile, StopsTheLoadWithTheReportOnItAndChangesNothing) {
+// A bank file that the system refuses to open (the fault injector makes
+// the open fail as a file of another user's with no read permission does):
+// the load stops with the report on that file before the first list, and
+// nothing is written.
+TEST(UnopenableBankFile, StopsTheLoadWithTheReportOnItAndChangesNothing) {
   struct Case {
     const char* file;
     int open;  // which open of a bank file it is: PELNAM's comes first
@@ -145,10 +145,8 @@ TEST(ReadOnlyBankFile, StopsTheLoadWithTheReportOnItAndChangesNothing) {
     dir.write("PELDAT", ValueFile(2));
     ASSERT_EQ(::chmod(dir.pathOf(c.file).c_str(), 0444), 0);
     const auto before = Snapshot(dir);
-    std::vector<std::string> environment;
-    if (::geteuid() == 0)
-      environment = WithFaultInjector(
-          {"FAULT_CALL=open", "FAULT_AT=" + std::to_string(c.open), "FAULT_ERRNO=EACCES"});
+    std::vector<std::string> environment = WithFaultInjector(
+        {"FAULT_CALL=open", "FAULT_AT=" + std::to_string(c.open), "FAULT_ERRNO=EACCES"});
     RunResult run = RunPeltori(dir.path(), "\n\nE\n", environment);
     EXPECT_EQ(run.exitStatus, 4);
     EXPECT_EQ(run.err, ReportOn(IoFailure::CannotCreate, c.file, 8));
