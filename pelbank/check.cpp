@@ -7,6 +7,70 @@
 
 namespace peltori::pelbank {
 
+namespace {
+
+constexpr long NameColumns = 98;  // name and comment: what the load reads of a PELNAM record
+constexpr long FieldColumns = 10;
+constexpr long ValueColumns = FieldColumns * ValuesPerMaterial;
+
+// What a save would lose of the name file as it stands: a byte-order mark
+// taken into the first name, the columns past the 98 of each material.
+void nameFileLosses(const LoadedBank& loaded, const std::string& file,
+                    std::vector<Finding>& findings) {
+  const FileSurvey& survey = loaded.names;
+  if (survey.byteOrderMark && loaded.bank.count > 0)
+    findings.push_back({Severity::Warning, file, 1, 1,
+                        "a UTF-8 byte-order mark begins the file: it becomes part of the first "
+                        "name and shifts its comment by three columns"});
+  long records = std::min<long>(loaded.bank.count, static_cast<long>(survey.lengths.size()));
+  for (long line = 1; line <= records; ++line) {
+    long length = survey.lengths[static_cast<size_t>(line - 1)];
+    if (length <= NameColumns) continue;
+    findings.push_back({Severity::Warning, file, line, NameColumns + 1,
+                        "the record is " + std::to_string(length) +
+                            " columns long: peltori reads " + std::to_string(NameColumns) +
+                            ", and a save drops the rest"});
+  }
+}
+
+// A record that stops the load is an error already.
+bool recordFails(const LoadedBank& loaded, long record) {
+  for (const ValueFailure& f : loaded.detail.valueFailures)
+    if (f.status.record == record) return true;
+  return false;
+}
+
+// Value records that end early: the items they lack read as 0, and a field
+// that the line end cuts reads as a different number; a save writes both
+// as they were read.
+void valueFileLosses(const LoadedBank& loaded, const std::string& file,
+                     std::vector<Finding>& findings) {
+  const FileSurvey& survey = loaded.values;
+  long records = std::min<long>(loaded.bank.count, static_cast<long>(survey.lengths.size()));
+  for (long line = 1; line <= records; ++line) {
+    long length = survey.lengths[static_cast<size_t>(line - 1)];
+    if (length >= ValueColumns || recordFails(loaded, line)) continue;
+    std::string material = MaterialWords(loaded.bank, static_cast<int>(line));
+    int cut = length % FieldColumns != 0 ? static_cast<int>(length / FieldColumns) + 1 : 0;
+    if (cut > 0)
+      findings.push_back({Severity::Warning, file, line, FieldColumns * (cut - 1) + 1,
+                          ItemWords(cut) + " of " + material +
+                              " is cut by the line end after column " + std::to_string(length) +
+                              ": it reads as a different number"});
+    int firstMissing = static_cast<int>((length + FieldColumns - 1) / FieldColumns) + 1;
+    if (firstMissing > ValuesPerMaterial) continue;
+    std::string items = firstMissing == ValuesPerMaterial
+                            ? "item " + std::to_string(firstMissing) + " reads"
+                            : "items " + std::to_string(firstMissing) + " to " +
+                                  std::to_string(ValuesPerMaterial) + " read";
+    findings.push_back({Severity::Warning, file, line, length + 1,
+                        "the record of " + material + " has " + std::to_string(length) + " of " +
+                            std::to_string(ValueColumns) + " columns: " + items + " as 0"});
+  }
+}
+
+}  // namespace
+
 std::vector<Finding> CheckBank(const LoadedBank& loaded, const std::string& prefix) {
   std::vector<Finding> findings = LoadFindings(loaded, prefix);
   const DataBank& bank = loaded.bank;
@@ -22,6 +86,9 @@ std::vector<Finding> CheckBank(const LoadedBank& loaded, const std::string& pref
       break;
     }
   }
+
+  nameFileLosses(loaded, names, findings);
+  valueFileLosses(loaded, values, findings);
 
   // Each value in the columns its item has in a record written by a save.
   for (int i = 1; i <= bank.count; ++i) {

@@ -141,6 +141,56 @@ TEST(PelbankCheck, ShowsNamesWithQuotesAndControlBytesEscaped) {
             "1 (line 1)\n");
 }
 
+// What a save would lose without a word: each warned at its place.
+TEST(PelbankCheck, WarnsOfWhatASaveWouldLose) {
+  std::string name = std::string("PINE") + std::string(19, ' ');
+  std::string comment = std::string("SOFT WOOD") + std::string(66, ' ');
+  std::string record = name + comment;  // 98 columns
+  std::string oak = std::string("OAK") + std::string(20, ' ') + comment;
+  std::string full;
+  for (int item = 0; item < 40; ++item) full += ".10000E+01";
+  struct Case {
+    const char* what;
+    std::string names;
+    std::string values;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"a byte-order mark", "\xEF\xBB\xBF" + record + "\r\n", full + "\r\n",
+       "PELNAM:1:1: warning: a UTF-8 byte-order mark begins the file: it becomes part of the first "
+       "name and shifts its comment by three columns\n"
+       "PELNAM:1:99: warning: the record is 101 columns long: peltori reads 98, and a save drops "
+       "the rest\n"},
+      {"a name record past column 98", record + "LOST\r\n" + oak + "\r\n",
+       full + "\r\n" + full + "\r\n",
+       "PELNAM:1:99: warning: the record is 102 columns long: peltori reads 98, and a save drops "
+       "the rest\n"},
+      {"a value record of whole fields", record + "\r\n", full.substr(0, 200) + "\r\n",
+       "PELDAT:1:201: warning: the record of material 1 \"PINE\" has 200 of 400 columns: items 21 "
+       "to 40 read as 0\n"},
+      {"a value field cut by the line end", record + "\r\n" + oak + "\r\n",
+       full + "\r\n" + full.substr(0, 395) + "\r\n",
+       "PELDAT:2:391: warning: item 40 of material 2 \"OAK\" is cut by the line end after column "
+       "395: it reads as a different number\n"},
+      {"a cut field and the items after it", record + "\r\n", full.substr(0, 25),
+       "PELDAT:1:21: warning: item 3 (VMOZZ) of material 1 \"PINE\" is cut by the line end after "
+       "column 25: it reads as a different number\n"
+       "PELDAT:1:26: warning: the record of material 1 \"PINE\" has 25 of 400 columns: items 4 to "
+       "40 read as 0\n"},
+      {"the same as a save writes them", record + "\r\n" + std::string(23, ' ') + "\r\n",
+       full + "\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("PELNAM", c.names);
+    dir.write("PELDAT", c.values);
+    RunResult r = RunPelbank({"check"}, dir.path());
+    EXPECT_EQ(r.out, c.report);
+    EXPECT_EQ(r.exitStatus, c.report.empty() ? 0 : 1);
+  }
+}
+
 // A bank file that is no regular file is an error of every command, found
 // before anything is read from it: a FIFO does not hold the command (one
 // that hung would be killed by the runner and fail).
