@@ -1,5 +1,11 @@
 #include "pelbank/bank_access.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <string_view>
+#include <thread>
+
 #include "pelbank/columns.h"
 #include "recio/failure_report.h"
 #include "recio/unit.h"
@@ -59,12 +65,57 @@ class Inspection : public LoadObserver {
   LoadDetail& detail_;
 };
 
-}  // namespace
+// A bank file as a save changes it: a save puts another file in its place
+// (another inode), and a change in place shows in the size or the time.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long modifiedSeconds = 0;
+  long modifiedNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
 
-std::string NameFileName() { return std::string(UnitFileName(BankFileNames{}.nameFile.view())); }
-std::string ValueFileName() { return std::string(UnitFileName(BankFileNames{}.valueFile.view())); }
+FileIdentity identityOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
 
-void LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles) {
+struct BankIdentity {
+  FileIdentity names, values;
+  bool operator==(const BankIdentity&) const = default;
+};
+
+BankIdentity identityOfBank(const std::string& directory) {
+  return {identityOf(PathInDirectory(directory, NameFileName())),
+          identityOf(PathInDirectory(directory, ValueFileName()))};
+}
+
+// Whether a save's own files stand beside the bank: the temporaries it
+// writes ("PELNAM.<id>.tmp", "PELDAT.<id>.tmp") and the second name it
+// gives the old PELNAM ("PELNAM.<id>.old"). They stand there through the
+// whole save, its two renames included, so a reader that finds none after
+// its reads, with both files as before, read no save's halves.
+bool saveFilesBeside(const std::string& directory) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    bool bankName =
+        name.starts_with(NameFileName() + ".") || name.starts_with(ValueFileName() + ".");
+    if (bankName && name.size() > 11 && (name.ends_with(".tmp") || name.ends_with(".old"))) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+void loadOnce(LoadedBank& loaded, const std::string& directory, bool surveyFiles) {
   Units units;
   BankFileNames names;
   names.directory = directory;
@@ -74,6 +125,33 @@ void LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles
   if (surveyFiles || loaded.notices.afterEndMark)
     loaded.names = SurveyFile(PathInDirectory(directory, NameFileName()));
   if (surveyFiles) loaded.values = SurveyFile(PathInDirectory(directory, ValueFileName()));
+}
+
+}  // namespace
+
+std::string NameFileName() { return std::string(UnitFileName(BankFileNames{}.nameFile.view())); }
+std::string ValueFileName() { return std::string(UnitFileName(BankFileNames{}.valueFile.view())); }
+
+bool LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles) {
+  // A save (of a peltori that is open, or of an import) may put new files
+  // in place while they are read: names of one save must not meet values
+  // of another. When either file is another one after the reads than
+  // before them, they are read again.
+  // A save that stands between its renames leaves both files as they are
+  // for a while: its files beside the bank tell of it. Such files that stay
+  // try after try, with the bank unchanged, are a save that died, which
+  // the next start of peltori puts right: the bank is read as it stands.
+  constexpr int Tries = 5;
+  for (int attempt = 1;; ++attempt) {
+    BankIdentity before = identityOfBank(directory);
+    loaded = LoadedBank{};
+    loadOnce(loaded, directory, surveyFiles);
+    bool saving = saveFilesBeside(directory);  // before the second look at the files
+    bool changed = identityOfBank(directory) != before;
+    if (!changed && (!saving || attempt == Tries)) return true;
+    if (attempt == Tries) return false;
+    std::this_thread::yield();  // let a save under way go on
+  }
 }
 
 bool FirstUnloadedMaterial(const LoadedBank& loaded, long& line, long& column) {

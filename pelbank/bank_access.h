@@ -43,8 +43,12 @@ struct LoadedBank {
 };
 
 // Loads PELNAM and PELDAT of `directory` (empty: the current one); with
-// `surveyFiles`, surveys both files as well.
-void LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles = false);
+// `surveyFiles`, surveys both files as well. The files are read again when
+// a save put new ones in place while they were read; false when that went
+// on try after try (BeingSaved), and `loaded` is then not to be used.
+bool LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles = false);
+
+inline constexpr const char* BeingSaved = "pelbank: the data bank is being saved; try again\n";
 
 // What the load found: an error for each record that would stop peltori's
 // load (or for the failure that did, when it is no record's), a warning for

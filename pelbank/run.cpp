@@ -128,11 +128,16 @@ bool enter(const std::vector<std::string>& positional, size_t dirIndex, Output& 
   return false;
 }
 
+int beingSaved(Output& io) {
+  io.err += BeingSaved;
+  return ExitFailed;
+}
+
 int runCheck(const Arguments& args, Output& io) {
   if (args.positional.size() > 1) return usageError(io, "check takes at most one directory");
   if (!enter(args.positional, 0, io)) return ExitFailed;
   LoadedBank loaded;
-  LoadBank(loaded, directoryOf(args.positional, 0), true);
+  if (!LoadBank(loaded, directoryOf(args.positional, 0), true)) return beingSaved(io);
   std::vector<Finding> findings = CheckBank(loaded, prefixOf(args.positional, 0));
   io.out += FormatFindings(findings);
   return CheckStatus(findings);
@@ -150,7 +155,7 @@ int runExport(const Arguments& args, Output& io) {
   if (args.positional.size() > 1) return usageError(io, "export takes at most one directory");
   if (!enter(args.positional, 0, io)) return ExitFailed;
   LoadedBank loaded;
-  LoadBank(loaded, directoryOf(args.positional, 0));
+  if (!LoadBank(loaded, directoryOf(args.positional, 0))) return beingSaved(io);
   std::vector<Finding> findings = bankFindings(loaded, prefixOf(args.positional, 0));
   io.err += FormatFindings(findings);
   if (HasErrors(findings)) return ExitFailed;
@@ -209,7 +214,7 @@ int runImport(const Arguments& args, Output& io) {
   BankFileNames names;
   names.directory = directoryOf(args.positional, 1);
   LoadedBank loaded;
-  LoadBank(loaded, names.directory);
+  if (!LoadBank(loaded, names.directory)) return beingSaved(io);
   std::vector<Finding> findings = bankFindings(loaded, prefix);
   long line = 0, column = 0;
   if (FirstUnloadedMaterial(loaded, line, column)) {

@@ -24,6 +24,12 @@
  *                       before it is made
  *   FAULT_DELAY_MS=ms   the chosen call first waits this long (then fails,
  *                       kills or is made)
+ *   FAULT_EVERY=1       every counted call of that kind from the n-th on
+ *                       is a chosen one
+ *   FAULT_RENEW=1       at a chosen open, before it is made, the file at
+ *                       its path is put anew as a save puts it: a copy of
+ *                       its bytes renamed over it, another file of the same
+ *                       content
  *   FAULT_COUNT_FILE=p  one line is appended to p for every counted call,
  *                       before it is made:
  *                         <index> <kind> <index of its kind> <path>
@@ -52,6 +58,8 @@ static long chosenAt = 0;
 static int failErrno = 0;
 static int killAtChosen = 0;
 static long delayMs = 0;
+static int everyFrom = 0;
+static int renewAtChosen = 0;
 static int countDirectory = 0;
 static const char* countFile = NULL;
 
@@ -146,6 +154,10 @@ __attribute__((constructor)) static void readSettings(void) {
   killAtChosen = killSetting && strcmp(killSetting, "1") == 0;
   const char* delay = getenv("FAULT_DELAY_MS");
   if (delay) delayMs = atol(delay);
+  const char* every = getenv("FAULT_EVERY");
+  everyFrom = every && strcmp(every, "1") == 0;
+  const char* renew = getenv("FAULT_RENEW");
+  renewAtChosen = renew && strcmp(renew, "1") == 0;
   const char* dir = getenv("FAULT_DIR");
   countDirectory = dir && strcmp(dir, "1") == 0;
   const char* file = getenv("FAULT_COUNT_FILE");
@@ -223,6 +235,32 @@ static void pause_ms(long ms) {
   }
 }
 
+/* Puts the file at `path` anew: its bytes copied to a new file, renamed
+ * over it. A missing file stays missing. */
+static void renew(const char* path) {
+  char copy[PATH_MAX];
+  if (!path || strlen(path) + 8 >= sizeof copy) return;
+  strcpy(copy, path);
+  strcat(copy, ".renew");
+  int saved = errno;
+  int from = real_open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (from >= 0) {
+    int to = real_open(copy, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    char block[65536];
+    ssize_t n;
+    while (to >= 0 && (n = read(from, block, sizeof block)) > 0) {
+      ssize_t ignored = real_write(to, block, (size_t)n);
+      (void)ignored;
+    }
+    if (to >= 0) {
+      real_close(to);
+      real_rename(copy, path);
+    }
+    real_close(from);
+  }
+  errno = saved;
+}
+
 /* Counts one call on a bank file. Returns the errno the call must fail with,
  * or 0 when it is to be made. */
 static int counted(int kind, const char* path) {
@@ -230,8 +268,9 @@ static int counted(int kind, const char* path) {
   long ofKind = ++kindCounted[kind];
   recordCall(kind, ofKind, path);
   long index = chosenKind == KAny ? totalCounted : chosenKind == kind ? ofKind : 0;
-  if (chosenAt <= 0 || index != chosenAt) return 0;
+  if (chosenAt <= 0 || index <= 0 || (everyFrom ? index < chosenAt : index != chosenAt)) return 0;
   if (delayMs > 0) pause_ms(delayMs);
+  if (renewAtChosen && kind == KOpen) renew(path);
   if (killAtChosen) kill(getpid(), SIGKILL);
   return failErrno;
 }

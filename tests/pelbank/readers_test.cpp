@@ -1,0 +1,135 @@
+// Readers never see a mixed pair: pelbank check and export take no lock,
+// and read the files again when a save put new ones in place while they
+// read; after a few tries they give up and say so.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pelbank/bank_access.h"
+#include "pelbank_runner.h"
+#include "support/temp_dir.h"
+
+namespace peltori::testing {
+namespace {
+
+// Every open of a bank file finds it put anew, as a save puts it, from the
+// `from`-th open on: one such open makes a reader read again; opens that
+// keep finding new files make it give up.
+std::vector<std::string> RenewedAtOpen(int from, bool every) {
+  std::vector<std::string> env{std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT, "FAULT_CALL=open",
+                               "FAULT_AT=" + std::to_string(from), "FAULT_RENEW=1"};
+  if (every) env.push_back("FAULT_EVERY=1");
+  return env;
+}
+
+TEST(PelbankReaders, ReadAgainWhenASaveCameBetweenAndGiveUpWhenSavesGoOn) {
+  TempDir dir;
+  const std::string names = Fixture("pelbank/PELNAM.two_materials");
+  const std::string values = Fixture("pelbank/PELDAT.two_materials");
+  dir.write("PELNAM", names);
+  dir.write("PELDAT", values);
+  const std::string exported = RunPelbank({"export"}, dir.path()).out;
+  ASSERT_NE(exported.find("PINE"), std::string::npos);
+
+  for (const char* command : {"check", "export"}) {
+    SCOPED_TRACE(command);
+    // Once, at the first open: the second reading finds the files as they stay.
+    RunResult r = RunPelbank({command}, dir.path(), {}, RenewedAtOpen(1, false));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, std::string(command) == "export" ? exported : "");
+    // At every open: the reader gives up, and says nothing of the bank.
+    r = RunPelbank({command}, dir.path(), {}, RenewedAtOpen(1, true));
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.err, "pelbank: the data bank is being saved; try again\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(dir.read("PELNAM"), names);
+  EXPECT_EQ(dir.read("PELDAT"), values);
+}
+
+// Exports during many real saves (pelbank import in a loop, each save
+// giving every material the comment "GEN k" and the density k): every
+// export shows one save's names with the same save's values, or gives up.
+TEST(PelbankReaders, ExportDuringManySavesNeverReadsAMixedPair) {
+  constexpr int Materials = 5;
+  constexpr int Saves = 1000;
+  constexpr int MostExports = 20000;
+  TempDir dir, tables;
+  for (int k = 1; k <= 9; ++k) {
+    std::string csv = "NAME,COMMENT,VMOZZ\n";
+    for (int m = 1; m <= Materials; ++m)
+      csv += "M" + std::to_string(m) + ",GEN " + std::to_string(k) + "," + std::to_string(k) + "\n";
+    tables.write("gen" + std::to_string(k) + ".csv", csv);
+  }
+  ASSERT_EQ(RunPelbank({"import", tables.pathOf("gen1.csv"), dir.path()}, tables.path()).exitStatus,
+            0);
+
+  pid_t saver = ::fork();
+  ASSERT_GE(saver, 0);
+  if (saver == 0) {
+    for (int i = 0; i < Saves; ++i) {
+      std::string table = tables.pathOf("gen" + std::to_string(i % 9 + 1) + ".csv");
+      pid_t child = ::fork();
+      if (child == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execl(PELBANK_BINARY, "pelbank", "import", table.c_str(), dir.path().c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+    }
+    ::_exit(0);
+  }
+
+  int exports = 0, refused = 0, mixed = 0, failed = 0;
+  bool saving = true;
+  while (saving && exports < MostExports) {
+    RunResult r = RunPelbank({"export", dir.path()}, tables.path());
+    ++exports;
+    if (r.exitStatus == 2 && r.err == "pelbank: the data bank is being saved; try again\n") {
+      ++refused;
+    } else if (r.exitStatus != 0 || !r.err.empty()) {
+      ++failed;
+      ADD_FAILURE() << r.err;
+    } else {
+      // One generation throughout: in every comment and every density.
+      size_t at = r.out.find("\"GEN ");
+      ASSERT_NE(at, std::string::npos) << r.out;
+      char k = r.out[at + 5];
+      std::string comment = std::string("\"GEN ") + k;
+      std::string density = std::string(",.00000E+00,.00000E+00,.") + k + "0000E+01,";
+      size_t rows = 0;
+      for (size_t line = r.out.find('\n') + 1; line < r.out.size();
+           line = r.out.find('\n', line) + 1) {
+        std::string row = r.out.substr(line, r.out.find('\n', line) - line);
+        ++rows;
+        if (row.find(comment) == std::string::npos || row.find(density) == std::string::npos)
+          ++mixed;
+      }
+      EXPECT_EQ(rows, size_t(Materials)) << r.out;
+    }
+    int status = 0;
+    saving = ::waitpid(saver, &status, WNOHANG) == 0;
+  }
+  if (saving) {
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+  }
+  RecordProperty("exports", exports);
+  RecordProperty("refused", refused);
+  std::printf("%d exports during %d saves: %d gave up (being saved), %d rows of mixed pairs\n",
+              exports, Saves, refused, mixed);
+  EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(failed, 0);
+}
+
+}  // namespace
+}  // namespace peltori::testing
