@@ -59,13 +59,14 @@ void valueFileLosses(const LoadedBank& loaded, const std::string& file,
                               ": it reads as a different number"});
     int firstMissing = static_cast<int>((length + FieldColumns - 1) / FieldColumns) + 1;
     if (firstMissing > ValuesPerMaterial) continue;
-    std::string items = firstMissing == ValuesPerMaterial
-                            ? "item " + std::to_string(firstMissing) + " reads"
-                            : "items " + std::to_string(firstMissing) + " to " +
-                                  std::to_string(ValuesPerMaterial) + " read";
-    findings.push_back({Severity::Warning, file, line, length + 1,
-                        "the record of " + material + " has " + std::to_string(length) + " of " +
-                            std::to_string(ValueColumns) + " columns: " + items + " as 0"});
+    std::string what = "the record of " + material;
+    what += " has " + std::to_string(length) + " of " + std::to_string(ValueColumns) + " columns: ";
+    if (firstMissing == ValuesPerMaterial)
+      what += "item " + std::to_string(firstMissing) + " reads as 0";
+    else
+      what += "items " + std::to_string(firstMissing) + " to " + std::to_string(ValuesPerMaterial) +
+              " read as 0";
+    findings.push_back({Severity::Warning, file, line, length + 1, what});
   }
 }
 
