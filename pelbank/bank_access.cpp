@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string_view>
 #include <thread>
 
@@ -141,7 +142,9 @@ bool LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles
   // for a while: its files beside the bank tell of it. Such files that stay
   // try after try, with the bank unchanged, are a save that died, which
   // the next start of peltori puts right: the bank is read as it stands.
-  constexpr int Tries = 5;
+  // Between tries the reader waits a little longer each time (1 ms, then
+  // 2, 4, ... 64 ms: 127 ms in all), for a save under way to end.
+  constexpr int Tries = 8;
   for (int attempt = 1;; ++attempt) {
     BankIdentity before = identityOfBank(directory);
     loaded = LoadedBank{};
@@ -150,7 +153,7 @@ bool LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles
     bool changed = identityOfBank(directory) != before;
     if (!changed && (!saving || attempt == Tries)) return true;
     if (attempt == Tries) return false;
-    std::this_thread::yield();  // let a save under way go on
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 << (attempt - 1)));
   }
 }
 

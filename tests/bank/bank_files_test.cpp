@@ -116,7 +116,7 @@ TEST_F(BankLoad, WhatACtrlZHides) {
     bool afterEndMark;
   };
   const std::string two = NameRecord("ALPHA", "") + NameRecord("BETA", "");
-  const std::string end = two + TerminatorRecord;
+  const std::string end = two + Terminator;
   const MarkCase cases[] = {
       {"a mark after the terminator, as DOS editors end a file", end + "\x1a", 2, false},
       {"only filler after the mark", end + "\x1a  \r\n\x1a\n\0\0 \r"s, 2, false},

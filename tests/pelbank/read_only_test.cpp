@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "pelbank_runner.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -30,11 +30,10 @@ class ReadOnlyBank : public ::testing::Test {
 
   RunResult run(const std::string& binary, const std::vector<std::string>& arguments,
                 std::string_view input = {}) {
-    if (!asRoot_) return RunBinaryWithArguments(binary, arguments, dir.path(), input);
-    std::vector<std::string> asNobody{"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                      binary};
-    asNobody.insert(asNobody.end(), arguments.begin(), arguments.end());
-    return RunBinaryWithArguments(Setpriv, asNobody, dir.path(), input);
+    std::vector<std::string> command{binary};
+    if (asRoot_) command = {Setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", binary};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProgram(command, dir.path(), input);
   }
 
   void expectUnchanged() {
@@ -52,7 +51,7 @@ class ReadOnlyBank : public ::testing::Test {
 TEST_F(ReadOnlyBank, PeltoriListsAndViewsIt) {
   // The pause, the list and its pause, View of material 1 and its pause;
   // then the input ends at the next list's pause.
-  RunResult r = run(PELTORI_BINARY, {}, "\n\nV\n1\n\n");
+  RunResult r = run(PeltoriBinary(), {}, "\n\nV\n1\n\n");
   EXPECT_EQ(r.exitStatus, 4) << r.err;
   EXPECT_NE(r.err.find("File=CON"), std::string::npos) << r.err;  // the end of the input
   EXPECT_NE(r.out.find("\n 1 PINE"), std::string::npos) << r.out << r.err;
@@ -61,10 +60,10 @@ TEST_F(ReadOnlyBank, PeltoriListsAndViewsIt) {
 }
 
 TEST_F(ReadOnlyBank, PelbankChecksAndExportsIt) {
-  RunResult r = run(PELBANK_BINARY, {"check"});
+  RunResult r = run(PelbankBinary(), {"check"});
   EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "");
-  r = run(PELBANK_BINARY, {"export"});
+  r = run(PelbankBinary(), {"export"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.out.find("PINE"), std::string::npos) << r.out;
   expectUnchanged();

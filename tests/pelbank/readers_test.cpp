@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "pelbank/bank_access.h"
-#include "pelbank_runner.h"
+#include "support/fault_injector.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -21,10 +22,10 @@ namespace {
 // `from`-th open on: one such open makes a reader read again; opens that
 // keep finding new files make it give up.
 std::vector<std::string> RenewedAtOpen(int from, bool every) {
-  std::vector<std::string> env{std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT, "FAULT_CALL=open",
-                               "FAULT_AT=" + std::to_string(from), "FAULT_RENEW=1"};
-  if (every) env.push_back("FAULT_EVERY=1");
-  return env;
+  std::vector<std::string> settings{"FAULT_CALL=open", "FAULT_AT=" + std::to_string(from),
+                                    "FAULT_RENEW=1"};
+  if (every) settings.push_back("FAULT_EVERY=1");
+  return WithFaultInjector(settings);
 }
 
 TEST(PelbankReaders, ReadAgainWhenASaveCameBetweenAndGiveUpWhenSavesGoOn) {
@@ -70,6 +71,7 @@ TEST(PelbankReaders, ExportDuringManySavesNeverReadsAMixedPair) {
   ASSERT_EQ(RunPelbank({"import", tables.pathOf("gen1.csv"), dir.path()}, tables.path()).exitStatus,
             0);
 
+  const std::string pelbank = PelbankBinary();
   pid_t saver = ::fork();
   ASSERT_GE(saver, 0);
   if (saver == 0) {
@@ -79,7 +81,7 @@ TEST(PelbankReaders, ExportDuringManySavesNeverReadsAMixedPair) {
       if (child == 0) {
         int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
-        ::execl(PELBANK_BINARY, "pelbank", "import", table.c_str(), dir.path().c_str(),
+        ::execl(pelbank.c_str(), "pelbank", "import", table.c_str(), dir.path().c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
       }
