@@ -55,6 +55,7 @@
 
 #include "recio/fields.h"
 #include "recio/line_reader.h"
+#include "recio/unit_internals.h"
 
 namespace peltori {
 
@@ -91,7 +92,7 @@ struct Decimal {
 // The characters of one call, one at a time, with the line they come from.
 class Scanner {
  public:
-  explicit Scanner(Unit& unit) : unit_(unit), lines_(unit.lines()) {}
+  explicit Scanner(Unit& unit) : unit_(unit), lines_(UnitInternals::lines(unit)) {}
 
   int current() const { return current_; }
   const IoStatus& stopStatus() const { return stop_; }
@@ -104,7 +105,7 @@ class Scanner {
     if (!inLine_) {
       IoFailure started = lines_.startRecord();
       if (started == IoFailure::EndOfInput) {
-        unit_.noteEndOfInput();
+        UnitInternals::noteEndOfInput(unit_);
         stop_ = unit_.status(IoFailure::EndOfInput);
         return false;
       }
@@ -303,12 +304,12 @@ bool readItems(Scanner& in, size_t count, const DestinationFor& destinationFor) 
 }  // namespace
 
 IoStatus FreeFormRead(Unit& unit, size_t count, const DestinationFor& destinationFor) {
-  IoStatus begun = unit.beginReadStatement();
+  IoStatus begun = UnitInternals::beginReadStatement(unit);
   if (!begun.ok()) return begun;
 
   Scanner in(unit);
   IoStatus result = readItems(in, count, destinationFor) ? IoStatus::success() : in.stopStatus();
-  if (unit.lines().dropRest() != IoFailure::None && result.ok())
+  if (UnitInternals::lines(unit).dropRest() != IoFailure::None && result.ok())
     result = unit.status(IoFailure::ReadFailure, in.taken());
   return result;
 }

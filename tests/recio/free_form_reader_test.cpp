@@ -15,6 +15,7 @@
 #include "recio/free_form_reader.h"
 #include "recio/io_status.h"
 #include "recio/unit.h"
+#include "recio/unit_internals.h"
 #include "support/memory_file.h"
 
 namespace peltori {
@@ -239,7 +240,8 @@ TEST(FreeFormRead, StoresValuesAndDropsTheRestOfTheLine) {
         EXPECT_EQ(reals[i], c.slots[i].after) << "destination " << i;
     }
 
-    EXPECT_FALSE(typed.unit.lines().inRecord()) << "the rest of the line is dropped by the call";
+    EXPECT_FALSE(UnitInternals::lines(typed.unit).inRecord())
+        << "the rest of the line is dropped by the call";
 
     double next = -1;
     IoStatus nextStatus = FreeFormRead(typed.unit, {Destination(&next)});
