@@ -9,6 +9,7 @@
 
 #include "recio/fields.h"
 #include "recio/unit_internals.h"
+#include "recio/write_all.h"
 
 namespace peltori {
 
@@ -24,19 +25,6 @@ constexpr size_t OutputBlock = 65536;
   std::fprintf(stderr, "record layout \"%.*s\": %s\n", static_cast<int>(format.layout().size()),
                format.layout().data(), what);
   std::abort();
-}
-
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 bool isConsoleName(std::string_view name) {
@@ -165,7 +153,7 @@ IoStatus UnitInternals::flushOutput(Unit& unit) {
       return unit.status(IoFailure::WriteFailure);
     }
   }
-  bool written = writeAll(unit.outFd_, pending.data(), pending.size());
+  bool written = WriteAll(unit.outFd_, pending);
   pending.clear();
   if (!written) return unit.status(IoFailure::WriteFailure);
   return IoStatus::success();
