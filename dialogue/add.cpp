@@ -11,8 +11,8 @@
 // file, so the material would be lost at the next start. A negative value
 // is refused too: the value file cannot hold one. A value read that fails
 // asks for the same item again; the line then shows what the read took in
-// full before failing (1.5x leaves 1.5). The end of input at a value ends
-// the program through the failure report.
+// full before failing (1.5x takes nothing: the item stays as it was). The
+// end of input at a value ends the program through the failure report.
 #include <cstdint>
 
 #include "bank/property_catalogue.h"

@@ -3,8 +3,8 @@
 // chosen item's present value, and reaches the work values only when the
 // item lies from 1 to PropertiesInUse and the value is not negative, so a
 // negative value never enters the bank. A read that fails keeps what it
-// read in full before failing (5,1.5x stores 1.5 into item 5) and writes no
-// message of its own.
+// read in full before failing (5,1.5x keeps the item number 5 and no
+// value) and writes no message of its own.
 //
 // An input without an item number (a line that begins with a comma) stands
 // for the item number last supplied since the sheet was shown, or for

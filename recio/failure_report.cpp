@@ -1,8 +1,9 @@
 #include "recio/failure_report.h"
 
 #include <unistd.h>
-#include <cerrno>
 #include <cstdlib>
+
+#include "recio/write_all.h"
 
 namespace peltori {
 
@@ -61,18 +62,8 @@ std::string FailureReportText(const IoStatus& status) {
 
 void FailureReport(Units& units, const IoStatus& status) {
   CloseAllUnits(units);
-  std::string text = FailureReportText(status);
-  const char* data = text.data();
-  size_t size = text.size();
-  while (size > 0) {
-    ssize_t n = ::write(STDERR_FILENO, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
+  // Nothing is left to tell a failure of this write to.
+  WriteAll(STDERR_FILENO, FailureReportText(status));
   std::_Exit(ExitAfterFailure);
 }
 

@@ -35,6 +35,20 @@ std::string compactField(std::string_view columns, int& taken, bool commaEnds) {
   return text;
 }
 
+// E w.d output as its rule reads: the value as 0.D1D2...Dd times ten to the
+// power e, rounded (roundedDigits), then laid out in the field
+// (layOutExponentField).
+
+// The most digits an E field shows; more is a fault of the layout.
+constexpr int MaxExponentDigits = 30;
+
+// 0.D1D2...Dd times ten to the power `exponent`, D1 not 0 unless the value
+// is 0.
+struct ExponentDigits {
+  char digits[MaxExponentDigits];
+  long exponent = 0;
+};
+
 // Powers of ten that a long double of 64 mantissa bits or more holds
 // exactly: 10^27 = 2^27 * 5^27, and 5^27 < 2^63.
 constexpr int ExactPowersOfTen = 27;
@@ -48,9 +62,8 @@ constexpr auto PowersOfTen = [] {
   return powers;
 }();
 
-// The first `digits` significant digits of `magnitude` (a normal double),
-// rounded half away from zero, and the power of ten of the first, when
-// long double arithmetic settles them beyond doubt; false otherwise.
+// The digits of `magnitude` (a normal double) when long double arithmetic
+// settles them beyond doubt; false otherwise.
 //
 // magnitude * 10^k, with 10^k exact, is one rounding away from the exact
 // product: off by at most 2^-64 of it, below 6e-11 for the nine digits or
@@ -58,7 +71,7 @@ constexpr auto PowersOfTen = [] {
 // 1e-9 of a half, it falls on the same side of the half as the exact one.
 // Near a whole number the two may lie on either side of it, but both round
 // to that whole number.
-bool roundedDigits(double magnitude, int digits, std::uint64_t& rounded, long& exponent) {
+bool scaledDigits(double magnitude, int digits, ExponentDigits& out) {
   if constexpr (std::numeric_limits<long double>::digits < 64) return false;
   if (digits > 9 || magnitude < DBL_MIN) return false;
   int binaryExponent = 0;
@@ -80,15 +93,93 @@ bool roundedDigits(double magnitude, int digits, std::uint64_t& rounded, long& e
     long double whole = std::floor(scaled);
     long double fraction = scaled - whole;
     if (std::fabs(fraction - 0.5L) < 1e-9L) return false;
-    rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
-    exponent = e;
+    auto rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
     if (rounded == static_cast<std::uint64_t>(PowersOfTen[static_cast<size_t>(digits)])) {
       rounded /= 10;  // .99999x carried into a new digit
-      ++exponent;
+      ++e;
     }
+    out.exponent = e;
+    for (int i = digits - 1; i >= 0; --i, rounded /= 10)
+      out.digits[i] = static_cast<char>('0' + rounded % 10);
     return true;
   }
   return false;
+}
+
+// The first `digits` significant digits of a magnitude that is not 0,
+// rounded half away from zero on its exact binary value: a half or more of
+// the last digit's unit rounds up.
+//
+// Long double arithmetic settles most values of everyday size at once
+// (scaledDigits). The others are written out in full: a double has at most
+// 767 significant digits, so at precision 770 to_chars rounds nothing and
+// the digit after the d-th decides alone.
+ExponentDigits roundedDigits(double magnitude, int digits) {
+  ExponentDigits out;
+  if (scaledDigits(magnitude, digits, out)) return out;
+  char text[800];
+  auto [end, ec] =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 770);
+  // text is D.DDDD...e±X: the first digit moves next to the others.
+  std::string_view form(text, static_cast<size_t>(end - text));
+  size_t ePos = form.find('e');
+  long scientificExponent = 0;
+  std::from_chars(form.data() + ePos + 1 + (form[ePos + 1] == '+'), end, scientificExponent);
+  out.exponent = scientificExponent + 1;
+  text[1] = text[0];
+  std::string_view significant(text + 1, ePos - 1);
+
+  std::copy_n(significant.begin(), digits, out.digits);
+  if (significant[static_cast<size_t>(digits)] >= '5') {
+    int i = digits - 1;
+    while (i >= 0 && out.digits[i] == '9') out.digits[i--] = '0';
+    if (i >= 0) {
+      ++out.digits[i];
+    } else {
+      out.digits[0] = '1';  // .99999x carried into a new digit
+      ++out.exponent;
+    }
+  }
+  return out;
+}
+
+// Sign, a 0 before the point when a column is free for it, the point, the
+// digits and the exponent part (E, sign and two digits; for an exponent of
+// three digits the sign and the digits without the letter), right-aligned
+// in `width` columns; asterisks when they do not fit.
+void layOutExponentField(std::string& record, int width, int digits, bool negative,
+                         const ExponentDigits& value) {
+  long e = value.exponent;
+  char sign = e < 0 ? '-' : '+';
+  long magnitude = e < 0 ? -e : e;
+  char exponentPart[4];
+  if (magnitude <= 99) {
+    exponentPart[0] = 'E';
+    exponentPart[1] = sign;
+  } else if (magnitude <= 999) {
+    exponentPart[0] = sign;
+    exponentPart[1] = static_cast<char>('0' + magnitude / 100);
+  } else {
+    appendAsterisks(record, width);
+    return;
+  }
+  exponentPart[2] = static_cast<char>('0' + magnitude / 10 % 10);
+  exponentPart[3] = static_cast<char>('0' + magnitude % 10);
+
+  int needed = (negative ? 1 : 0) + digits + 1 + 4;
+  if (needed > width) {
+    appendAsterisks(record, width);
+    return;
+  }
+  int free = width - needed;
+  bool leadingZero = free >= 1;
+  if (leadingZero) --free;
+  record.append(static_cast<size_t>(free), ' ');
+  if (negative) record.push_back('-');
+  if (leadingZero) record.push_back('0');
+  record.push_back('.');
+  record.append(value.digits, static_cast<size_t>(digits));
+  record.append(exponentPart, sizeof exponentPart);
 }
 
 }  // namespace
@@ -116,99 +207,18 @@ void writeIntegerField(std::string& record, int width, std::int32_t value) {
 }
 
 void writeExponentField(std::string& record, int width, int digits, double value) {
-  if (!std::isfinite(value) || digits < 1 || digits > 30) {
+  // A value that is no number has no digits to show.
+  if (!std::isfinite(value) || digits < 1 || digits > MaxExponentDigits) {
     appendAsterisks(record, width);
     return;
   }
-  bool negative = value < 0;
   double magnitude = std::fabs(value);
-
-  // The mantissa digits 0.D1D2...Dd and the exponent e.
-  char mantissa[32];
-  long exponent = 0;
-  std::uint64_t rounded = 0;
-  if (magnitude == 0) {
-    std::fill(mantissa, mantissa + digits, '0');
-  } else if (roundedDigits(magnitude, digits, rounded, exponent)) {
-    for (int i = digits - 1; i >= 0; --i, rounded /= 10)
-      mantissa[i] = static_cast<char>('0' + rounded % 10);
-  } else {
-    // The significant digits of the magnitude in scientific form with
-    // `precision` digits after the point, correctly rounded from the exact
-    // binary value, and the power of ten of the first one.
-    char text[800];
-    auto expand = [&](int precision) {
-      auto [end, ec] = std::to_chars(text, text + sizeof text, magnitude,
-                                     std::chars_format::scientific, precision);
-      // text is D.DDDD...e±X: the first digit moves next to the others.
-      std::string_view form(text, static_cast<size_t>(end - text));
-      size_t ePos = form.find('e');
-      long scientificExponent = 0;
-      std::from_chars(form.data() + ePos + 1 + (form[ePos + 1] == '+'), end, scientificExponent);
-      exponent = scientificExponent + 1;
-      text[1] = text[0];
-      return std::string_view(text + 1, ePos - 1);
-    };
-    // Rounding is decided by the digits after the d-th: a half or more of
-    // the d-th digit's unit rounds away from zero. Seventeen significant
-    // digits lie within half a unit of their last digit from the exact
-    // value, so they decide it alike unless the digits after the d-th read
-    // 5000... or 4999..., a half or next to it. Only then, or for more
-    // digits than that form holds, is the exact decimal expansion written
-    // out: a double has at most 767 significant digits, so at precision 770
-    // nothing is rounded and the digit after the d-th decides alone.
-    std::string_view significant;
-    if (digits <= 15) {
-      significant = expand(16);
-      std::string_view rest = significant.substr(static_cast<size_t>(digits));
-      bool nearHalf =
-          (rest[0] == '5' && rest.find_first_not_of('0', 1) == std::string_view::npos) ||
-          (rest[0] == '4' && rest.find_first_not_of('9', 1) == std::string_view::npos);
-      if (nearHalf) significant = {};
-    }
-    if (significant.empty()) significant = expand(770);
-    std::copy_n(significant.begin(), digits, mantissa);
-    if (significant[static_cast<size_t>(digits)] >= '5') {
-      int i = digits - 1;
-      while (i >= 0 && mantissa[i] == '9') mantissa[i--] = '0';
-      if (i >= 0) {
-        ++mantissa[i];
-      } else {
-        mantissa[0] = '1';  // .99999x carried into a new digit
-        ++exponent;
-      }
-    }
-  }
-
-  std::string exponentPart;
-  char sign = exponent < 0 ? '-' : '+';
-  long absExponent = exponent < 0 ? -exponent : exponent;
-  if (absExponent <= 99) {
-    exponentPart = {'E', sign, static_cast<char>('0' + absExponent / 10),
-                    static_cast<char>('0' + absExponent % 10)};
-  } else if (absExponent <= 999) {
-    exponentPart = {sign, static_cast<char>('0' + absExponent / 100),
-                    static_cast<char>('0' + absExponent / 10 % 10),
-                    static_cast<char>('0' + absExponent % 10)};
-  } else {
-    appendAsterisks(record, width);
-    return;
-  }
-
-  int needed = (negative ? 1 : 0) + digits + 1 + 4;
-  if (needed > width) {
-    appendAsterisks(record, width);
-    return;
-  }
-  int free = width - needed;
-  bool leadingZero = free >= 1;
-  if (leadingZero) --free;
-  record.append(static_cast<size_t>(free), ' ');
-  if (negative) record.push_back('-');
-  if (leadingZero) record.push_back('0');
-  record.push_back('.');
-  record.append(mantissa, static_cast<size_t>(digits));
-  record.append(exponentPart);
+  ExponentDigits shown;
+  if (magnitude == 0)
+    std::fill_n(shown.digits, digits, '0');  // exponent 0
+  else
+    shown = roundedDigits(magnitude, digits);
+  layOutExponentField(record, width, digits, value < 0, shown);
 }
 
 void readCharField(std::string_view columns, std::span<char> item) {

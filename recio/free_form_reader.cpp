@@ -32,14 +32,16 @@
 // - A real destination gets the nearest double. An integer destination takes
 //   points, fractions and exponents too, and the value is cut toward zero.
 //
-// A value is stored as soon as it is read and converted; only then is the
-// character after it checked, so 12abc stores 12 and fails. Any failure stops
-// the call with a positive status: destinations filled so far keep their new
-// values, the rest keep their old ones. A number that does not fit its
-// destination (beyond the range of a double, not zero but below the smallest
-// normal double, or outside the 32-bit integers once cut) is such a failure.
-// The destinations are asked for one at a time, just before a value is
-// stored into one; a null item asks for none.
+// A value is stored once it is read, the character after it is found to be
+// a separator, and it is converted: 12abc stores nothing and fails, and so
+// does 2*5x for every destination of its repeat. Any failure stops the call
+// with a positive status: destinations filled so far keep their new values,
+// the failing one and the rest keep their old ones (5,abc stores the 5). A
+// number that does not fit its destination (beyond the range of a double,
+// not zero but below the smallest normal double, or outside the 32-bit
+// integers once cut) is such a failure. The destinations are asked for one
+// at a time, just before a value is stored into one; a null item asks for
+// none.
 //
 // One call is one read statement of the unit. The rest of the current line
 // is dropped at the end of every call, whatever its outcome, so the next call
@@ -55,6 +57,7 @@
 
 #include "recio/fields.h"
 #include "recio/line_reader.h"
+#include "recio/unit_internals.h"
 
 namespace peltori {
 
@@ -91,7 +94,7 @@ struct Decimal {
 // The characters of one call, one at a time, with the line they come from.
 class Scanner {
  public:
-  explicit Scanner(Unit& unit) : unit_(unit), lines_(unit.lines()) {}
+  explicit Scanner(Unit& unit) : unit_(unit), lines_(UnitInternals::lines(unit)) {}
 
   int current() const { return current_; }
   const IoStatus& stopStatus() const { return stop_; }
@@ -104,7 +107,7 @@ class Scanner {
     if (!inLine_) {
       IoFailure started = lines_.startRecord();
       if (started == IoFailure::EndOfInput) {
-        unit_.noteEndOfInput();
+        UnitInternals::noteEndOfInput(unit_);
         stop_ = unit_.status(IoFailure::EndOfInput);
         return false;
       }
@@ -294,8 +297,11 @@ bool readItems(Scanner& in, size_t count, const DestinationFor& destinationFor) 
     } else if (!readNumber(in, number, false)) {
       return false;
     }
-    if (!store(in, number, destinationFor(index))) return false;
+    // A typo right after the digits (85O for 850) makes them no value: it
+    // is found before anything is stored, so the destination keeps its old
+    // value rather than the digits before the typo.
     if (!isSeparator(in.current())) return in.fail(IoFailure::InvalidCharacter);
+    if (!store(in, number, destinationFor(index))) return false;
   }
   return true;
 }
@@ -303,12 +309,12 @@ bool readItems(Scanner& in, size_t count, const DestinationFor& destinationFor) 
 }  // namespace
 
 IoStatus FreeFormRead(Unit& unit, size_t count, const DestinationFor& destinationFor) {
-  IoStatus begun = unit.beginReadStatement();
+  IoStatus begun = UnitInternals::beginReadStatement(unit);
   if (!begun.ok()) return begun;
 
   Scanner in(unit);
   IoStatus result = readItems(in, count, destinationFor) ? IoStatus::success() : in.stopStatus();
-  if (unit.lines().dropRest() != IoFailure::None && result.ok())
+  if (UnitInternals::lines(unit).dropRest() != IoFailure::None && result.ok())
     result = unit.status(IoFailure::ReadFailure, in.taken());
   return result;
 }

@@ -72,52 +72,18 @@ int LineReader::next() {
 }
 
 IoFailure LineReader::take(std::string& into, size_t count) {
-  while (count > 0 && inRecord_) {
-    // The run of plain characters that the block already holds.
-    size_t run = 0;
-    size_t limit = std::min(count, end_ - begin_);
-    while (run < limit) {
-      unsigned char byte = block_[begin_ + run];
-      if (byte == '\n' || byte == '\r' || byte == CtrlZ) break;
-      ++run;
-    }
-    into.append(reinterpret_cast<const char*>(block_.get() + begin_), run);
-    begin_ += run;
-    count -= run;
-    if (count == 0) break;
-    // A line end, a Ctrl-Z or the end of the block: one character the slow way.
+  for (; count > 0; --count) {
     int c = next();
     if (c == ReadError) return IoFailure::ReadFailure;
     if (c == EndOfRecord) break;
     into.push_back(static_cast<char>(c));
-    --count;
   }
   return IoFailure::None;
 }
 
 IoFailure LineReader::dropRest() {
-  while (inRecord_) {
-    // Stream past whole blocks without looking at each byte twice.
-    while (begin_ < end_) {
-      unsigned char byte = block_[begin_];
-      if (byte == '\n' || byte == '\r' || byte == CtrlZ) break;
-      ++begin_;
-    }
-    if (begin_ == end_ && !exhausted_) {
-      int byte = nextByte();
-      if (byte == ReadError) {
-        inRecord_ = false;
-        return IoFailure::ReadFailure;
-      }
-      if (byte == EndOfData) {
-        inRecord_ = false;
-        return IoFailure::None;
-      }
-      --begin_;
-      continue;
-    }
+  while (inRecord_)
     if (next() == ReadError) return IoFailure::ReadFailure;
-  }
   return IoFailure::None;
 }
 

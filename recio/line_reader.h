@@ -37,7 +37,7 @@ class LineReader {
 
   // Appends to `into` the next characters of the current record, `count` of
   // them or fewer when the record ends first: what `count` calls of next()
-  // would give, in one go. ReadFailure when the system refused the read.
+  // would give. ReadFailure when the system refused the read.
   IoFailure take(std::string& into, size_t count);
 
   // Passes over the rest of the current record and its line end.

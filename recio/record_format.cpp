@@ -122,6 +122,10 @@ class LayoutParser {
 }  // namespace
 
 RecordFormat::RecordFormat(std::string_view layout)
-    : layout_(layout), elements_(LayoutParser(layout).parseAll()) {}
+    : layout_(layout), elements_(LayoutParser(layout).parseAll()) {
+  for (const FormatElement& e : elements_) hasFields_ = hasFields_ || e.isField();
+}
+
+const FormatElement FormatScan::FormatAgain{ElementKind::RecordEnd};
 
 }  // namespace peltori

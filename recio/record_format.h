@@ -12,8 +12,16 @@
 // "E10.5:4" is E10.5 for a value that is not negative and E10.4 for a
 // negative one, which then fits the ten columns with its sign.
 // A malformed layout is a fault of the program, reported at once.
+//
+// FormatScan is the walk over a format that every statement makes, output
+// and input alike: elements from the left, a field for each item in turn;
+// once the items are exhausted the walk goes on through literals, skips and
+// record ends up to the next field or the end of the format; items left at
+// the end of a format that has fields start a new record and the format
+// again from its first element.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +56,50 @@ class RecordFormat {
 
   const std::vector<FormatElement>& elements() const { return elements_; }
   std::string_view layout() const { return layout_; }
+  bool hasFields() const { return hasFields_; }
 
  private:
   std::string layout_;
   std::vector<FormatElement> elements_;
+  bool hasFields_ = false;
+};
+
+// One statement's walk over `format` for `itemCount` items. next() gives the
+// elements to carry out in order, nullptr at the end of the walk. A field
+// takes the item numbered item() (0, 1, ...). The start of the format again
+// for the items left is given as a record end, which it is.
+class FormatScan {
+ public:
+  FormatScan(const RecordFormat& format, size_t itemCount)
+      : elements_(format.elements()), hasFields_(format.hasFields()), itemCount_(itemCount) {}
+
+  const FormatElement* next() {
+    if (element_ == elements_.size()) {
+      if (nextItem_ == itemCount_ || !hasFields_) return nullptr;
+      element_ = 0;
+      return &FormatAgain;
+    }
+    const FormatElement& e = elements_[element_];
+    if (e.isField()) {
+      if (nextItem_ == itemCount_) return nullptr;  // items exhausted: stop at the next field
+      item_ = nextItem_++;
+    }
+    ++element_;
+    return &e;
+  }
+
+  // The item of the field that next() gave last.
+  size_t item() const { return item_; }
+
+ private:
+  static const FormatElement FormatAgain;
+
+  const std::vector<FormatElement>& elements_;
+  bool hasFields_;
+  size_t itemCount_;
+  size_t element_ = 0;
+  size_t nextItem_ = 0;
+  size_t item_ = 0;
 };
 
 }  // namespace peltori

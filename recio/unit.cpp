@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "recio/fields.h"
+#include "recio/unit_internals.h"
+#include "recio/write_all.h"
 
 namespace peltori {
 
@@ -24,19 +26,6 @@ constexpr size_t OutputBlock = 65536;
   std::fprintf(stderr, "record layout \"%.*s\": %s\n", static_cast<int>(format.layout().size()),
                format.layout().data(), what);
   std::abort();
-}
-
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 bool isConsoleName(std::string_view name) {
@@ -108,82 +97,67 @@ IoStatus Unit::status(IoFailure kind, long position) const {
   return s;
 }
 
-IoStatus Unit::beginReadStatement() {
-  if (!open_) return status(IoFailure::ReadFailure);  // nothing to read from
-  if (flushFirst_ != nullptr && flushFirst_->isOpen()) {
-    IoStatus flushed = flushFirst_->flushOutput();
+IoStatus UnitInternals::beginReadStatement(Unit& unit) {
+  if (!unit.open_) return unit.status(IoFailure::ReadFailure);  // nothing to read from
+  Unit* screen = unit.flushFirst_;
+  if (screen != nullptr && screen->isOpen()) {
+    IoStatus flushed = flushOutput(*screen);
     if (!flushed.ok()) return flushed;
   }
-  ++records_;
-  lastWasWrite_ = false;
-  if (endOfInput_) return status(IoFailure::EndOfInput);
+  ++unit.records_;
+  unit.lastWasWrite_ = false;
+  if (unit.endOfInput_) return unit.status(IoFailure::EndOfInput);
   return IoStatus::success();
 }
 
-void Unit::beginWriteStatement() {
-  ++records_;
-  lastWasWrite_ = true;
+void UnitInternals::beginWriteStatement(Unit& unit) {
+  ++unit.records_;
+  unit.lastWasWrite_ = true;
 }
 
-IoStatus Unit::emitRecord(std::string_view record) {
-  if (console_) {
+IoStatus UnitInternals::emitRecord(Unit& unit, std::string_view record) {
+  std::string& pending = unit.pending_;
+  if (unit.console_) {
     // The first character moves to a new line; only a blank occurs.
-    pending_.push_back('\n');
-    if (!record.empty()) pending_.append(record.substr(1));
+    pending.push_back('\n');
+    if (!record.empty()) pending.append(record.substr(1));
     cursorOnLine = 1;
   } else {
-    pending_.append(record);
-    pending_.append("\r\n");
+    pending.append(record);
+    pending.append("\r\n");
   }
-  if (pending_.size() >= OutputBlock) return flushOutput();
+  if (pending.size() >= OutputBlock) return flushOutput(unit);
   return IoStatus::success();
 }
 
-IoStatus Unit::flushOutput() {
-  if (pending_.empty()) return IoStatus::success();
-  if (!console_ && reader_ != nullptr) {
+IoStatus UnitInternals::flushOutput(Unit& unit) {
+  std::string& pending = unit.pending_;
+  if (pending.empty()) return IoStatus::success();
+  if (!unit.console_ && unit.reader_ != nullptr) {
     // Records read from the file before this write end where the reads
     // stopped, not where the system's position stands after the block read
     // ahead: the write begins (and the cut is made) right after them.
     size_t readAhead = 0;
-    bool stopped = reader_->stopReading(readAhead) == IoFailure::None;
+    bool stopped = unit.reader_->stopReading(readAhead) == IoFailure::None;
     if (!stopped ||
-        (readAhead > 0 && ::lseek(outFd_, -static_cast<off_t>(readAhead), SEEK_CUR) < 0)) {
-      pending_.clear();
-      return status(IoFailure::WriteFailure);
+        (readAhead > 0 && ::lseek(unit.outFd_, -static_cast<off_t>(readAhead), SEEK_CUR) < 0)) {
+      pending.clear();
+      return unit.status(IoFailure::WriteFailure);
     }
   }
-  if (cutPending_) {
+  if (unit.cutPending_) {
     // The first write of a file opened on old contents cuts them off here.
-    cutPending_ = false;
-    off_t at = ::lseek(outFd_, 0, SEEK_CUR);
-    if (at < 0 || ::ftruncate(outFd_, at) != 0) {
-      pending_.clear();
-      return status(IoFailure::WriteFailure);
+    unit.cutPending_ = false;
+    off_t at = ::lseek(unit.outFd_, 0, SEEK_CUR);
+    if (at < 0 || ::ftruncate(unit.outFd_, at) != 0) {
+      pending.clear();
+      return unit.status(IoFailure::WriteFailure);
     }
   }
-  bool written = writeAll(outFd_, pending_.data(), pending_.size());
-  pending_.clear();
-  if (!written) return status(IoFailure::WriteFailure);
+  bool written = WriteAll(unit.outFd_, pending);
+  pending.clear();
+  if (!written) return unit.status(IoFailure::WriteFailure);
   return IoStatus::success();
-}
-
-IoStatus Unit::release(CloseMode mode) {
-  if (!open_) return IoStatus::success();
-  if (console_ && lastWasWrite_) {
-    pending_.push_back('\n');  // end the screen's last line
-  }
-  bool endedScreenLine = console_ && lastWasWrite_;
-  IoStatus result = flushOutput();
-  if (endedScreenLine) cursorOnLine = 0;
-  if (ownsFd_) {
-    if (result.ok() && mode == CloseMode::SyncToDisk && ::fsync(outFd_) != 0)
-      result = status(IoFailure::WriteFailure);
-    if (::close(outFd_) != 0 && result.ok()) result = status(IoFailure::CloseFailure);
-  }
-  open_ = false;
-  reader_.reset();
-  return result;
 }
 
 std::string PathInDirectory(std::string_view directory, std::string_view fileName) {
@@ -249,12 +223,26 @@ IoStatus RegularOrMissing(const Unit& unit, std::string_view name, std::string_v
 IoStatus DataAfterEndMark(Unit& unit, bool& found) {
   found = false;
   if (!unit.isOpen() || unit.isConsole()) return IoStatus::success();
-  if (unit.lines().dataAfterMark(found) != IoFailure::None)
+  if (UnitInternals::lines(unit).dataAfterMark(found) != IoFailure::None)
     return unit.status(IoFailure::ReadFailure);
   return IoStatus::success();
 }
 
-IoStatus CloseUnit(Unit& unit, CloseMode mode) { return unit.release(mode); }
+IoStatus CloseUnit(Unit& unit, CloseMode mode) {
+  if (!unit.open_) return IoStatus::success();
+  bool endsScreenLine = unit.console_ && unit.lastWasWrite_;
+  if (endsScreenLine) unit.pending_.push_back('\n');  // end the screen's last line
+  IoStatus result = UnitInternals::flushOutput(unit);
+  if (endsScreenLine) cursorOnLine = 0;
+  if (unit.ownsFd_) {
+    if (result.ok() && mode == CloseMode::SyncToDisk && ::fsync(unit.outFd_) != 0)
+      result = unit.status(IoFailure::WriteFailure);
+    if (::close(unit.outFd_) != 0 && result.ok()) result = unit.status(IoFailure::CloseFailure);
+  }
+  unit.open_ = false;
+  unit.reader_.reset();
+  return result;
+}
 
 IoStatus CloseAllUnits(Units& units) {
   IoStatus first = IoStatus::success();
@@ -266,64 +254,48 @@ IoStatus CloseAllUnits(Units& units) {
 }
 
 IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const Item> items) {
-  const auto& elements = format.elements();
   // A closed unit has no file: its old descriptor may name another one now.
   if (!unit.isOpen()) return unit.status(IoFailure::WriteFailure);
-  unit.beginWriteStatement();
-  std::string& record = unit.recordBuffer();
+  UnitInternals::beginWriteStatement(unit);
+  std::string& record = UnitInternals::recordBuffer(unit);
   record.clear();
   size_t column = 0;  // where the next character goes; skips move it ahead
-  size_t next = 0;
-  size_t element = 0;
   IoStatus result = IoStatus::success();
 
   auto padToColumn = [&] {
     if (column > record.size()) record.append(column - record.size(), ' ');
   };
   auto endRecord = [&] {
-    IoStatus s = unit.emitRecord(record);
+    IoStatus s = UnitInternals::emitRecord(unit, record);
     if (result.ok() && !s.ok()) result = s;
     record.clear();
     column = 0;
   };
 
-  bool anyField = false;
-  for (const auto& e : elements) anyField = anyField || e.isField();
-
-  for (;;) {
-    if (element == elements.size()) {
-      // More items than fields: a new record from the start of the layout.
-      if (next < items.size() && anyField) {
-        endRecord();
-        element = 0;
-        continue;
-      }
-      break;
-    }
-    const FormatElement& e = elements[element];
-    if (e.isField() && next == items.size()) break;  // items exhausted: stop at the next field
-    switch (e.kind) {
+  FormatScan scan(format, items.size());
+  while (const FormatElement* e = scan.next()) {
+    switch (e->kind) {
       case ElementKind::Literal:
         padToColumn();
-        record.append(e.text);
+        record.append(e->text);
         column = record.size();
         break;
       case ElementKind::Skip:
-        column += static_cast<size_t>(e.width);  // blanks only if a character follows
+        column += static_cast<size_t>(e->width);  // blanks only if a character follows
         break;
       case ElementKind::RecordEnd: endRecord(); break;
       case ElementKind::CharField:
       case ElementKind::IntField:
       case ElementKind::ExpField: {
-        const Item& item = items[next++];
+        const Item& item = items[scan.item()];
         padToColumn();
-        if (e.kind == ElementKind::CharField && item.kind == Item::Kind::Chars)
-          writeCharField(record, e.width, item.chars);
-        else if (e.kind == ElementKind::IntField && item.kind == Item::Kind::Integer)
-          writeIntegerField(record, e.width, item.integer);
-        else if (e.kind == ElementKind::ExpField && item.kind == Item::Kind::Real)
-          writeExponentField(record, e.width,
-                             item.real < 0 && e.negativeDigits > 0 ? e.negativeDigits : e.digits,
+        if (e->kind == ElementKind::CharField && item.kind == Item::Kind::Chars)
+          writeCharField(record, e->width, item.chars);
+        else if (e->kind == ElementKind::IntField && item.kind == Item::Kind::Integer)
+          writeIntegerField(record, e->width, item.integer);
+        else if (e->kind == ElementKind::ExpField && item.kind == Item::Kind::Real)
+          writeExponentField(record, e->width,
+                             item.real < 0 && e->negativeDigits > 0 ? e->negativeDigits : e->digits,
                              item.real);
         else
           programFault("item does not suit its field", format);
@@ -331,7 +303,6 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
         break;
       }
     }
-    ++element;
   }
   endRecord();
   return result;
@@ -339,18 +310,18 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
 
 IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
                      std::span<const Destination> destinations) {
-  const auto& elements = format.elements();
-  IoStatus begun = unit.beginReadStatement();
+  IoStatus begun = UnitInternals::beginReadStatement(unit);
   if (!begun.ok()) return begun;
-  LineReader& lines = unit.lines();
+  LineReader& lines = UnitInternals::lines(unit);
 
-  std::string& taken = unit.recordBuffer();  // the columns of the current record taken so far
+  // The columns of the current record taken so far.
+  std::string& taken = UnitInternals::recordBuffer(unit);
   size_t column = 0;
   auto startRecord = [&]() -> IoStatus {
     IoFailure started = lines.startRecord();
     taken.clear();
     column = 0;
-    if (started == IoFailure::EndOfInput) unit.noteEndOfInput();
+    if (started == IoFailure::EndOfInput) UnitInternals::noteEndOfInput(unit);
     if (started != IoFailure::None) return unit.status(started);
     return IoStatus::success();
   };
@@ -363,26 +334,11 @@ IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
   IoStatus started = startRecord();
   if (!started.ok()) return started;
 
-  bool anyField = false;
-  for (const auto& e : elements) anyField = anyField || e.isField();
-
-  size_t next = 0;
-  size_t element = 0;
-  for (;;) {
-    if (element == elements.size()) {
-      if (next < destinations.size() && anyField) {
-        IoStatus s = startRecord();
-        if (!s.ok()) return s;
-        element = 0;
-        continue;
-      }
-      break;
-    }
-    const FormatElement& e = elements[element];
-    if (e.isField() && next == destinations.size()) break;
-    switch (e.kind) {
+  FormatScan scan(format, destinations.size());
+  while (const FormatElement* e = scan.next()) {
+    switch (e->kind) {
       case ElementKind::Literal: break;
-      case ElementKind::Skip: column += static_cast<size_t>(e.width); break;
+      case ElementKind::Skip: column += static_cast<size_t>(e->width); break;
       case ElementKind::RecordEnd: {
         IoStatus s = startRecord();
         if (!s.ok()) return s;
@@ -391,33 +347,32 @@ IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
       case ElementKind::CharField:
       case ElementKind::IntField:
       case ElementKind::ExpField: {
-        const Destination& d = destinations[next++];
-        size_t width = static_cast<size_t>(e.width);
+        const Destination& d = destinations[scan.item()];
+        size_t width = static_cast<size_t>(e->width);
         if (taken.size() < column + width &&
             lines.take(taken, column + width - taken.size()) != IoFailure::None)
           return unit.status(IoFailure::ReadFailure);
         // Columns past the end of the line read as blanks.
         if (taken.size() < column + width) taken.resize(column + width, ' ');
         std::string_view columns = std::string_view(taken).substr(column, width);
-        FieldRead read{IoFailure::None, e.width};
-        if (e.kind == ElementKind::CharField && d.kind == Destination::Kind::Chars)
+        FieldRead read{IoFailure::None, e->width};
+        if (e->kind == ElementKind::CharField && d.kind == Destination::Kind::Chars)
           readCharField(columns, d.chars);
-        else if (e.kind == ElementKind::IntField && d.kind == Destination::Kind::Integer)
+        else if (e->kind == ElementKind::IntField && d.kind == Destination::Kind::Integer)
           read = readIntegerField(columns, *d.integer);
-        else if (e.kind == ElementKind::ExpField && d.kind == Destination::Kind::Real)
-          read = readExponentField(columns, e.digits, *d.real);
+        else if (e->kind == ElementKind::ExpField && d.kind == Destination::Kind::Real)
+          read = readExponentField(columns, e->digits, *d.real);
         else
           programFault("destination does not suit its field", format);
         if (read.failure != IoFailure::None) {
           IoStatus failed = unit.status(read.failure, static_cast<long>(column + width));
-          failed.field = static_cast<int>(next);
+          failed.field = static_cast<int>(scan.item()) + 1;  // counted from 1
           return finish(failed);
         }
         column += static_cast<size_t>(read.taken);
         break;
       }
     }
-    ++element;
   }
   return finish(IoStatus::success());
 }

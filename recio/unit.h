@@ -95,25 +95,15 @@ class Unit {
   // now on. `cutAtFirstWrite` is false for a file that was just created.
   void bindFile(std::string_view fileName, int fd, bool cutAtFirstWrite);
 
-  // For the readers of this layer: one read statement begins (the screen is
-  // brought up to date, the statement counted, a lasting end of input
-  // reported); the unit's lines; a status naming this unit.
-  IoStatus beginReadStatement();
-  LineReader& lines() { return *reader_; }
+  // A status naming this unit.
   IoStatus status(IoFailure kind, long position = 0) const;
-  void noteEndOfInput() { endOfInput_ = true; }
-
-  // For the writers of this layer.
-  void beginWriteStatement();
-  IoStatus emitRecord(std::string_view record);
-  IoStatus flushOutput();
-  IoStatus release(CloseMode mode);
-
-  // Room for the record that a statement builds or takes, kept from one
-  // statement to the next so that a record costs no allocation of its own.
-  std::string& recordBuffer() { return record_; }
 
  private:
+  // The statements of this layer reach the rest through UnitInternals
+  // (recio/unit_internals.h).
+  friend struct UnitInternals;
+  friend IoStatus CloseUnit(Unit& unit, CloseMode mode);
+
   int number_;
   std::string fileName_;
   bool open_ = false;
@@ -126,6 +116,8 @@ class Unit {
   bool endOfInput_ = false;
   long records_ = 0;
   std::string pending_;  // output not yet handed to the system
+  // Room for the record that a statement builds or takes, kept from one
+  // statement to the next so that a record costs no allocation of its own.
   std::string record_;
   std::unique_ptr<LineReader> reader_;
   Unit* flushFirst_ = nullptr;

@@ -197,8 +197,10 @@ TEST(Add, ValueInput) {
   const std::string z = Zero, f15 = ".15000E+01";
   const std::vector<Case> cases = {
       {"1.5\n", {"Q", f15}, f15},
-      {"1.5x\n/\n", {"Q", f15, "Q", f15}, f15},  // 1.5 taken before the failure
-      {"1.5x\n7\n", {"Q", f15, "Q", ".70000E+01"}, ".70000E+01"},
+      // A typo after the number: nothing stored, the question again.
+      {"1.5x\n/\n", {"Q", z, "Q", z}, z},
+      {"1.5x\n7\n", {"Q", z, "Q", ".70000E+01"}, ".70000E+01"},
+      {"12abc\n/\n", {"Q", z, "Q", z}, z},
       {"abc\n/\n", {"Q", z, "Q", z}, z},
       {"/\n", {"Q", z}, z},  // a slash leaves zero
       {",\n", {"Q", z}, z},
@@ -212,7 +214,7 @@ TEST(Add, ValueInput) {
       {"-0\n", {"Q", z}, z},
       {"1E400\n1.5\n", {"Q", z, "Q", f15}, f15},
       {"1E-400\n/\n", {"Q", z, "Q", z}, z},
-      {"1.5.3\n/\n", {"Q", f15, "Q", f15}, f15},
+      {"1.5.3\n/\n", {"Q", z, "Q", z}, z},
       {"Y\n/\n", {"Q", z, "Q", z}, z},
   };
   for (const Case& c : cases) {

@@ -64,7 +64,8 @@ TEST(Change, ChoosingTheMaterial) {
       {"fraction cut to zero", {}, {"0.5", "3"}, 2, 3},
       {"letters", {}, {"abc", "2"}, 2, 2},
       {"empty lines are waited past", {}, {"", "", "4"}, 1, 4},
-      {"a number read before the read failed", {}, {"3x", "/"}, 2, 3},
+      // 3x stores nothing: the slash then leaves the number out of the bank.
+      {"a typo after a number", {}, {"3x", "/", "4"}, 3, 4},
       {"a slash before any number", {}, {"/", "4"}, 2, 4},
       {"a comma before any number", {}, {",", "4"}, 2, 4},
       {"a slash after View showed 2", {"V", "2", "", "", ""}, {"/"}, 1, 2},

@@ -94,8 +94,15 @@ TEST(CorrectionLoop, Pairs) {
       {"3,1.5\n3,-2\n0,0\n", "PXP", {{3, f15}}},
       {"3,-0\n0,0\n", "P", {{3, Zero}}},
       {"3,abc\n0,0\n", "PP", {}},
-      {"5,1.5x\n0,0\n", "PP", {{5, f15}}},  // taken before the failure
-      {"3,-2.5x\n0,0\n", "PP", {}},         // a failure: no refusal, nothing kept
+      // A value with a typo after it is not stored; the item number before
+      // it is, and stands in for the next missing one.
+      {"5,1.5x\n0,0\n", "PP", {}},
+      {"3,85O\n0,0\n", "PP", {}},
+      {"17 7OO\n0,0\n", "PP", {}},
+      {"3,85O\n,2.5\n0,0\n", "PP", {{3, ".25000E+01"}}},
+      {"5,abc\n,2.5\n0,0\n", "PP", {{5, ".25000E+01"}}},
+      {"3,1.5\n3,85O\n0,0\n", "PP", {{3, f15}}},
+      {"3,-2.5x\n0,0\n", "PP", {}},  // a failure: no refusal, nothing kept
       {"25,1.5x\n0,0\n", "PP", {}},
       {"abc\n0,0\n", "PP", {}},
       {"0,abc\n0,0\n", "PP", {}},

@@ -506,7 +506,8 @@ class FreeForm:
 
     def read(self, kinds, store):
         """kinds: 'int' or 'real' per destination; store(k, value) gets each
-        value the moment it is read. Returns 'ok', 'fail' or 'eof'."""
+        value once it is read and a separator follows it. Returns 'ok',
+        'fail' or 'eof'."""
         self.con.count += 1
         if self.con.eof:
             return "eof"
@@ -543,14 +544,15 @@ class FreeForm:
                         if not self._starts_number():
                             return "fail"
                         repeat_value = self._number()
-                        store(k, self.convert(repeat_value, dest_kind))
+                        # A typo after the value: nothing of it is stored.
                         if not self._is_separator():
                             return "fail"
+                        store(k, self.convert(repeat_value, dest_kind))
                         continue
                 value = self._number()
-                store(k, self.convert(value, dest_kind))
                 if not self._is_separator():
                     return "fail"
+                store(k, self.convert(value, dest_kind))
             return "ok"
         except EndOfInput:
             return "eof"

@@ -24,7 +24,37 @@ IoStatus statusOf(IoFailure kind, std::string file, int unit, long record, long 
   return s;
 }
 
-std::string text(IoFailure kind) { return std::string(FailureText(kind)); }
+// The text of each kind of failure and the unit line it takes, as the
+// report shows them: written out here, not taken from the program.
+struct PinnedFailure {
+  IoFailure kind;
+  const char* text;
+  UnitLine line;
+};
+// clang-format off
+const PinnedFailure PinnedFailures[] = {
+    {IoFailure::EndOfInput, "End of input encountered", UnitLine::RecordPosition},
+    {IoFailure::InvalidCharacter, "Invalid character in numeric field", UnitLine::RecordPosition},
+    {IoFailure::ReadFailure, "Read failure reported by the system", UnitLine::RecordPosition},
+    {IoFailure::WriteFailure, "Write failure reported by the system (disk full?)", UnitLine::RecordPosition},
+    {IoFailure::CloseFailure, "Close failure reported by the system", UnitLine::FileAndUnit},
+    {IoFailure::CannotCreate, "Cannot open or create the file", UnitLine::FileAndUnit},
+    {IoFailure::FileNotFound, "File not found", UnitLine::FileAndUnit},
+    {IoFailure::CannotReplace, "Cannot put the new file in place of the old", UnitLine::FileAndUnit},
+    {IoFailure::NotRegularFile, "Not a regular file", UnitLine::FileAndUnit},
+    {IoFailure::TooManyFiles, "Too many files open", UnitLine::None},
+    {IoFailure::ArithmeticOverflow, "Arithmetic overflow: number too large", UnitLine::None},
+    {IoFailure::ArithmeticUnderflow, "Arithmetic underflow: number too small", UnitLine::None},
+    {IoFailure::InvalidOperation, "Invalid arithmetic operation", UnitLine::None},
+};
+// clang-format on
+
+std::string text(IoFailure kind) {
+  for (const auto& pinned : PinnedFailures)
+    if (pinned.kind == kind) return pinned.text;
+  ADD_FAILURE() << "no pinned text for failure " << static_cast<int>(kind);
+  return {};
+}
 
 TEST(FailureReportText, ReadsAndWritesNameTheRecordAndPositionOnALineOfTheirOwn) {
   EXPECT_EQ(FailureReportText(statusOf(IoFailure::EndOfInput, "CON", 5, 1, 0)),
@@ -57,32 +87,12 @@ TEST(FailureReportText, ArithmeticFailuresShowNoUnit) {
 }
 
 TEST(FailureReportText, EachKindHasItsOwnTextAndUnitLine) {
-  struct Row {
-    IoFailure kind;
-    UnitLine line;
-  };
-  const Row rows[] = {
-      {IoFailure::EndOfInput, UnitLine::RecordPosition},
-      {IoFailure::InvalidCharacter, UnitLine::RecordPosition},
-      {IoFailure::ReadFailure, UnitLine::RecordPosition},
-      {IoFailure::WriteFailure, UnitLine::RecordPosition},
-      {IoFailure::CloseFailure, UnitLine::FileAndUnit},
-      {IoFailure::CannotCreate, UnitLine::FileAndUnit},
-      {IoFailure::FileNotFound, UnitLine::FileAndUnit},
-      {IoFailure::CannotReplace, UnitLine::FileAndUnit},
-      {IoFailure::NotRegularFile, UnitLine::FileAndUnit},
-      {IoFailure::TooManyFiles, UnitLine::None},
-      {IoFailure::ArithmeticOverflow, UnitLine::None},
-      {IoFailure::ArithmeticUnderflow, UnitLine::None},
-      {IoFailure::InvalidOperation, UnitLine::None},
-  };
   std::set<std::string> texts;
-  for (const auto& row : rows) {
-    EXPECT_EQ(unitLineOf(row.kind), row.line) << static_cast<int>(row.kind);
-    std::string t = text(row.kind);
-    EXPECT_FALSE(t.empty());
-    EXPECT_EQ(t.find_first_of("\r\n"), std::string::npos) << t;
-    EXPECT_TRUE(texts.insert(t).second) << "shared text: " << t;
+  for (const auto& pinned : PinnedFailures) {
+    SCOPED_TRACE(pinned.text);
+    EXPECT_EQ(FailureText(pinned.kind), pinned.text);
+    EXPECT_EQ(unitLineOf(pinned.kind), pinned.line);
+    EXPECT_TRUE(texts.insert(pinned.text).second) << "shared text";
   }
 }
 

@@ -15,6 +15,7 @@
 #include "recio/free_form_reader.h"
 #include "recio/io_status.h"
 #include "recio/unit.h"
+#include "recio/unit_internals.h"
 #include "support/memory_file.h"
 
 namespace peltori {
@@ -125,10 +126,10 @@ const Case Cases[] = {
     {"31 digits and no asterisk are too long a number", Digits30 + "1 5\n9\n", {I(4, 4), R(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
     {"signed repeated value, cut for the integer", "2*-1.55E1\n9\n", {R(0, -15.5), I(0, -15)},
      Outcome::Ok, Outcome::Ok, 9},
-    {"digits then a point are no count", "12.5*3\n9\n", {R(0, 12.5)}, Outcome::Failed, Outcome::Ok, 9},
+    {"digits then a point are no count", "12.5*3\n9\n", {R(0, 0)}, Outcome::Failed, Outcome::Ok, 9},
     {"a repeated value too large for the integer", "2*3E9\n9\n", {R(0, 3e9), I(1, 1)},
      Outcome::Failed, Outcome::Ok, 9},
-    {"junk after a repeated value", "2*5x\n9\n", {I(0, 5), I(1, 1)}, Outcome::Failed, Outcome::Ok, 9},
+    {"junk after a repeated value stores it nowhere", "2*5x\n9\n", {I(0, 0), I(1, 1)}, Outcome::Failed, Outcome::Ok, 9},
     {"asterisk twice", "2**5\n9\n", {I(1, 1), I(1, 1)}, Outcome::Failed, Outcome::Ok, 9},
 
     // Number syntax.
@@ -161,10 +162,15 @@ const Case Cases[] = {
     {"a letter", "abc\n9\n", {I(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
     {"Y", "Y\n9\n", {I(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
     {"semicolon", ";\n9\n", {I(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
-    {"junk after a value is found after storing it", "12abc\n9\n", {I(4, 12)}, Outcome::Failed,
+    {"junk after a value stores nothing", "12abc\n9\n", {I(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
+    {"a letter right after an integer", "3x\n9\n", {I(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
+    {"a typo after the second value keeps the first", "3,85O\n9\n", {I(0, 3), R(2, 2)},
+     Outcome::Failed, Outcome::Ok, 9},
+    {"the same after a blank", "17 7OO\n9\n", {I(0, 17), R(2, 2)}, Outcome::Failed, Outcome::Ok, 9},
+    {"a typo after a number too large is a typo", "1E400x\n9\n", {R(2, 2)}, Outcome::Failed,
      Outcome::Ok, 9},
-    {"second point", "1.5.3\n9\n", {R(4, 1.5)}, Outcome::Failed, Outcome::Ok, 9},
-    {"semicolon after a value", "3;4\n9\n", {I(4, 3), I(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
+    {"second point", "1.5.3\n9\n", {R(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
+    {"semicolon after a value", "3;4\n9\n", {I(4, 4), I(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
     {"earlier destinations keep their values", "5,abc\n9\n", {I(0, 5), R(2, 2)}, Outcome::Failed,
      Outcome::Ok, 9},
     {"sign alone", "-\n9\n", {R(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
@@ -175,7 +181,7 @@ const Case Cases[] = {
     {"exponent sign without digits", "1E+\n9\n", {R(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
     {"blank inside an exponent", "1E 5\n9\n", {R(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
     {"trailing sign", "2-\n9\n", {R(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
-    {"junk after an exponent", "1E5x\n9\n", {R(4, 1e5)}, Outcome::Failed, Outcome::Ok, 9},
+    {"junk after an exponent", "1E5x\n9\n", {R(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
     {"31 mantissa digits", Digits30 + "1\n9\n", {R(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
     {"sign and 30 digits", "-" + Digits30 + "\n9\n", {R(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
     {"31 digits around a point", "1." + Digits30 + "\n9\n", {R(4, 4)}, Outcome::Failed, Outcome::Ok, 9},
@@ -239,7 +245,8 @@ TEST(FreeFormRead, StoresValuesAndDropsTheRestOfTheLine) {
         EXPECT_EQ(reals[i], c.slots[i].after) << "destination " << i;
     }
 
-    EXPECT_FALSE(typed.unit.lines().inRecord()) << "the rest of the line is dropped by the call";
+    EXPECT_FALSE(UnitInternals::lines(typed.unit).inRecord())
+        << "the rest of the line is dropped by the call";
 
     double next = -1;
     IoStatus nextStatus = FreeFormRead(typed.unit, {Destination(&next)});
@@ -259,6 +266,7 @@ TEST(FreeFormRead, FailureKindsAndWhereTheyWereFound) {
       {"abc\n", false, IoFailure::InvalidCharacter},
       {"1.5.3\n", false, IoFailure::InvalidCharacter},
       {"1E400\n", false, IoFailure::ArithmeticOverflow},
+      {"1E400x\n", false, IoFailure::InvalidCharacter},  // the typo is found first
       {"-1E400\n", false, IoFailure::ArithmeticOverflow},
       {"1E-400\n", false, IoFailure::ArithmeticUnderflow},
       {"99999999999\n", true, IoFailure::ArithmeticOverflow},
@@ -301,7 +309,7 @@ TEST(FreeFormRead, FailureKindsAndWhereTheyWereFound) {
   IoStatus status = FreeFormRead(typed.unit, {Destination(&value)});
   EXPECT_EQ(status.kind, IoFailure::InvalidCharacter);
   EXPECT_EQ(status.position, 5);
-  EXPECT_EQ(value, 12);
+  EXPECT_EQ(value, 0);
 }
 
 // The correction of a property: an item number, then a value into the item

@@ -115,5 +115,40 @@ TEST(RecordFormatDeathTest, AMalformedLayoutStopsTheProgramAtOnce) {
   }
 }
 
+// The walk a statement makes: the elements carried out, each field with the
+// number of the item it takes ("A23#0"), a new record and the format again
+// for items left at its end ("/" from the scan).
+std::vector<std::string> walked(std::string_view layout, size_t items) {
+  RecordFormat format(layout);
+  FormatScan scan(format, items);
+  std::vector<std::string> out;
+  while (const FormatElement* e = scan.next())
+    out.push_back(describe(*e) + (e->isField() ? "#" + std::to_string(scan.item()) : ""));
+  return out;
+}
+
+TEST(FormatScan, WalksTheFormatAsTheItemsAskIt) {
+  struct Case {
+    const char* layout;
+    size_t items;
+    std::vector<std::string> walk;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // Literals after the last field are carried out; the next field stops the walk.
+      {"' Current data for ', A23, ' is'", 1, {"' Current data for '", "A23#0", "' is'"}},
+      {"' Current data for ', A23, ' is'", 0, {"' Current data for '"}},
+      {"I3, 1X, A23, 2X, I3, 1X, A23", 2, {"I3#0", "1X", "A23#1", "2X"}},
+      // A format with no field is carried out whole, whatever the items.
+      {"///' text'", 0, {"/", "/", "/", "' text'"}},
+      {"' a', /, ' b'", 3, {"' a'", "/", "' b'"}},
+      // Items left at the end start a new record and the format again.
+      {"I3, 1X", 3, {"I3#0", "1X", "/", "I3#1", "1X", "/", "I3#2", "1X"}},
+      {"2E10.5", 3, {"E10.5#0", "E10.5#1", "/", "E10.5#2"}},
+  };
+  // clang-format on
+  for (const auto& c : cases) EXPECT_EQ(walked(c.layout, c.items), c.walk) << c.layout;
+}
+
 }  // namespace
 }  // namespace peltori

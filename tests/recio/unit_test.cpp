@@ -20,6 +20,7 @@
 #include "recio/failure_report.h"
 #include "recio/fields.h"
 #include "recio/unit.h"
+#include "recio/unit_internals.h"
 #include "support/memory_console.h"
 #include "support/memory_file.h"
 #include "support/temp_dir.h"
@@ -121,7 +122,7 @@ TEST(WriteRecords, LaysOutTheItemsOnTheScreenAndOnDisk) {
       Console console;
       IoStatus s = WriteRecords(console.units.consoleOut, format, c.items);
       EXPECT_TRUE(s.ok()) << c.layout;
-      EXPECT_EQ(console.units.consoleOut.flushOutput().code(), 0);
+      EXPECT_EQ(UnitInternals::flushOutput(console.units.consoleOut).code(), 0);
       EXPECT_EQ(console.shown(), c.screen) << c.layout;
     }
     {

@@ -1,0 +1,39 @@
+// UnitInternals: what the statements of the record layer (WriteRecords,
+// ReadRecords, the free-form reader, CloseUnit) do to a unit, and nothing
+// outside this layer may: begin a statement, reach the unit's lines, hand a
+// record to the screen or the file, write out what is buffered.
+//
+// Not part of the layer's interface: only recio/ and its tests include it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "recio/io_status.h"
+#include "recio/line_reader.h"
+#include "recio/unit.h"
+
+namespace peltori {
+
+struct UnitInternals {
+  // One read statement begins: the screen is brought up to date, the
+  // statement counted, a lasting end of input reported.
+  static IoStatus beginReadStatement(Unit& unit);
+  static LineReader& lines(Unit& unit) { return *unit.reader_; }
+  // The input has ended: every later read statement meets its end again.
+  static void noteEndOfInput(Unit& unit) { unit.endOfInput_ = true; }
+
+  // One write statement begins: counted, and the unit's last operation is
+  // a write.
+  static void beginWriteStatement(Unit& unit);
+  // One whole record: on the screen its first character becomes a line
+  // end, on disk CR LF follows it. Handed to the system a block at a time.
+  static IoStatus emitRecord(Unit& unit, std::string_view record);
+  // Hands what is buffered to the system.
+  static IoStatus flushOutput(Unit& unit);
+
+  // The unit's room for the record a statement builds or takes.
+  static std::string& recordBuffer(Unit& unit) { return unit.record_; }
+};
+
+}  // namespace peltori
