@@ -179,6 +179,49 @@ void ReplacementFile::dropOriginal() {
   kept_ = Kept::Nothing;
 }
 
+IoStatus ReplacementSet::add(std::string_view fileName, int unit, std::string_view directory) {
+  if (count_ == Capacity) {
+    IoStatus full;
+    full.kind = IoFailure::TooManyFiles;
+    full.file = std::string(fileName);
+    full.unit = unit;
+    return full;
+  }
+  IoStatus s = files_[count_].create(fileName, unit, directory);
+  if (s.ok()) ++count_;
+  return s;
+}
+
+IoStatus ReplacementSet::commitAll() {
+  if (count_ == 0) return IoStatus::success();
+  ReplacementFile& first = files_[0];
+  // The old first file keeps a second name until the last file is in place.
+  if (count_ > 1) {
+    IoStatus kept = first.keepOriginal();
+    if (!kept.ok()) return kept;
+  }
+  BeginRenames();
+  IoStatus s = first.commit();
+  for (int i = 1; i < count_ && s.ok(); ++i) {
+    s = files_[i].commit();
+    if (!s.ok()) first.restoreOriginal();
+  }
+  EndRenames();
+  if (!s.ok()) return s;
+  first.dropOriginal();
+
+  // Each directory once, even when links put the files in different ones.
+  auto directoryOf = [](const std::string& path) { return path.substr(0, path.rfind('/') + 1); };
+  for (int i = 0; i < count_; ++i) {
+    bool flushed = false;
+    for (int j = 0; j < i && !flushed; ++j)
+      flushed = directoryOf(files_[j].targetPath()) == directoryOf(files_[i].targetPath());
+    if (flushed || SyncDirectoryOf(files_[i].targetPath())) continue;
+    return files_[count_ - 1].failure(IoFailure::CannotReplace);
+  }
+  return IoStatus::success();
+}
+
 void BeginRenames() { renaming = 1; }
 void EndRenames() { renaming = 0; }
 

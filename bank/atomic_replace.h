@@ -12,11 +12,16 @@
 //            so that restoreOriginal() can put it back if the later commit
 //            fails; dropOriginal() removes that name once all are in place.
 //
-// A save of several files arms the replacements in order; the interrupt
-// handler calls AbandonSaveFromSignal, which removes the temporaries, or,
-// when the first rename is already done, finishes the later ones (or, when
-// they fail, puts the kept original back) so that the files on disk stay
-// one whole bank.
+// ReplacementSet: the files of one save, replaced together. Its files are
+// added (and written) in the order they are renamed; commitAll() is the one
+// place that orders the steps: the first file's second name, the renames,
+// the way back when a later rename fails, the removal of the second name
+// and the flush of the directories.
+//
+// The interrupt handler calls AbandonSaveFromSignal, which removes the
+// temporaries, or, when the first rename is already done, finishes the
+// later ones (or, when they fail, puts the kept original back) so that the
+// files on disk stay one whole bank.
 #pragma once
 
 #include <string>
@@ -55,6 +60,7 @@ class ReplacementFile {
   const std::string& temporaryPath() const { return temporary_; }
 
  private:
+  friend class ReplacementSet;
   IoStatus failure(IoFailure kind) const;
 
   std::string name_;
@@ -71,7 +77,31 @@ class ReplacementFile {
   std::string original_;
 };
 
-// From here on the armed replacements are being renamed into place.
+class ReplacementSet {
+ public:
+  static constexpr int Capacity = 2;
+
+  // Creates the temporary of the next file, as ReplacementFile::create
+  // does; on success back() is that file, its temporary open for writing.
+  IoStatus add(std::string_view fileName, int unit, std::string_view directory = {});
+  ReplacementFile& back() { return files_[count_ - 1]; }
+
+  // Puts every file in place, first to last. Before the first rename the
+  // first file's old version gets a second name, so that a failed later
+  // rename can put it back: the files then hold the old bank again. Once
+  // all are in place, the directories are flushed.
+  IoStatus commitAll();
+
+ private:
+  // Destroyed last to first: a temporary later in the order is never left
+  // without the ones before it (see the healing at start).
+  ReplacementFile files_[Capacity];
+  int count_ = 0;
+};
+
+// The steps that commitAll() orders, open to the tests that stop a save
+// between two of them. From here on the armed replacements are being
+// renamed into place.
 void BeginRenames();
 // The renames are over (done or given up): nothing is left for the handler.
 void EndRenames();

@@ -30,15 +30,16 @@ double readableOnDisk(double value) {
   return value;
 }
 
-// Writes one file of the bank into its replacement, ready to be renamed.
+// Writes one file of the bank into the next replacement of `set`, ready to
+// be renamed.
 template <typename WriteAll>
-IoStatus writeReplacement(Units& units, ReplacementFile& file, const BankFileNames& names,
+IoStatus writeReplacement(Units& units, ReplacementSet& set, const BankFileNames& names,
                           const FixedText<20>& name, WriteAll writeAll) {
   std::string_view fileName = UnitFileName(name.view());
-  IoStatus created = file.create(fileName, units.bank.number(), names.directory);
+  IoStatus created = set.add(fileName, units.bank.number(), names.directory);
   if (!created.ok()) return created;
-  units.bank.bindFile(fileName, file.fd(), false);
-  file.releaseDescriptor();  // the unit closes it
+  units.bank.bindFile(fileName, set.back().fd(), false);
+  set.back().releaseDescriptor();  // the unit closes it
   IoStatus written = writeAll(units.bank);
   IoStatus closed = CloseUnit(units.bank, CloseMode::SyncToDisk);
   return written.ok() ? closed : written;
@@ -59,8 +60,9 @@ std::string ValueFieldText(double value) {
 IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank) {
   if (units.bank.isOpen()) CloseUnit(units.bank);
 
-  ReplacementFile nameFile;
-  IoStatus s = writeReplacement(units, nameFile, names, names.nameFile, [&](Unit& unit) {
+  // The name file first: it is also renamed first.
+  ReplacementSet files;
+  IoStatus s = writeReplacement(units, files, names, names.nameFile, [&](Unit& unit) {
     for (int i = 1; i <= bank.count; ++i) {
       const MaterialRecord& m = bank.slot(i);
       IoStatus w = WriteRecords(unit, NameRecord, {m.name.view(), m.comment.view()});
@@ -70,9 +72,8 @@ IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& 
   });
   if (!s.ok()) return s;
 
-  ReplacementFile valueFile;
   if (bank.count > 0) {
-    s = writeReplacement(units, valueFile, names, names.valueFile, [&](Unit& unit) {
+    s = writeReplacement(units, files, names, names.valueFile, [&](Unit& unit) {
       std::vector<Item> fields;
       fields.reserve(ValuesPerMaterial);
       for (int i = 1; i <= bank.count; ++i) {
@@ -92,36 +93,7 @@ IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& 
     if (s.ok()) s = CloseUnit(units.bank);
   }
   if (!s.ok()) return s;
-
-  // The old name file keeps a second name until the new value file is in
-  // place too: if that last rename fails, the old name file goes back, and
-  // both files hold the old bank again.
-  if (bank.count > 0) {
-    s = nameFile.keepOriginal();
-    if (!s.ok()) return s;
-  }
-  BeginRenames();
-  s = nameFile.commit();
-  if (s.ok() && bank.count > 0) {
-    s = valueFile.commit();
-    if (!s.ok()) nameFile.restoreOriginal();
-  }
-  EndRenames();
-  if (!s.ok()) return s;
-  nameFile.dropOriginal();
-
-  auto directoryOf = [](const std::string& path) { return path.substr(0, path.rfind('/') + 1); };
-  bool oneDirectory =
-      bank.count == 0 || directoryOf(nameFile.targetPath()) == directoryOf(valueFile.targetPath());
-  if (!SyncDirectoryOf(nameFile.targetPath()) ||
-      (!oneDirectory && !SyncDirectoryOf(valueFile.targetPath()))) {
-    IoStatus unsynced;
-    unsynced.kind = IoFailure::CannotReplace;
-    unsynced.file = std::string(UnitFileName(names.valueFile.view()));
-    unsynced.unit = units.bank.number();
-    return unsynced;
-  }
-  return IoStatus::success();
+  return files.commitAll();
 }
 
 }  // namespace peltori
