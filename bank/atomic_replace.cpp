@@ -241,7 +241,7 @@ void AbandonSaveFromSignal() {
   if (keptOriginal.armed && keptOriginal.restoring) {
     // A failed rename is being undone: the old bank goes back whole.
     ::rename(keptOriginal.path, keptOriginal.target);
-    for (int i = 0; i < ArmedSlots; ++i)
+    for (int i = ArmedSlots - 1; i >= 0; --i)
       if (armedFiles[i].armed) ::unlink(armedFiles[i].temporary);
     return;
   }
@@ -251,8 +251,11 @@ void AbandonSaveFromSignal() {
     // new bank has begun to replace the old one, and must do so whole.
     firstRenamed = !armedFiles[0].armed || ::access(armedFiles[0].temporary, F_OK) != 0;
   }
+  // Last to first, as a failed save removes them: a later temporary is
+  // never left without the earlier ones.
   bool whole = true;
-  for (int i = 0; i < ArmedSlots; ++i) {
+  for (int i = firstRenamed ? 0 : ArmedSlots - 1; i >= 0 && i < ArmedSlots;
+       i += firstRenamed ? 1 : -1) {
     if (!armedFiles[i].armed) continue;
     if (firstRenamed) {
       // A temporary that is gone was renamed just before the signal came,

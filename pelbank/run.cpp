@@ -4,16 +4,15 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "bank/atomic_replace.h"
 #include "bank/bank_directory.h"
 #include "bank/bank_files.h"
+#include "bank/signal_guard.h"
 #include "pelbank/bank_access.h"
 #include "pelbank/check.h"
 #include "pelbank/export.h"
@@ -185,21 +184,6 @@ bool readWhole(const std::string& path, std::string& data, Output& io) {
   return true;
 }
 
-// During the save an interrupt leaves the files as one whole bank, as it
-// does in peltori, and then ends the process as the signal would.
-extern "C" void onInterruptDuringSave(int signal) {
-  AbandonSaveFromSignal();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-void guardSave() {
-  struct sigaction action {};
-  action.sa_handler = onInterruptDuringSave;
-  sigfillset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
-}
-
 int runImport(const Arguments& args, Output& io) {
   if (args.positional.empty()) return usageError(io, "import needs the CSV file to read");
   if (args.positional.size() > 2)
@@ -244,7 +228,7 @@ int runImport(const Arguments& args, Output& io) {
     io.out += "dry run: " + NameFileName() + " and " + ValueFileName() + " are not written\n";
     return 0;
   }
-  guardSave();
+  InstallSignalGuard(DieOfSignal);  // during the save: peltori's own guard
   Units units;
   IoStatus saved = SaveDataBank(units, names, plan.result);
   if (!saved.ok()) {

@@ -30,6 +30,10 @@
  *                       its path is put anew as a save puts it: a copy of
  *                       its bytes renamed over it, another file of the same
  *                       content
+ *   FAULT_NEXT_DELAY_MS=ms  the counted call right after the chosen one
+ *                       (of any kind: often one made by a signal handler
+ *                       that came during the chosen call's wait) waits
+ *                       this long before it is made
  *   FAULT_COUNT_FILE=p  one line is appended to p for every counted call,
  *                       before it is made:
  *                         <index> <kind> <index of its kind> <path>
@@ -60,6 +64,8 @@ static int killAtChosen = 0;
 static long delayMs = 0;
 static int everyFrom = 0;
 static int renewAtChosen = 0;
+static long nextDelayMs = 0;
+static long chosenTotal = 0; /* the overall index of the chosen call, once met */
 static int countDirectory = 0;
 static const char* countFile = NULL;
 
@@ -158,6 +164,8 @@ __attribute__((constructor)) static void readSettings(void) {
   everyFrom = every && strcmp(every, "1") == 0;
   const char* renew = getenv("FAULT_RENEW");
   renewAtChosen = renew && strcmp(renew, "1") == 0;
+  const char* nextDelay = getenv("FAULT_NEXT_DELAY_MS");
+  if (nextDelay) nextDelayMs = atol(nextDelay);
   const char* dir = getenv("FAULT_DIR");
   countDirectory = dir && strcmp(dir, "1") == 0;
   const char* file = getenv("FAULT_COUNT_FILE");
@@ -267,8 +275,10 @@ static int counted(int kind, const char* path) {
   ++totalCounted;
   long ofKind = ++kindCounted[kind];
   recordCall(kind, ofKind, path);
+  if (chosenTotal > 0 && totalCounted == chosenTotal + 1 && nextDelayMs > 0) pause_ms(nextDelayMs);
   long index = chosenKind == KAny ? totalCounted : chosenKind == kind ? ofKind : 0;
   if (chosenAt <= 0 || index <= 0 || (everyFrom ? index < chosenAt : index != chosenAt)) return 0;
+  chosenTotal = totalCounted;
   if (delayMs > 0) pause_ms(delayMs);
   if (renewAtChosen && kind == KOpen) renew(path);
   if (killAtChosen) kill(getpid(), SIGKILL);

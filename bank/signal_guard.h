@@ -1,0 +1,27 @@
+// The signal guard of a program that saves the data bank: how the
+// interrupt key and a request to end from outside (SIGINT, SIGTERM, SIGHUP)
+// end it, in peltori and in pelbank alike.
+//
+// InstallSignalGuard(end): from then on each of these signals first leaves
+// the files on disk as one whole bank (AbandonSaveFromSignal: a save under
+// way is undone, or finished once its first rename is done) and then calls
+// `end`, which ends the process with async-signal-safe calls only.
+// - A signal that the program's caller left ignored (a run in the
+//   background, under nohup) stays ignored, as the caller asked.
+// - The handler runs with every signal blocked: a second signal, of any
+//   kind, waits until the first one's handler has ended the process, so the
+//   handler is never entered again halfway.
+//
+// DieOfSignal(signal) is an `end` that ends the process as the signal's
+// default action would, so that a caller sees the signal in its status.
+#pragma once
+
+namespace peltori {
+
+using SignalEnd = void (*)(int signal);
+
+void InstallSignalGuard(SignalEnd end);
+
+[[noreturn]] void DieOfSignal(int signal);
+
+}  // namespace peltori

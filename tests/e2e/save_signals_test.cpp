@@ -1,0 +1,124 @@
+// Signals that meet the save's own way back: a signal while a failed save
+// puts the old bank back, and a second signal while the handler of the
+// first one is still at work. The fault injector stalls the call at which
+// the signal is to arrive; the test sends it once the call is reached.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/spine_screens.h"
+#include "support/background_run.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace peltori::testing {
+namespace {
+
+using namespace spine;
+
+struct Bank {
+  std::string names;
+  std::string values;
+};
+
+// A bank that any save changes: LF line ends, where the save writes CR LF.
+const Bank OldBank{WithLineEnds(NameFile({"ALPHA", "BETA"}), "\n"),
+                   WithLineEnds(ValueFile(2), "\n")};
+
+void PutOldBank(const TempDir& dir) {
+  dir.write("PELNAM", OldBank.names);
+  dir.write("PELDAT", OldBank.values);
+}
+
+void ExpectOldBankAlone(const TempDir& dir) {
+  EXPECT_EQ(dir.read("PELNAM"), OldBank.names);
+  EXPECT_EQ(dir.read("PELDAT"), OldBank.values);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+}
+
+// peltori answering the pause, the list's pause and E, with the injector.
+BackgroundRun PeltoriExit(const TempDir& dir, const TempDir& scratch,
+                          std::vector<std::string> faults) {
+  scratch.write("input", "\n\nE\n");
+  BackgroundRun run;
+  run.binary = PeltoriBinary();
+  run.directory = dir.path();
+  run.environment = WithFaultInjector(std::move(faults));
+  run.input = scratch.pathOf("input");
+  return run;
+}
+
+// The second rename fails, and the failed save renames the old name file
+// back from its second name; the signal comes during that rename. The
+// handler finishes putting the old bank back and removes the temporary of
+// the new value file: the old bank stands alone.
+TEST(SignalDuringTheWayBack, LeavesTheOldBankAndNoTemporary) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    TempDir scratch;
+    PutOldBank(dir);
+    const std::string countFile = scratch.pathOf("calls");
+    pid_t pid = StartInBackground(
+        PeltoriExit(dir, scratch,
+                    {"FAULT_CALL=rename", "FAULT_AT=2", "FAULT_ERRNO=EIO",
+                     "FAULT_NEXT_DELAY_MS=600000", "FAULT_COUNT_FILE=" + countFile}));
+    KillUnlessEnded cleanup(pid);
+    // The call after the failed second rename: the rename back.
+    const size_t failed = WaitForCall(countFile, "rename", 2);
+    const size_t reached = WaitForCall(countFile, "rename", 3);
+    ASSERT_GT(failed, 0u);
+    ASSERT_EQ(reached, failed + 1) << "the failed save never began its way back";
+    kill(pid, signal);
+    RunEnd end = WaitForEnd(pid);
+    EXPECT_EQ(end.exitStatus, 1);
+    ExpectOldBankAlone(dir);
+  }
+}
+
+// The first signal comes while the first rename waits, and its handler
+// begins to remove the temporaries; a second signal of another kind comes
+// while the handler's first removal waits. It is held until the handler
+// has ended the process: every call of the handler is made once, none is
+// begun again by a second handler, and the old bank stands alone.
+TEST(SecondSignalDuringTheHandler, DoesNotEnterItAgain) {
+  const std::pair<int, int> pairs[] = {{SIGINT, SIGTERM}, {SIGTERM, SIGHUP}, {SIGHUP, SIGINT}};
+  for (auto [first, second] : pairs) {
+    SCOPED_TRACE(std::string(strsignal(first)) + " then " + strsignal(second));
+    TempDir dir;
+    TempDir scratch;
+    PutOldBank(dir);
+    const std::string countFile = scratch.pathOf("calls");
+    pid_t pid = StartInBackground(
+        PeltoriExit(dir, scratch,
+                    {"FAULT_CALL=rename", "FAULT_AT=1", "FAULT_DELAY_MS=600000",
+                     "FAULT_NEXT_DELAY_MS=1500", "FAULT_COUNT_FILE=" + countFile}));
+    KillUnlessEnded cleanup(pid);
+    const size_t renameLine = WaitForCall(countFile, "rename", 1);
+    ASSERT_GT(renameLine, 0u) << "the save never reached its first rename";
+    kill(pid, first);
+    ASSERT_TRUE(WaitForCalls(countFile, renameLine + 1)) << "the handler made no call";
+    kill(pid, second);
+    RunEnd end = WaitForEnd(pid);
+    EXPECT_EQ(end.exitStatus, 1);
+    ExpectOldBankAlone(dir);
+
+    std::vector<std::string> lines = CountLines(countFile);
+    std::set<std::string> handlerCalls;
+    for (size_t i = renameLine; i < lines.size(); ++i) {
+      std::istringstream fields(lines[i]);
+      std::string index, kind, ofKind, path;
+      fields >> index >> kind >> ofKind >> path;
+      EXPECT_TRUE(handlerCalls.insert(kind + " " + path).second)
+          << "made twice: " << kind << " " << path;
+    }
+    EXPECT_GE(handlerCalls.size(), 3u);  // both temporaries and the second name
+  }
+}
+
+}  // namespace
+}  // namespace peltori::testing

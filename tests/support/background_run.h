@@ -1,0 +1,142 @@
+// A program run in the background, for tests that act on it while it runs:
+// signals sent at a chosen call of the fault injector, a second run started
+// while the first one waits. Standard input, output and error are files.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace peltori::testing {
+
+struct BackgroundRun {
+  std::string binary;
+  std::vector<std::string> arguments;
+  std::string directory;                 // where it runs
+  std::vector<std::string> environment;  // added to the test's own
+  std::vector<int> ignoredSignals;       // left ignored for it, as nohup does
+  std::string input = "/dev/null";       // files for its standard streams
+  std::string output = "/dev/null";
+  std::string errors = "/dev/null";
+};
+
+// Starts the run; returns its process number.
+inline pid_t StartInBackground(const BackgroundRun& run) {
+  std::vector<std::string> argvText{run.binary};
+  argvText.insert(argvText.end(), run.arguments.begin(), run.arguments.end());
+  std::vector<std::string> envText;
+  for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
+  envText.insert(envText.end(), run.environment.begin(), run.environment.end());
+  std::vector<char*> argv, env;
+  for (std::string& a : argvText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : envText) env.push_back(e.data());
+  env.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    for (int s : run.ignoredSignals) signal(s, SIG_IGN);
+    int in = open(run.input.c_str(), O_RDONLY);
+    int out = open(run.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(run.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(125);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    if (chdir(run.directory.c_str()) != 0) _exit(126);
+    execve(run.binary.c_str(), argv.data(), env.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// How a run ended: its exit status, or the signal that ended it.
+struct RunEnd {
+  int exitStatus = -1;
+  int signal = 0;
+};
+
+inline RunEnd WaitForEnd(pid_t pid) {
+  int status = 0;
+  RunEnd end;
+  if (waitpid(pid, &status, 0) != pid) return end;
+  if (WIFEXITED(status)) end.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+  return end;
+}
+
+// Kills a run that a failed test leaves behind (a stalled call waits for
+// minutes); a run that has been waited for is left alone.
+class KillUnlessEnded {
+ public:
+  explicit KillUnlessEnded(pid_t pid) : pid_(pid) {}
+  ~KillUnlessEnded() {
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  KillUnlessEnded(const KillUnlessEnded&) = delete;
+  KillUnlessEnded& operator=(const KillUnlessEnded&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
+// The lines the fault injector has written to its count file so far.
+inline std::vector<std::string> CountLines(const std::string& countFile) {
+  std::vector<std::string> lines;
+  std::ifstream in(countFile);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Waits until the count file holds `n` lines: the n-th counted call has
+// been reached (the line is written before the call is made, so before its
+// wait). False after two minutes, for a run that never gets there.
+inline bool WaitForCalls(const std::string& countFile, size_t n) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (CountLines(countFile).size() < n) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Waits for the line of the n-th counted call of `kind`; returns how many
+// lines the file held then (0 after two minutes).
+inline size_t WaitForCall(const std::string& countFile, const std::string& kind, int n) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  const std::string wanted = " " + kind + " " + std::to_string(n) + " ";
+  for (;;) {
+    std::vector<std::string> lines = CountLines(countFile);
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(wanted) != std::string::npos) return i + 1;
+    if (std::chrono::steady_clock::now() > deadline) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// The environment that preloads the fault injector with `settings`.
+inline std::vector<std::string> WithFaultInjector(std::vector<std::string> settings) {
+  settings.push_back(std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT);
+  // A program built with the address sanitizer accepts a library loaded
+  // before its runtime only when told so.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                     (asan != nullptr && *asan != '\0' ? ":" : "") + "verify_asan_link_order=0");
+  return settings;
+}
+
+}  // namespace peltori::testing
