@@ -1,6 +1,7 @@
 #include "bank/atomic_replace.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -8,6 +9,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+
+#include "bank/bank_paths.h"
 
 namespace peltori {
 
@@ -46,6 +50,69 @@ bool copyPath(char* into, const std::string& path) {
 
 }  // namespace
 
+namespace SaveFileNames {
+
+std::string NewId() {
+  unsigned char bytes[8] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // No random source yet: the clock and the process number, mixed.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long mixed =
+        static_cast<unsigned long long>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+        static_cast<unsigned long long>(now.tv_sec) << 20 ^
+        static_cast<unsigned long long>(::getpid());
+    std::memcpy(bytes, &mixed, sizeof bytes);
+  }
+  static const char digits[] = "0123456789abcdef";
+  std::string id;
+  for (unsigned char b : bytes) {
+    id.push_back(digits[b >> 4]);
+    id.push_back(digits[b & 15]);
+  }
+  return id;
+}
+
+std::string Temporary(const std::string& target, std::string_view id) {
+  return target + "." + std::string(id) + ".tmp";
+}
+
+std::string SecondName(const std::string& target, std::string_view id) {
+  return target + "." + std::string(id) + ".old";
+}
+
+// Grammar: base "." id "." ("tmp" | "old"), where id is 16 lowercase
+// hexadecimal digits (this release) or 1 to 10 decimal digits (a process
+// number, as earlier releases named them).
+bool Parse(std::string_view name, std::string_view base, std::string& id, Kind& kind) {
+  if (name.size() < base.size() + 6 || name.substr(0, base.size()) != base ||
+      name[base.size()] != '.')
+    return false;
+  std::string_view rest = name.substr(base.size() + 1);
+  std::string_view suffix = rest.substr(rest.size() - 4);
+  if (suffix == ".tmp")
+    kind = Kind::Temporary;
+  else if (suffix == ".old")
+    kind = Kind::SecondName;
+  else
+    return false;
+  std::string_view digits = rest.substr(0, rest.size() - 4);
+  auto all = [&](auto accepts) {
+    for (char c : digits)
+      if (!accepts(c)) return false;
+    return true;
+  };
+  bool random = digits.size() == 16 &&
+                all([](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  bool processNumber =
+      !digits.empty() && digits.size() <= 10 && all([](char c) { return c >= '0' && c <= '9'; });
+  if (!random && !processNumber) return false;
+  id = std::string(digits);
+  return true;
+}
+
+}  // namespace SaveFileNames
+
 IoStatus ReplacementFile::failure(IoFailure kind) const {
   IoStatus s;
   s.kind = kind;
@@ -54,17 +121,27 @@ IoStatus ReplacementFile::failure(IoFailure kind) const {
   return s;
 }
 
-IoStatus ReplacementFile::create(std::string_view fileName, int unit, std::string_view directory) {
+IoStatus ReplacementFile::create(std::string_view fileName, int unit, std::string_view directory,
+                                 std::string_view id) {
   discard();
   name_ = std::string(fileName);
   unit_ = unit;
   committed_ = false;
+  id_ = std::string(id);
 
   // Replace the file a link points to, not the link.
-  char resolved[PATH_MAX];
-  std::string path = PathInDirectory(directory, name_);
-  target_ = ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
-  temporary_ = target_ + "." + std::to_string(::getpid()) + ".tmp";
+  target_ = ResolvedPath(PathInDirectory(directory, name_));
+  temporary_ = SaveFileNames::Temporary(target_, id_);
+
+  // A file this user may not write keeps the protection it asks for: the
+  // save does not put another file in its place.
+  struct stat old;
+  bool oldExists = ::stat(target_.c_str(), &old) == 0;
+  if (oldExists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 &&
+      errno == EACCES) {
+    temporary_.clear();
+    return failure(IoFailure::CannotCreate);
+  }
 
   for (int i = 0; i < ArmedSlots; ++i) {
     if (armedFiles[i].armed) continue;
@@ -77,12 +154,8 @@ IoStatus ReplacementFile::create(std::string_view fileName, int unit, std::strin
   }
   if (slot_ < 0) return failure(IoFailure::TooManyFiles);
 
+  // Never over an existing file: a name already taken is another's.
   fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd_ < 0 && errno == EEXIST) {
-    // Left by an earlier run of this process number that was killed.
-    ::unlink(temporary_.c_str());
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  }
   if (fd_ < 0) {
     int error = errno;
     temporary_.clear();  // nothing was created: nothing to remove
@@ -90,11 +163,19 @@ IoStatus ReplacementFile::create(std::string_view fileName, int unit, std::strin
     return failure(error == EMFILE || error == ENFILE ? IoFailure::TooManyFiles
                                                       : IoFailure::CannotCreate);
   }
-  // The new file keeps the permissions of the one it replaces.
-  struct stat old;
-  if (::stat(target_.c_str(), &old) == 0 && ::fchmod(fd_, old.st_mode & 07777) != 0) {
-    discard();
-    return failure(IoFailure::CannotCreate);
+  // The new file keeps the owner, group and permissions of the one it
+  // replaces, as far as this user may give them (the owner: only as root);
+  // the mode comes last, since a change of owner clears set-id bits.
+  if (oldExists) {
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+      if (::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither: the new file is this user's, as any file this user makes.
+      }
+    }
+    if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+      discard();
+      return failure(IoFailure::CannotCreate);
+    }
   }
   return IoStatus::success();
 }
@@ -123,34 +204,26 @@ void ReplacementFile::discard() {
 
 IoStatus ReplacementFile::keepOriginal() {
   dropOriginal();
-  original_ = target_ + "." + std::to_string(::getpid()) + ".old";
+  original_ = SaveFileNames::SecondName(target_, id_);
   if (!copyPath(keptOriginal.path, original_) || !copyPath(keptOriginal.target, target_)) {
     original_.clear();
     return failure(IoFailure::CannotReplace);
   }
   keptOriginal.armed = 1;  // before the second name exists
-  for (int attempt = 0;; ++attempt) {
-    if (::link(target_.c_str(), original_.c_str()) == 0) {
-      kept_ = Kept::SecondName;
-      return IoStatus::success();
-    }
-    int error = errno;
-    if (error == EEXIST && attempt == 0) {
-      // Left by an earlier run of this process number that was killed.
-      ::unlink(original_.c_str());
-      continue;
-    }
-    keptOriginal.armed = 0;
-    original_.clear();
-    if (error == ENOENT) {
-      kept_ = Kept::NoOldFile;  // the way back is to remove the new file
-      return IoStatus::success();
-    }
-    if (error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK ||
-        error == ENOSYS)
-      return IoStatus::success();  // no second names here: nothing kept
-    return failure(IoFailure::CannotReplace);
+  if (::link(target_.c_str(), original_.c_str()) == 0) {
+    kept_ = Kept::SecondName;
+    return IoStatus::success();
   }
+  int error = errno;
+  keptOriginal.armed = 0;
+  original_.clear();
+  if (error == ENOENT) {
+    kept_ = Kept::NoOldFile;  // the way back is to remove the new file
+    return IoStatus::success();
+  }
+  if (error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK || error == ENOSYS)
+    return IoStatus::success();              // no second names here: nothing kept
+  return failure(IoFailure::CannotReplace);  // EEXIST included: that name is another's
 }
 
 bool ReplacementFile::restoreOriginal() {
@@ -187,21 +260,36 @@ IoStatus ReplacementSet::add(std::string_view fileName, int unit, std::string_vi
     full.unit = unit;
     return full;
   }
-  IoStatus s = files_[count_].create(fileName, unit, directory);
+  IoStatus s = files_[count_].create(fileName, unit, directory, id_);
   if (s.ok()) ++count_;
   return s;
 }
 
+// Flushes the directory of file `file`; a failure is noted, not returned.
+bool ReplacementSet::flushDirectoryOf(int file) {
+  bool ok = SyncDirectory(DirectoryOf(files_[file].targetPath()));
+  if (!ok) directoryFlushed_ = false;
+  return ok;
+}
+
 IoStatus ReplacementSet::commitAll() {
+  directoryFlushed_ = true;
   if (count_ == 0) return IoStatus::success();
   ReplacementFile& first = files_[0];
-  // The old first file keeps a second name until the last file is in place.
+  // The old first file keeps a second name until the last file is in place;
+  // the names of the temporaries and of the second name are made durable
+  // before the first rename, so that the next start finds them after a
+  // power cut.
   if (count_ > 1) {
     IoStatus kept = first.keepOriginal();
     if (!kept.ok()) return kept;
   }
+  flushDirectoryOf(0);
   BeginRenames();
   IoStatus s = first.commit();
+  // The first rename is durable before the second: the next start then
+  // finds either both renames or the first alone, never the second alone.
+  if (s.ok() && count_ > 1) flushDirectoryOf(0);
   for (int i = 1; i < count_ && s.ok(); ++i) {
     s = files_[i].commit();
     if (!s.ok()) first.restoreOriginal();
@@ -211,31 +299,17 @@ IoStatus ReplacementSet::commitAll() {
   first.dropOriginal();
 
   // Each directory once, even when links put the files in different ones.
-  auto directoryOf = [](const std::string& path) { return path.substr(0, path.rfind('/') + 1); };
   for (int i = 0; i < count_; ++i) {
-    bool flushed = false;
-    for (int j = 0; j < i && !flushed; ++j)
-      flushed = directoryOf(files_[j].targetPath()) == directoryOf(files_[i].targetPath());
-    if (flushed || SyncDirectoryOf(files_[i].targetPath())) continue;
-    return files_[count_ - 1].failure(IoFailure::CannotReplace);
+    bool seen = false;
+    for (int j = 0; j < i && !seen; ++j)
+      seen = DirectoryOf(files_[j].targetPath()) == DirectoryOf(files_[i].targetPath());
+    if (!seen) flushDirectoryOf(i);
   }
   return IoStatus::success();
 }
 
 void BeginRenames() { renaming = 1; }
 void EndRenames() { renaming = 0; }
-
-bool SyncDirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : path.substr(0, slash);
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-  ::close(fd);
-  return ok;
-}
 
 void AbandonSaveFromSignal() {
   if (keptOriginal.armed && keptOriginal.restoring) {

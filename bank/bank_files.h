@@ -11,10 +11,13 @@
 // Load reads both once at start; a name file that is missing is created
 // empty. Save writes both once at Exit, each in full to a temporary beside
 // it, flushed to disk, then renamed over PELNAM and then PELDAT: a failure
-// before the renames leaves both old files as they were.
+// before the renames leaves both old files as they were (see
+// ReplacementSet; a save that died halfway is healed at the next start, see
+// bank_heal.h).
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "bank/data_bank.h"
 #include "bank/load_observer.h"
@@ -52,9 +55,20 @@ IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
 // largest double as the largest one that reads back.
 std::string ValueFieldText(double value);
 
+// What a save that succeeded has to tell: a directory that could not be
+// opened or flushed to disk (the files are in place, but a power cut could
+// still undo their renames).
+struct SaveWarnings {
+  bool directoryNotFlushed = false;
+};
+
+// The warning's line on standard error, for `program` ("peltori").
+std::string DirectoryNotFlushedWarning(std::string_view program);
+
 // Writes `bank` to the two files. With no material the name file becomes the
 // terminator alone and the value file is left as it was (created empty when
 // missing).
-IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank);
+IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank,
+                      SaveWarnings* warnings = nullptr);
 
 }  // namespace peltori

@@ -57,7 +57,13 @@ std::string ValueFieldText(double value) {
   return text;
 }
 
-IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank) {
+std::string DirectoryNotFlushedWarning(std::string_view program) {
+  return std::string(program) +
+         ": the data bank was saved, but its directory could not be flushed to disk\n";
+}
+
+IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank,
+                      SaveWarnings* warnings) {
   if (units.bank.isOpen()) CloseUnit(units.bank);
 
   // The name file first: it is also renamed first.
@@ -93,7 +99,10 @@ IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& 
     if (s.ok()) s = CloseUnit(units.bank);
   }
   if (!s.ok()) return s;
-  return files.commitAll();
+  s = files.commitAll();
+  if (s.ok() && warnings != nullptr && !files.directoryFlushed())
+    warnings->directoryNotFlushed = true;
+  return s;
 }
 
 }  // namespace peltori

@@ -6,6 +6,7 @@
 // full disk behind a redirection) then ends the run through the failure
 // report before anything is written, and a failure report after a screen
 // failure always means that the bank files were left as they were.
+#include <cstdio>
 #include <cstdlib>
 
 #include "dialogue/answers.h"
@@ -15,8 +16,12 @@ namespace peltori {
 
 void ExitProgram(Session& session) {
   RequireSuccess(session, CloseUnit(session.units.consoleOut));
-  RequireSuccess(session, SaveDataBank(session.units, session.names, session.bank));
+  SaveWarnings warnings;
+  RequireSuccess(session, SaveDataBank(session.units, session.names, session.bank, &warnings));
   RequireSuccess(session, CloseAllUnits(session.units));
+  // Both files are in place: the save succeeded, whatever the directory.
+  if (warnings.directoryNotFlushed)
+    std::fputs(DirectoryNotFlushedWarning("peltori").c_str(), stderr);
   std::exit(0);
 }
 

@@ -23,6 +23,8 @@ inline const RecordFormat HelpText(
     "/'   PELNAM holds the names of the materials whose'"
     "/'              properties are stored.'"
     "/'   PELDAT holds the stored data.'//");
+inline const RecordFormat SaveCompletedNotice("' An interrupted save was completed.'");
+inline const RecordFormat SaveUndoneNotice("' An interrupted save was undone.'");
 inline const RecordFormat PastCapacityNotice(
     "' Only the first 50 materials of PELNAM were loaded.'");
 inline const RecordFormat AfterBlankNameNotice(

@@ -3,6 +3,7 @@
 #include "dialogue/answers.h"
 #include "dialogue/interrupt.h"
 #include "dialogue/main_loop.h"
+#include "dialogue/one_writer.h"
 #include "dialogue/screens.h"
 #include "recio/failure_report.h"
 
@@ -13,12 +14,15 @@ void RunProgram(const std::string& directory) {
   Session s;  // the whole run's state; the run never returns from here
   RequireSuccess(s, OpenUnit(s.units, s.units.consoleIn, "CON", OpenStatus::Old));
   RequireSuccess(s, OpenUnit(s.units, s.units.consoleOut, "CON", OpenStatus::Old));
+  BankLock lock;  // held to the end of the run: the kernel drops it at exit
+  TakeBankLock(lock, s.names);
   Show(s, screens::Banner);
   Show(s, screens::HelpText);
   s.names = BankFileNames{};
   s.names.directory = directory;
   ContinuePause(s);
 
+  HealBank(s, lock);
   LoadNotices notices;
   RequireSuccess(s, LoadDataBank(s.units, s.names, s.bank, notices));
   if (notices.pastCapacity) Show(s, screens::PastCapacityNotice);

@@ -12,6 +12,8 @@
 
 #include "bank/bank_directory.h"
 #include "bank/bank_files.h"
+#include "bank/bank_heal.h"
+#include "bank/bank_lock.h"
 #include "bank/signal_guard.h"
 #include "pelbank/bank_access.h"
 #include "pelbank/check.h"
@@ -138,6 +140,17 @@ int runCheck(const Arguments& args, Output& io) {
   LoadedBank loaded;
   if (!LoadBank(loaded, directoryOf(args.positional, 0), true)) return beingSaved(io);
   std::vector<Finding> findings = CheckBank(loaded, prefixOf(args.positional, 0));
+  BankFileNames names;
+  names.directory = directoryOf(args.positional, 0);
+  HealOutcome pending = FindInterruptedSave(names);
+  if (pending != HealOutcome::Nothing)
+    findings.insert(findings.begin(),
+                    {Severity::Warning, prefixOf(args.positional, 0) + NameFileName(), 1, 1,
+                     pending == HealOutcome::Completed
+                         ? "a save was interrupted between its renames: the next start of "
+                           "peltori or pelbank import completes it (the new bank)"
+                         : "a save was interrupted before its renames: the next start of "
+                           "peltori or pelbank import undoes it (the old bank)"});
   io.out += FormatFindings(findings);
   return CheckStatus(findings);
 }
@@ -184,6 +197,37 @@ bool readWhole(const std::string& path, std::string& data, Output& io) {
   return true;
 }
 
+// The one writer's start, as peltori's: the bank's lock (refused while
+// another run holds it) and, under it, the healing of an interrupted save.
+// False, with the message given, when the import must not go on.
+bool beginWriting(BankLock& lock, const BankFileNames& names, const std::string& prefix,
+                  Output& io) {
+  const std::string directory = DirectoryForMessages(names);
+  BankLock::Result taken = lock.take(names);
+  if (taken.outcome == BankLock::Outcome::InUse) {
+    io.err +=
+        "pelbank: " + directory + ": the data bank is in use by another run; nothing is imported\n";
+    return false;
+  }
+  if (taken.outcome == BankLock::Outcome::NoLocks)
+    io.err += "pelbank: the file system of " + directory +
+              " offers no locks; another run could change the data bank at the same time\n";
+  if (!lock.held()) return true;
+  HealOutcome healed = HealOutcome::Nothing;
+  IoStatus s = HealInterruptedSave(names, healed);
+  if (!s.ok()) {
+    io.err += "pelbank: " + prefix + s.file +
+              ": an interrupted save could not be put right: " + FailureWords(s) +
+              "; nothing is imported\n";
+    return false;
+  }
+  if (healed == HealOutcome::Completed)
+    io.err += "pelbank: " + directory + ": an interrupted save was completed\n";
+  if (healed == HealOutcome::Undone)
+    io.err += "pelbank: " + directory + ": an interrupted save was undone\n";
+  return true;
+}
+
 int runImport(const Arguments& args, Output& io) {
   if (args.positional.empty()) return usageError(io, "import needs the CSV file to read");
   if (args.positional.size() > 2)
@@ -197,6 +241,8 @@ int runImport(const Arguments& args, Output& io) {
 
   BankFileNames names;
   names.directory = directoryOf(args.positional, 1);
+  BankLock lock;  // a dry run writes nothing: a reader, as check and export
+  if (!args.dryRun && !beginWriting(lock, names, prefix, io)) return ExitFailed;
   LoadedBank loaded;
   if (!LoadBank(loaded, names.directory)) return beingSaved(io);
   std::vector<Finding> findings = bankFindings(loaded, prefix);
@@ -230,7 +276,8 @@ int runImport(const Arguments& args, Output& io) {
   }
   InstallSignalGuard(DieOfSignal);  // during the save: peltori's own guard
   Units units;
-  IoStatus saved = SaveDataBank(units, names, plan.result);
+  SaveWarnings warnings;
+  IoStatus saved = SaveDataBank(units, names, plan.result, &warnings);
   if (!saved.ok()) {
     io.out.clear();  // the changes described were not made
     std::string where = prefix + (saved.file.empty() ? NameFileName() : saved.file);
@@ -240,6 +287,7 @@ int runImport(const Arguments& args, Output& io) {
   }
   io.out += "saved " + NameFileName() + " and " + ValueFileName() + ": " +
             std::to_string(plan.result.count) + " materials\n";
+  if (warnings.directoryNotFlushed) io.err += DirectoryNotFlushedWarning("pelbank");
   return 0;
 }
 

@@ -1,7 +1,9 @@
 // Loading and saving the data bank: PELNAM and PELDAT on disk.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <string>
@@ -345,23 +347,31 @@ TEST_F(BankSave, KeepsModeBitsAndSymbolicLinks) {
   EXPECT_EQ(shared, std::vector<std::string>{"names"});  // no temporary beside the target
 }
 
-TEST_F(BankSave, FilesLeftByAKilledRunOfTheSameProcessNumberAreReplaced) {
-  // A run killed during its save leaves "<file>.<pid>.tmp" and the old name
-  // file's second name "PELNAM.<pid>.old"; a later run may get the same pid.
+TEST_F(BankSave, NeverRemovesOrReusesFilesItDidNotCreate) {
+  // Files of the save's own name forms, left by another run (one of an
+  // earlier release named them by its process number, which this process
+  // may have now, or one of this release): the save picks names of its own
+  // and leaves them alone; removing them is the healing's, under the lock.
   const std::string pid = std::to_string(::getpid());
   dir.write("PELNAM", NameFileOf(2));
   dir.write("PELDAT", ValueFileOf(2));
-  for (const char* left : {"PELNAM.%.tmp", "PELDAT.%.tmp", "PELNAM.%.old"}) {
-    std::string name = left;
-    name.replace(name.find('%'), 1, pid);
-    dir.write(name, "left by a killed run");
-  }
+  std::vector<std::string> left;
+  for (const char* form : {"PELNAM.%.tmp", "PELDAT.%.tmp", "PELNAM.%.old"})
+    for (const std::string& id : {pid, std::string("0123456789abcdef")}) {
+      std::string name = form;
+      name.replace(name.find('%'), 1, id);
+      dir.write(name, "left by another run");
+      left.push_back(name);
+    }
   ASSERT_TRUE(load().ok());
   bank.count = 1;
   ASSERT_TRUE(save(bank).ok());
   EXPECT_EQ(dir.read("PELNAM"), NameFileOf(1));
   EXPECT_EQ(dir.read("PELDAT"), ValueFileOf(1));
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+  for (const std::string& name : left) EXPECT_EQ(dir.read(name), "left by another run") << name;
+  left.insert(left.end(), {"PELDAT", "PELNAM"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(dir.names(), left);
 }
 
 }  // namespace

@@ -192,7 +192,8 @@ TEST(Exit, ReplacesTheFilesThatLinksPointTo) {
   for (const auto& entry : fs::directory_iterator(dir.pathOf("store")))
     stored.push_back(entry.path().filename().string());
   std::sort(stored.begin(), stored.end());
-  EXPECT_EQ(stored, (std::vector<std::string>{"names", "values"}));
+  // The lock is taken beside the real name file, where every way to it finds it.
+  EXPECT_EQ(stored, (std::vector<std::string>{"names", "names.lock", "values"}));
 }
 
 }  // namespace

@@ -215,9 +215,9 @@ TEST(InterruptedRightAfterARename, LeavesTheWholeNewBank) {
     {
       ReplacementFile names;
       ReplacementFile values;
-      ASSERT_TRUE(names.create(dir.pathOf("PELNAM"), 8).ok());
+      ASSERT_TRUE(names.create(dir.pathOf("PELNAM"), 8, {}, "0123456789abcdef").ok());
       fill(names, newNames);
-      ASSERT_TRUE(values.create(dir.pathOf("PELDAT"), 8).ok());
+      ASSERT_TRUE(values.create(dir.pathOf("PELDAT"), 8, {}, "0123456789abcdef").ok());
       fill(values, newValues);
       ASSERT_TRUE(names.keepOriginal().ok());
       BeginRenames();

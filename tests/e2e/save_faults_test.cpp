@@ -120,7 +120,17 @@ class SaveFaults : public ::testing::Test {
       if (EndsWith(calls[i].path, "/PELDAT")) secondRename = static_cast<int>(i);
     }
     ASSERT_GT(firstRename, loadCalls);
-    ASSERT_EQ(secondRename, firstRename + 1);
+    ASSERT_GT(secondRename, firstRename);
+    for (size_t i = 0; i < calls.size() && firstTemporary < 0; ++i)
+      if (calls[i].kind == "open" && EndsWith(calls[i].path, ".tmp"))
+        firstTemporary = static_cast<int>(i);
+    ASSERT_GT(firstTemporary, loadCalls - 1);
+  }
+
+  // A call on the directory itself (its flush), not on a file of the bank.
+  static bool OnDirectory(const Call& call) {
+    return call.path.find("PELNAM") == std::string::npos &&
+           call.path.find("PELDAT") == std::string::npos;
   }
 
   void freshOldBank(const TempDir& dir) {
@@ -154,6 +164,7 @@ class SaveFaults : public ::testing::Test {
   int loadCalls = 0;        // the first of them, made by the load at start
   int firstRename = -1;
   int secondRename = -1;
+  int firstTemporary = -1;  // the open that creates the save's first file
 };
 
 const char* const Kinds[] = {"open", "write", "fsync", "close", "rename", "unlink", "link"};
@@ -182,7 +193,19 @@ TEST_F(SaveFaults, EveryFailingCallLeavesOneWholeBank) {
                                  std::string("FAULT_ERRNO=") + error}));
         ++injected;
         const Bank after = OnDisk(dir);
-        if (at <= secondRename && call.kind != "unlink") {
+        if (OnDirectory(call)) {
+          // A directory that cannot be opened or flushed fails no save: the
+          // new bank is in place, and one warning follows (none when only
+          // the close after a flush fails).
+          ++newInPlace;
+          EXPECT_TRUE(after == newBank) << "the new bank is not whole";
+          EXPECT_EQ(run.exitStatus, 0);
+          EXPECT_EQ(run.err, call.kind == "close"
+                                 ? ""
+                                 : "peltori: the data bank was saved, but its directory could "
+                                   "not be flushed to disk\n");
+          EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+        } else if (at <= secondRename && call.kind != "unlink") {
           // Before the new bank is whole in place: the old files stay byte
           // for byte, nothing is left beside them, and the report names the
           // file of the failing call. The second rename included: the old
@@ -196,25 +219,16 @@ TEST_F(SaveFaults, EveryFailingCallLeavesOneWholeBank) {
           EXPECT_EQ(run.err.substr(0, 2), "\r\n");
           EXPECT_TRUE(EndsWith(run.err, "\r\n in _MAIN\r\n")) << run.err;
         } else {
-          // After both renames (the directory's flush, the removal of the
-          // old name file's second name): the new bank is in place, whole.
-          // A failed flush is reported; a failed removal only leaves that
-          // second name behind.
+          // After both renames, the removal of the old name file's second
+          // name: the new bank is in place, whole, and only that second name
+          // is left behind (for the next start to remove).
           ++newInPlace;
           EXPECT_TRUE(after == newBank) << "the new bank is not whole";
-          if (run.exitStatus == 4) {
-            EXPECT_NE(run.err.find("File=PELDAT, Unit=8"), std::string::npos) << run.err;
-          } else {
-            EXPECT_EQ(run.exitStatus, 0);
-            EXPECT_EQ(run.err, "");
-          }
+          EXPECT_EQ(run.exitStatus, 0);
+          EXPECT_EQ(run.err, "");
           std::vector<std::string> left = dir.names();
-          if (call.kind == "unlink") {
-            ASSERT_EQ(left.size(), 3u);
-            EXPECT_TRUE(EndsWith(left[2], ".old")) << left[2];  // PELNAM.<pid>.old
-          } else {
-            EXPECT_EQ(left, (std::vector<std::string>{"PELDAT", "PELNAM"}));
-          }
+          ASSERT_EQ(left.size(), 3u);
+          EXPECT_TRUE(EndsWith(left[2], ".old")) << left[2];  // PELNAM.<id>.old
           if (error == std::string("EIO"))
             std::printf("[ figures  ] %s %d (%s) failing after both renames: exit %d%s\n", kind, n,
                         call.path.c_str(), run.exitStatus,
@@ -244,8 +258,13 @@ TEST_F(SaveFaults, OnAFileSystemWithoutSecondNamesTheSaveGoesOn) {
   }
 }
 
-TEST_F(SaveFaults, KilledAtAnyCallTheBankIsWholeAndLoads) {
-  int kills = 0, oldWhole = 0, newWhole = 0, window = 0, strays = 0;
+// What the start after a kill tells of the save it heals.
+const std::string Completed = " An interrupted save was completed.";
+const std::string Undone = " An interrupted save was undone.";
+const std::string FirstPause = "Press \"RETURN\" <CR> to continue";
+
+TEST_F(SaveFaults, KilledAtAnyCallTheNextStartHasOneWholeBankAndNothingBesideIt) {
+  int kills = 0, oldWhole = 0, newWhole = 0, completed = 0, undone = 0;
   for (int n = 1; n <= static_cast<int>(calls.size()); ++n) {
     const Call& call = calls[static_cast<size_t>(n - 1)];
     SCOPED_TRACE("killed at call " + std::to_string(n) + ": " + call.kind + " " + call.path);
@@ -256,44 +275,49 @@ TEST_F(SaveFaults, KilledAtAnyCallTheBankIsWholeAndLoads) {
                    injector({"FAULT_CALL=any", "FAULT_AT=" + std::to_string(n), "FAULT_KILL=1"}));
     ++kills;
     ASSERT_EQ(run.signal, SIGKILL);
+
+    // The next start heals what the kill left, before its load, and says
+    // so as its first notice after the pause; this one ends at the menu.
+    RunResult next = RunPeltori(dir.path(), NoExitInput);
+    EXPECT_EQ(next.exitStatus, 4) << next.err;  // the end of input at the menu
     const Bank after = OnDisk(dir);
-    std::vector<std::string> left = dir.names();
-    strays += static_cast<int>(left.size()) - 2;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
 
     const int at = n - 1;  // a call is killed before it is made
+    std::string notice;
     if (at <= firstRename) {
       ++oldWhole;
       EXPECT_TRUE(after == oldBank);
-    } else if (at <= secondRename) {
-      // The one window: the new name file beside the old value file, with
-      // the new value file in its temporary and the old name file under
-      // its second name.
-      ++window;
-      EXPECT_EQ(after.names, newBank.names);
-      EXPECT_EQ(after.values, oldBank.values);
-      ASSERT_EQ(left.size(), 4u);
-      EXPECT_TRUE(EndsWith(left[1], ".tmp")) << left[1];
-      EXPECT_EQ(dir.read(left[1]), newBank.values) << left[1];  // PELDAT.<pid>.tmp
-      EXPECT_TRUE(EndsWith(left[3], ".old")) << left[3];
-      EXPECT_EQ(dir.read(left[3]), oldBank.names) << left[3];  // PELNAM.<pid>.old
-      std::printf(
-          "[ figures  ] killed between the renames: PELNAM new, PELDAT old, left %s and %s\n",
-          left[1].c_str(), left[3].c_str());
-      continue;  // this mixture of the two banks is not run again
+      if (at > firstTemporary) notice = Undone;  // a temporary was there to remove
     } else {
       ++newWhole;
       EXPECT_TRUE(after == newBank);
+      if (at <= secondRename) notice = Completed;  // between the renames
     }
-    // The next run loads the bank without a report and shows the same list.
+    completed += notice == Completed;
+    undone += notice == Undone;
+    const size_t pause = next.out.find(FirstPause.substr(1));
+    ASSERT_NE(pause, std::string::npos) << next.out;
+    if (notice.empty()) {
+      EXPECT_EQ(next.out.find(Completed.substr(1)), std::string::npos) << next.out;
+      EXPECT_EQ(next.out.find(Undone.substr(1)), std::string::npos) << next.out;
+    } else {
+      // Right after the pause's line: the notice, then the list.
+      const std::string shown = "\n" + notice.substr(1) + "\n";
+      EXPECT_EQ(next.out.substr(pause + FirstPause.size() - 1, shown.size()), shown) << next.out;
+    }
+
+    // The start after that loads the bank without a report and shows the
+    // same list, with no notice.
     RunResult again = RunPeltori(dir.path(), ExitInput);
     EXPECT_EQ(again.exitStatus, 0);
     EXPECT_EQ(again.err, "");
     EXPECT_EQ(again.out, reference.out);
   }
   std::printf(
-      "[ figures  ] kills %d: %d old bank whole, %d new bank whole, %d between the renames; "
-      "%d files left beside the bank\n",
-      kills, oldWhole, newWhole, window, strays);
+      "[ figures  ] kill points %d: the next start had %d times the old bank, %d times the new "
+      "one, whole and alone; %d saves completed forward, %d undone\n",
+      kills, oldWhole, newWhole, completed, undone);
 }
 
 TEST_F(SaveFaults, InterruptedAtAnyCallTheBankIsWholeAndNothingIsLeft) {

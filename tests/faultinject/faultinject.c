@@ -7,10 +7,9 @@
  * Counted calls: open (open, open64, openat, openat64, creat and their
  * checked forms), rename, unlink and link on a path that contains PELNAM
  * or PELDAT (the bank files and their temporaries and backups beside
- * them), and write, fsync and close on a descriptor that such an open
- * returned. With FAULT_DIR=1 an open of the current directory itself (as
- * the save opens it to flush its renames) is counted too, and so are the
- * fsync and close of that descriptor.
+ * them, but not the lock file "PELNAM.lock"), and write, fsync and close on a descriptor that such
+ * an open returned. With FAULT_DIR=1 an open of the current directory itself (as the save opens it
+ * to flush its renames) is counted too, and so are the fsync and close of that descriptor.
  *
  * Environment:
  *   FAULT_CALL=kind     open, write, fsync, close, rename, unlink, link, or
@@ -172,8 +171,11 @@ __attribute__((constructor)) static void readSettings(void) {
   if (file && *file) countFile = file;
 }
 
+/* The lock file beside the bank ("PELNAM.lock") is no bank file. */
 static int isBankPath(const char* path) {
-  return path && (strstr(path, "PELNAM") != NULL || strstr(path, "PELDAT") != NULL);
+  if (!path || (strstr(path, "PELNAM") == NULL && strstr(path, "PELDAT") == NULL)) return 0;
+  size_t n = strlen(path);
+  return n < 5 || strcmp(path + n - 5, ".lock") != 0;
 }
 
 /* The current directory, named as "." or by its full path. */

@@ -92,7 +92,10 @@ std::vector<std::string> TempDir::names() const {
   std::vector<std::string> result;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(path_, ec)) {
-    result.push_back(entry.path().filename().string());
+    std::string name = entry.path().filename().string();
+    // The lock file a run leaves beside the bank for good is no part of it.
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0) continue;
+    result.push_back(name);
   }
   std::sort(result.begin(), result.end());
   return result;

@@ -21,7 +21,8 @@ class TempDir {
   void write(std::string_view name, std::string_view bytes) const;
   std::string read(std::string_view name) const;  // fails the test when missing
   bool exists(std::string_view name) const;
-  // The names in the directory, sorted (no "." or "..").
+  // The names in the directory, sorted (no "." or "..", and no lock file
+  // "<name>.lock", which the programs leave beside a bank for good).
   std::vector<std::string> names() const;
 
  private:

@@ -1,0 +1,39 @@
+// Healing at start: a save that died halfway (killed, crashed, cut off by
+// a power cut) is put right before the bank is loaded, under the writer's
+// lock (BankLock), so that the bank is always one whole bank, the old one
+// or the new one.
+//
+// What a save leaves when it dies (names: SaveFileNames in atomic_replace.h)
+// and what the start does with it, for each save's id:
+// - both renames done, the old PELNAM's second name left: the save was
+//   complete; the second name is removed, without a word;
+// - between the renames: the new PELNAM (not the file of the second name)
+//   beside the old PELDAT, with the new PELDAT's temporary and no PELNAM
+//   temporary: the save is completed forward (the temporary renamed over
+//   PELDAT), so the bank is the new one: Completed;
+// - before the first rename (a PELNAM temporary, or the second name still
+//   the same file as PELNAM): the temporaries and the second name are
+//   removed, so the bank is the old one: Undone.
+// A PELDAT temporary is taken forward only when it and PELNAM are the
+// exact sizes of one save (PELNAM 100 bytes a material and 25, PELDAT 402
+// a material); one that is not is a leftover and removed. Only this
+// program's own name forms are touched, never another file. Each directory
+// change is flushed to disk before the next.
+#pragma once
+
+#include "bank/bank_files.h"
+#include "recio/io_status.h"
+
+namespace peltori {
+
+enum class HealOutcome { Nothing, Completed, Undone };
+
+// What healing would do now, without doing it (for a report).
+HealOutcome FindInterruptedSave(const BankFileNames& names);
+
+// Heals. A rename or removal that fails gives a CannotReplace status that
+// names the bank file concerned; the first change healing makes is the
+// one rename forward, so when that fails both files are as they were.
+IoStatus HealInterruptedSave(const BankFileNames& names, HealOutcome& outcome);
+
+}  // namespace peltori

@@ -1,0 +1,54 @@
+#include "bank/bank_paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace peltori {
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ResolvedPath(const std::string& path) {
+  std::string current = path;
+  // As many links as the system itself follows before it gives up.
+  for (int links = 0; links < 40; ++links) {
+    char resolved[PATH_MAX];
+    if (::realpath(current.c_str(), resolved) != nullptr) return resolved;
+    struct stat link;
+    if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+      // No file there (yet): the directory resolved, the name kept.
+      if (::realpath(DirectoryOf(current).c_str(), resolved) == nullptr) return current;
+      std::string directory = resolved;
+      return (directory == "/" ? "" : directory) + "/" + BaseNameOf(current);
+    }
+    // A link that leads nowhere yet: follow it by hand.
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (n < 0) return current;
+    std::string next(target, static_cast<size_t>(n));
+    current = next.front() == '/' ? next : DirectoryOf(current) + "/" + next;
+  }
+  return path;
+}
+
+bool SyncDirectory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace peltori

@@ -1,0 +1,26 @@
+// Where the files of the bank really are, and making a change of a
+// directory last.
+//
+// ResolvedPath(path): the file that `path` leads to through symbolic
+// links, as an absolute path when the links can be followed; a last link
+// that leads to no file yet still gives the path it leads to (the file a
+// create through the link would make). Relative link targets are taken
+// from the link's own directory. A path that cannot be resolved is given
+// back as it is.
+// DirectoryOf(path): the directory part ("." for a bare name).
+// SyncDirectory(directory): flushes the directory to disk, so that renames
+// and new names in it last. A file system that cannot flush a directory
+// (EINVAL, ENOTSUP) counts as flushed; false when it could not be opened
+// or the flush failed.
+#pragma once
+
+#include <string>
+
+namespace peltori {
+
+std::string ResolvedPath(const std::string& path);
+std::string DirectoryOf(const std::string& path);
+std::string BaseNameOf(const std::string& path);
+bool SyncDirectory(const std::string& directory);
+
+}  // namespace peltori

@@ -1,0 +1,24 @@
+// One writer at a time on the bank, at the program's start.
+//
+// TakeBankLock: before the banner, the run takes the bank's lock and holds
+// it to its end. When another run holds it, this run ends at once with
+// status 4, on standard error
+//   peltori: the data bank in DIR is in use by another run (process N); nothing was changed
+// (without the process part when the system cannot tell it), nothing on
+// the screen and no file touched. A lock file that cannot be made, or a
+// file system without locks (said once on standard error), lets the run go
+// on without the lock.
+// HealBank: under the lock, before the load, an interrupted save is
+// completed or undone, and the screen tells it once; a heal that fails
+// ends with the failure report.
+#pragma once
+
+#include "bank/bank_lock.h"
+#include "dialogue/session.h"
+
+namespace peltori {
+
+void TakeBankLock(BankLock& lock, const BankFileNames& names);
+void HealBank(Session& session, const BankLock& lock);
+
+}  // namespace peltori
