@@ -33,6 +33,8 @@
  *                       (of any kind: often one made by a signal handler
  *                       that came during the chosen call's wait) waits
  *                       this long before it is made
+ *   FAULT_FLOCK_ERRNO=name  every flock fails with this errno, as on a file
+ *                       system that offers no locks (ENOLCK)
  *   FAULT_COUNT_FILE=p  one line is appended to p for every counted call,
  *                       before it is made:
  *                         <index> <kind> <index of its kind> <path>
@@ -66,6 +68,7 @@ static int renewAtChosen = 0;
 static long nextDelayMs = 0;
 static long chosenTotal = 0; /* the overall index of the chosen call, once met */
 static int countDirectory = 0;
+static int flockErrno = 0;
 static const char* countFile = NULL;
 
 /* Counts so far. */
@@ -134,10 +137,10 @@ static int errnoNamed(const char* text) {
   static const struct {
     const char* name;
     int value;
-  } known[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO},        {"EACCES", EACCES}, {"EPERM", EPERM},
-               {"EROFS", EROFS},   {"EDQUOT", EDQUOT},  {"EINTR", EINTR},   {"ENOENT", ENOENT},
-               {"EEXIST", EEXIST}, {"EBUSY", EBUSY},    {"EMFILE", EMFILE}, {"EXDEV", EXDEV},
-               {"EINVAL", EINVAL}, {"ENOTSUP", ENOTSUP}};
+  } known[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO},         {"EACCES", EACCES}, {"EPERM", EPERM},
+               {"EROFS", EROFS},   {"EDQUOT", EDQUOT},   {"EINTR", EINTR},   {"ENOENT", ENOENT},
+               {"EEXIST", EEXIST}, {"EBUSY", EBUSY},     {"EMFILE", EMFILE}, {"EXDEV", EXDEV},
+               {"EINVAL", EINVAL}, {"ENOTSUP", ENOTSUP}, {"ENOLCK", ENOLCK}};
   for (size_t i = 0; i < sizeof known / sizeof known[0]; ++i)
     if (strcmp(text, known[i].name) == 0) return known[i].value;
   return atoi(text);
@@ -165,6 +168,8 @@ __attribute__((constructor)) static void readSettings(void) {
   renewAtChosen = renew && strcmp(renew, "1") == 0;
   const char* nextDelay = getenv("FAULT_NEXT_DELAY_MS");
   if (nextDelay) nextDelayMs = atol(nextDelay);
+  const char* flockError = getenv("FAULT_FLOCK_ERRNO");
+  if (flockError && *flockError) flockErrno = errnoNamed(flockError);
   const char* dir = getenv("FAULT_DIR");
   countDirectory = dir && strcmp(dir, "1") == 0;
   const char* file = getenv("FAULT_COUNT_FILE");
@@ -457,4 +462,15 @@ int unlinkat(int dirfd, const char* path, int flags) {
 int link(const char* from, const char* to) { PATH_BODY(KLink, to, from, real_link(from, to)); }
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
   PATH_BODY(KLink, to, from, real_linkat(fromDir, from, toDir, to, flags));
+}
+
+/* Locks: made as asked, unless FAULT_FLOCK_ERRNO says there are none. */
+static int (*real_flock)(int, int);
+int flock(int fd, int operation) {
+  if (flockErrno) {
+    errno = flockErrno;
+    return -1;
+  }
+  if (!real_flock) *(void**)(&real_flock) = dlsym(RTLD_NEXT, "flock");
+  return real_flock(fd, operation);
 }

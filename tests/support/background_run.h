@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,11 +30,14 @@ struct BackgroundRun {
   std::string input = "/dev/null";       // files for its standard streams
   std::string output = "/dev/null";
   std::string errors = "/dev/null";
+  uid_t user = 0;  // when not 0: the user (and group) it runs as, root's rights dropped
+  bool newPidNamespace = false;  // through unshare -pf --mount-proc: process 1 of its own
 };
 
 // Starts the run; returns its process number.
 inline pid_t StartInBackground(const BackgroundRun& run) {
   std::vector<std::string> argvText{run.binary};
+  if (run.newPidNamespace) argvText = {"/usr/bin/unshare", "-pf", "--mount-proc", run.binary};
   argvText.insert(argvText.end(), run.arguments.begin(), run.arguments.end());
   std::vector<std::string> envText;
   for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
@@ -55,7 +59,8 @@ inline pid_t StartInBackground(const BackgroundRun& run) {
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     if (chdir(run.directory.c_str()) != 0) _exit(126);
-    execve(run.binary.c_str(), argv.data(), env.data());
+    if (run.user != 0 && (setgid(run.user) != 0 || setuid(run.user) != 0)) _exit(124);
+    execve(argv[0], argv.data(), env.data());
     _exit(127);
   }
   return pid;
@@ -74,6 +79,20 @@ inline RunEnd WaitForEnd(pid_t pid) {
   if (WIFEXITED(status)) end.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
   return end;
+}
+
+// Waits until the file at `path` contains `text` (a run's output reaching
+// a point); false after two minutes or when the run `pid` ended first.
+inline bool WaitForText(const std::string& path, const std::string& text, pid_t pid) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  for (;;) {
+    std::ifstream in(path);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (content.find(text) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() > deadline || waitpid(pid, nullptr, WNOHANG) == pid)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 // Kills a run that a failed test leaves behind (a stalled call waits for
