@@ -14,12 +14,13 @@ void RunProgram(const std::string& directory) {
   Session s;  // the whole run's state; the run never returns from here
   RequireSuccess(s, OpenUnit(s.units, s.units.consoleIn, "CON", OpenStatus::Old));
   RequireSuccess(s, OpenUnit(s.units, s.units.consoleOut, "CON", OpenStatus::Old));
+  // The file names are set before the banner: the bank's lock needs them.
+  s.names = BankFileNames{};
+  s.names.directory = directory;
   BankLock lock;  // held to the end of the run: the kernel drops it at exit
   TakeBankLock(lock, s.names);
   Show(s, screens::Banner);
   Show(s, screens::HelpText);
-  s.names = BankFileNames{};
-  s.names.directory = directory;
   ContinuePause(s);
 
   HealBank(s, lock);

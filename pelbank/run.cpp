@@ -217,7 +217,7 @@ bool beginWriting(BankLock& lock, const BankFileNames& names, const std::string&
   IoStatus s = HealInterruptedSave(names, healed);
   if (!s.ok()) {
     io.err += "pelbank: " + prefix + s.file +
-              ": an interrupted save could not be put right: " + FailureWords(s) +
+              ": an interrupted save could not be put right: " + std::string(FailureText(s.kind)) +
               "; nothing is imported\n";
     return false;
   }

@@ -157,7 +157,7 @@ TEST(Arguments, TheBankInDirIsTheBankThatARunInsideDirKeeps) {
       EXPECT_NE(run.err.find(" File=PELDAT, Unit=8, Record=1"), std::string::npos) << run.err;
     }
     EXPECT_EQ(outside.names(), std::vector<std::string>{"--bank"});
-    EXPECT_EQ(NamesIn(outside.pathOf("--bank")), inside.names());
+    EXPECT_EQ(NamesIn(outside.pathOf("--bank")), NamesIn(inside.path()));
     for (const std::string& file : inside.names())
       EXPECT_EQ(outside.read("--bank/" + file), inside.read(file)) << file;
   }

@@ -99,6 +99,13 @@ TEST(OneWriter, ASecondRunIsRefusedBeforeItsBannerAndTheFirstGoesOn) {
   EXPECT_EQ(second.err, Refusal(".", " (process " + std::to_string(first.pid()) + ")"));
   EXPECT_EQ(dir.read("PELNAM"), NameFile({"ALPHA", "BETA"}));
 
+  // Given as DIR, the directory is named as given.
+  TempDir elsewhere;
+  RunResult named = RunProgram({PeltoriBinary(), dir.path()}, elsewhere.path(), ExitInput);
+  EXPECT_EQ(named.exitStatus, 4);
+  EXPECT_EQ(named.out, "");
+  EXPECT_EQ(named.err, Refusal(dir.path(), " (process " + std::to_string(first.pid()) + ")"));
+
   // The first run deletes ALPHA and saves: its change stands.
   RunEnd end = first.finish("\n\nD\n1\nY\n\nE\n");
   EXPECT_EQ(end.exitStatus, 0) << first.errors();
