@@ -32,6 +32,9 @@ void InstallSignalGuard(SignalEnd end) {
     if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &action, nullptr);
   }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void DieOfSignal(int signal) {

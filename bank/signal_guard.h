@@ -11,6 +11,10 @@
 // - The handler runs with every signal blocked: a second signal, of any
 //   kind, waits until the first one's handler has ended the process, so the
 //   handler is never entered again halfway.
+// - A file-size limit (ulimit -f) that a write would pass is an ordinary
+//   write failure (EFBIG), reported as any other, with the temporaries
+//   removed: SIGXFSZ, which would end the process without a word, is
+//   ignored.
 //
 // DieOfSignal(signal) is an `end` that ends the process as the signal's
 // default action would, so that a caller sees the signal in its status.

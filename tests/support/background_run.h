@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ struct BackgroundRun {
   std::string errors = "/dev/null";
   uid_t user = 0;  // when not 0: the user (and group) it runs as, root's rights dropped
   bool newPidNamespace = false;  // through unshare -pf --mount-proc: process 1 of its own
+  long fileSizeLimit = -1;       // bytes (ulimit -f), when not -1
 };
 
 // Starts the run; returns its process number.
@@ -59,6 +61,11 @@ inline pid_t StartInBackground(const BackgroundRun& run) {
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     if (chdir(run.directory.c_str()) != 0) _exit(126);
+    if (run.fileSizeLimit >= 0) {
+      struct rlimit limit {};
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(run.fileSizeLimit);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
+    }
     if (run.user != 0 && (setgid(run.user) != 0 || setuid(run.user) != 0)) _exit(124);
     execve(argv[0], argv.data(), env.data());
     _exit(127);
