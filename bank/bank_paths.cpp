@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace peltori {
 
@@ -38,7 +39,8 @@ std::string ResolvedPath(const std::string& path) {
     ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
     if (n < 0) return current;
     std::string next(target, static_cast<size_t>(n));
-    current = next.front() == '/' ? next : DirectoryOf(current) + "/" + next;
+    if (next.front() != '/') next.insert(0, DirectoryOf(current) + "/");
+    current = std::move(next);
   }
   return path;
 }
