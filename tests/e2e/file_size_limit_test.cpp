@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
 #include "support/background_run.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -16,7 +16,7 @@
 namespace peltori::testing {
 namespace {
 
-using namespace spine;
+using namespace screens;
 
 constexpr long Limit = 2048;  // bytes, as `ulimit -f 2` gives in blocks of 1024
 
@@ -71,7 +71,7 @@ TEST(FileSizeLimit, PelbankImportFailsWithNothingChanged) {
   const std::string names = dir.read("PELNAM"), values = dir.read("PELDAT");
   TempDir table;
   table.write("in.csv", "NAME,ZJOZZ\nNEW,1\n");
-  Ended run = RunLimited(PELBANK_BINARY, {"import", table.pathOf("in.csv")}, dir, "");
+  Ended run = RunLimited(PelbankBinary(), {"import", table.pathOf("in.csv")}, dir, "");
   EXPECT_EQ(run.end.signal, 0) << "ended by " << strsignal(run.end.signal);
   EXPECT_EQ(run.end.exitStatus, 2);
   EXPECT_NE(run.err.find("pelbank: PELNAM: the save failed"), std::string::npos) << run.err;

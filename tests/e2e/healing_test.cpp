@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "e2e/spine_screens.h"
-#include "support/background_run.h"
+#include "e2e/screens_and_files.h"
+#include "support/fault_injector.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
 namespace {
 
-using namespace spine;
+using namespace screens;
 
 const char* const ExitInput = "\n\nE\n";
 const std::string OldNames = NameFile({"ALPHA", "BETA"});
@@ -25,23 +25,6 @@ const std::string NewNames = NameFile({"BETA"});
 const std::string NewValues = ValueFile(1, 2);
 const std::string CompletedNotice = Shown(" An interrupted save was completed.");
 const std::string UndoneNotice = Shown(" An interrupted save was undone.");
-
-// pelbank run in `directory`, its output and errors collected.
-struct PelbankRun {
-  std::string out, err;
-  int exitStatus = -1;
-};
-PelbankRun RunPelbankIn(const std::vector<std::string>& arguments, const std::string& directory) {
-  TempDir scratch;
-  BackgroundRun run;
-  run.binary = PELBANK_BINARY;
-  run.arguments = arguments;
-  run.directory = directory;
-  run.output = scratch.pathOf("out");
-  run.errors = scratch.pathOf("err");
-  RunEnd end = WaitForEnd(StartInBackground(run));
-  return {scratch.read("out"), scratch.read("err"), end.exitStatus};
-}
 
 struct File {
   std::string name;
@@ -181,13 +164,13 @@ TEST(Healing, PelbankCheckTellsWhatTheNextStartWillDoAndImportHeals) {
     SCOPED_TRACE(t.state.what);
     TempDir dir;
     Put(dir, t.state.files);
-    PelbankRun check = RunPelbankIn({"check"}, dir.path());
+    RunResult check = RunPelbank({"check"}, dir.path());
     EXPECT_EQ(check.out.substr(0, t.warning.size()), t.warning) << check.out;
     EXPECT_GE(check.exitStatus, 1);
 
     TempDir table;
     table.write("in.csv", "NAME,COMMENT,ZJOZZ\nGAMMA,comment of GAMMA,1\n");
-    PelbankRun imported = RunPelbankIn({"import", table.pathOf("in.csv")}, dir.path());
+    RunResult imported = RunPelbank({"import", table.pathOf("in.csv")}, dir.path());
     EXPECT_EQ(imported.exitStatus, 0) << imported.err;
     EXPECT_EQ(imported.err, std::string("pelbank: .: an interrupted save was ") +
                                 (t.state.newBank ? "completed" : "undone") + "\n");

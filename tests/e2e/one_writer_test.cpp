@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
 #include "support/background_run.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -20,7 +20,7 @@
 namespace peltori::testing {
 namespace {
 
-using namespace spine;
+using namespace screens;
 
 const std::string Banner = "PELTORI";
 
@@ -158,7 +158,7 @@ TEST(OneWriter, PelbankImportDuringARunIsRefused) {
     std::vector<std::string> arguments = {"import", table.pathOf("in.csv")};
     if (named) arguments.push_back(dir.path());
     BackgroundRun run;
-    run.binary = PELBANK_BINARY;
+    run.binary = PelbankBinary();
     run.arguments = arguments;
     run.directory = dir.path();
     run.errors = table.pathOf("err");

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bank/bank_files.h"
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
 #include "support/background_run.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -19,7 +19,7 @@
 namespace peltori::testing {
 namespace {
 
-using namespace spine;
+using namespace screens;
 
 constexpr uid_t Nobody = 65534;
 constexpr gid_t NoGroup = 65534;

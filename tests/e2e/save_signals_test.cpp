@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
 #include "support/background_run.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -18,7 +18,7 @@
 namespace peltori::testing {
 namespace {
 
-using namespace spine;
+using namespace screens;
 
 struct Bank {
   std::string names;

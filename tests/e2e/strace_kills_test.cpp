@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "e2e/spine_screens.h"
+#include "e2e/screens_and_files.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
 namespace {
 
-using namespace spine;
+using namespace screens;
 
 const char* const Strace = "/usr/bin/strace";
 const char* const ExitInput = "\n\nE\n";

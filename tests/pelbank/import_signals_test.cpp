@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/background_run.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -42,7 +43,7 @@ struct Import {
   // The import, its first rename stalled (and the call after it, if asked).
   pid_t start(std::vector<int> ignored, const std::string& nextDelayMs = "0") {
     BackgroundRun run;
-    run.binary = PELBANK_BINARY;
+    run.binary = PelbankBinary();
     run.arguments = {"import", scratch.pathOf("in.csv")};
     run.directory = bank.path();
     run.ignoredSignals = std::move(ignored);

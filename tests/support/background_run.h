@@ -11,12 +11,13 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/fault_injector.h"
 
 extern char** environ;
 
@@ -152,17 +153,6 @@ inline size_t WaitForCall(const std::string& countFile, const std::string& kind,
     if (std::chrono::steady_clock::now() > deadline) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-}
-
-// The environment that preloads the fault injector with `settings`.
-inline std::vector<std::string> WithFaultInjector(std::vector<std::string> settings) {
-  settings.push_back(std::string("LD_PRELOAD=") + PELTORI_FAULTINJECT);
-  // A program built with the address sanitizer accepts a library loaded
-  // before its runtime only when told so.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                     (asan != nullptr && *asan != '\0' ? ":" : "") + "verify_asan_link_order=0");
-  return settings;
 }
 
 }  // namespace peltori::testing
