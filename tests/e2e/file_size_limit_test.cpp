@@ -20,25 +20,14 @@ using namespace screens;
 
 constexpr long Limit = 2048;  // bytes, as `ulimit -f 2` gives in blocks of 1024
 
-struct Ended {
-  RunEnd end;
-  std::string out, err;
-};
-
-Ended RunLimited(const std::string& binary, const std::vector<std::string>& arguments,
-                 const TempDir& dir, const std::string& input) {
-  TempDir scratch;
-  scratch.write("input", input);
+FinishedRun RunLimited(const std::string& binary, const std::vector<std::string>& arguments,
+                       const TempDir& dir, const std::string& input) {
   BackgroundRun run;
   run.binary = binary;
   run.arguments = arguments;
   run.directory = dir.path();
-  run.input = scratch.pathOf("input");
-  run.output = scratch.pathOf("out");
-  run.errors = scratch.pathOf("err");
   run.fileSizeLimit = Limit;
-  RunEnd end = WaitForEnd(StartInBackground(run));
-  return {end, scratch.read("out"), scratch.read("err")};
+  return RunToTheEnd(run, input);
 }
 
 // 30 materials: 3025 bytes of names, with LF line ends so that a save
@@ -53,7 +42,7 @@ TEST(FileSizeLimit, ExitReportsAWriteFailureAndLeavesTheBank) {
   PutBank(dir);
   const std::string names = dir.read("PELNAM"), values = dir.read("PELDAT");
   ASSERT_GT(names.size(), static_cast<size_t>(Limit));
-  Ended run = RunLimited(PeltoriBinary(), {}, dir, "\n\nE\n");
+  FinishedRun run = RunLimited(PeltoriBinary(), {}, dir, "\n\nE\n");
   EXPECT_EQ(run.end.signal, 0) << "ended by " << strsignal(run.end.signal);
   EXPECT_EQ(run.end.exitStatus, 4);
   EXPECT_EQ(run.err.substr(0, run.err.find(',') + 1),
@@ -71,7 +60,7 @@ TEST(FileSizeLimit, PelbankImportFailsWithNothingChanged) {
   const std::string names = dir.read("PELNAM"), values = dir.read("PELDAT");
   TempDir table;
   table.write("in.csv", "NAME,ZJOZZ\nNEW,1\n");
-  Ended run = RunLimited(PelbankBinary(), {"import", table.pathOf("in.csv")}, dir, "");
+  FinishedRun run = RunLimited(PelbankBinary(), {"import", table.pathOf("in.csv")}, dir, "");
   EXPECT_EQ(run.end.signal, 0) << "ended by " << strsignal(run.end.signal);
   EXPECT_EQ(run.end.exitStatus, 2);
   EXPECT_NE(run.err.find("pelbank: PELNAM: the save failed"), std::string::npos) << run.err;

@@ -272,21 +272,14 @@ TEST(OneWriter, WithoutALockFileTheRunGoesOn) {
   PutBank(dir, {"ALPHA"});
   ::chmod(dir.path().c_str(), 0755);  // the directory: root's alone to write
   for (const char* file : {"PELNAM", "PELDAT"}) ::chmod(dir.pathOf(file).c_str(), 0666);
-  TempDir scratch;
-  ::chmod(scratch.path().c_str(), 0777);
-  scratch.write("input", ExitInput);
   BackgroundRun run;
   run.binary = PeltoriBinary();
   run.directory = dir.path();
-  run.input = scratch.pathOf("input");
-  run.output = scratch.pathOf("out");
-  run.errors = scratch.pathOf("err");
   run.user = nobody;
-  RunEnd end = WaitForEnd(StartInBackground(run));
-  EXPECT_NE(scratch.read("out").find(" 1 ALPHA"), std::string::npos) << scratch.read("out");
-  EXPECT_EQ(end.exitStatus, 4);
-  EXPECT_EQ(scratch.read("err"),
-            "\r\nCannot open or create the file, File=PELNAM, Unit=8\r\n in _MAIN\r\n");
+  FinishedRun done = RunToTheEnd(run, ExitInput);
+  EXPECT_NE(done.out.find(" 1 ALPHA"), std::string::npos) << done.out;
+  EXPECT_EQ(done.end.exitStatus, 4);
+  EXPECT_EQ(done.err, "\r\nCannot open or create the file, File=PELNAM, Unit=8\r\n in _MAIN\r\n");
   EXPECT_FALSE(dir.exists("PELNAM.lock"));
   EXPECT_EQ(dir.read("PELNAM"), NameFile({"ALPHA"}));
 }

@@ -104,20 +104,14 @@ TEST(Ownership, ADirectoryThatCannotBeFlushedIsAWarningAfterTheSave) {
   for (const std::string& path : {dir.path(), dir.pathOf("PELNAM"), dir.pathOf("PELDAT")})
     ASSERT_EQ(::chown(path.c_str(), Nobody, NoGroup), 0);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0300), 0);
-  TempDir scratch;
-  ASSERT_EQ(::chmod(scratch.path().c_str(), 0777), 0);
-  scratch.write("input", "\n\nE\n");
   BackgroundRun run;
   run.binary = PeltoriBinary();
   run.directory = dir.path();
-  run.input = scratch.pathOf("input");
-  run.output = scratch.pathOf("out");
-  run.errors = scratch.pathOf("err");
   run.user = Nobody;
-  RunEnd end = WaitForEnd(StartInBackground(run));
+  FinishedRun done = RunToTheEnd(run, "\n\nE\n");
   ::chmod(dir.path().c_str(), 0700);
-  EXPECT_EQ(end.exitStatus, 0);
-  EXPECT_EQ(scratch.read("err"),
+  EXPECT_EQ(done.end.exitStatus, 0);
+  EXPECT_EQ(done.err,
             "peltori: the data bank was saved, but its directory could not be flushed to disk\n");
   EXPECT_EQ(dir.read("PELNAM"), NameFile({"ALPHA"}));
   EXPECT_EQ(dir.read("PELDAT"), ValueFile(1));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -52,6 +53,23 @@ BackgroundRun PeltoriExit(const TempDir& dir, const TempDir& scratch,
   return run;
 }
 
+// peltori saving the old bank, the injector set by `faults` and counting
+// its calls into the scratch directory; killed if the test ends first.
+struct SavingRun {
+  TempDir dir;
+  TempDir scratch;
+  std::string countFile = scratch.pathOf("calls");
+  pid_t pid = -1;
+  std::optional<KillUnlessEnded> cleanup;
+
+  explicit SavingRun(std::vector<std::string> faults) {
+    PutOldBank(dir);
+    faults.push_back("FAULT_COUNT_FILE=" + countFile);
+    pid = StartInBackground(PeltoriExit(dir, scratch, std::move(faults)));
+    cleanup.emplace(pid);
+  }
+};
+
 // The second rename fails, and the failed save renames the old name file
 // back from its second name; the signal comes during that rename. The
 // handler finishes putting the old bank back and removes the temporary of
@@ -59,15 +77,11 @@ BackgroundRun PeltoriExit(const TempDir& dir, const TempDir& scratch,
 TEST(SignalDuringTheWayBack, LeavesTheOldBankAndNoTemporary) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
-    TempDir dir;
-    TempDir scratch;
-    PutOldBank(dir);
-    const std::string countFile = scratch.pathOf("calls");
-    pid_t pid = StartInBackground(
-        PeltoriExit(dir, scratch,
-                    {"FAULT_CALL=rename", "FAULT_AT=2", "FAULT_ERRNO=EIO",
-                     "FAULT_NEXT_DELAY_MS=600000", "FAULT_COUNT_FILE=" + countFile}));
-    KillUnlessEnded cleanup(pid);
+    SavingRun saving(
+        {"FAULT_CALL=rename", "FAULT_AT=2", "FAULT_ERRNO=EIO", "FAULT_NEXT_DELAY_MS=600000"});
+    const TempDir& dir = saving.dir;
+    const std::string& countFile = saving.countFile;
+    const pid_t pid = saving.pid;
     // The call after the failed second rename: the rename back.
     const size_t failed = WaitForCall(countFile, "rename", 2);
     const size_t reached = WaitForCall(countFile, "rename", 3);
@@ -89,15 +103,11 @@ TEST(SecondSignalDuringTheHandler, DoesNotEnterItAgain) {
   const std::pair<int, int> pairs[] = {{SIGINT, SIGTERM}, {SIGTERM, SIGHUP}, {SIGHUP, SIGINT}};
   for (auto [first, second] : pairs) {
     SCOPED_TRACE(std::string(strsignal(first)) + " then " + strsignal(second));
-    TempDir dir;
-    TempDir scratch;
-    PutOldBank(dir);
-    const std::string countFile = scratch.pathOf("calls");
-    pid_t pid = StartInBackground(
-        PeltoriExit(dir, scratch,
-                    {"FAULT_CALL=rename", "FAULT_AT=1", "FAULT_DELAY_MS=600000",
-                     "FAULT_NEXT_DELAY_MS=1500", "FAULT_COUNT_FILE=" + countFile}));
-    KillUnlessEnded cleanup(pid);
+    SavingRun saving(
+        {"FAULT_CALL=rename", "FAULT_AT=1", "FAULT_DELAY_MS=600000", "FAULT_NEXT_DELAY_MS=1500"});
+    const TempDir& dir = saving.dir;
+    const std::string& countFile = saving.countFile;
+    const pid_t pid = saving.pid;
     const size_t renameLine = WaitForCall(countFile, "rename", 1);
     ASSERT_GT(renameLine, 0u) << "the save never reached its first rename";
     kill(pid, first);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "support/fault_injector.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -87,6 +89,26 @@ inline RunEnd WaitForEnd(pid_t pid) {
   if (WIFEXITED(status)) end.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
   return end;
+}
+
+// A run to its end, with `input` as its standard input; its output and
+// errors are collected. The files live in a scratch directory any user may
+// use, so the run may be another user's.
+struct FinishedRun {
+  RunEnd end;
+  std::string out;
+  std::string err;
+};
+
+inline FinishedRun RunToTheEnd(BackgroundRun run, const std::string& input) {
+  TempDir scratch;
+  ::chmod(scratch.path().c_str(), 0777);
+  scratch.write("input", input);
+  run.input = scratch.pathOf("input");
+  run.output = scratch.pathOf("out");
+  run.errors = scratch.pathOf("err");
+  RunEnd end = WaitForEnd(StartInBackground(run));
+  return {end, scratch.read("out"), scratch.read("err")};
 }
 
 // Waits until the file at `path` contains `text` (a run's output reaching
