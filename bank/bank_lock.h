@@ -46,6 +46,12 @@ class BankLock {
   bool held_ = false;
 };
 
+// Whether a run holds the bank's lock now, as the system lists its locks;
+// it takes no lock itself, so it never stands in a writer's way. For a
+// reader, which takes no lock: a save's files beside the bank while the
+// lock is held are a save under way, not the leftovers of one that died.
+bool BankLockHeld(const BankFileNames& names);
+
 // The directory of the bank as the user gave it, for messages: "." for the
 // current one.
 std::string DirectoryForMessages(const BankFileNames& names);

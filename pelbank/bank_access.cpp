@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "bank/bank_lock.h"
 #include "pelbank/columns.h"
 #include "recio/failure_report.h"
 #include "recio/unit.h"
@@ -145,13 +146,17 @@ bool LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles
   // Between tries the reader waits a little longer each time (1 ms, then
   // 2, 4, ... 64 ms: 127 ms in all), for a save under way to end.
   constexpr int Tries = 8;
+  BankFileNames names;
+  names.directory = directory;
   for (int attempt = 1;; ++attempt) {
     BankIdentity before = identityOfBank(directory);
     loaded = LoadedBank{};
     loadOnce(loaded, directory, surveyFiles);
     bool saving = saveFilesBeside(directory);  // before the second look at the files
     bool changed = identityOfBank(directory) != before;
-    if (!changed && (!saving || attempt == Tries)) return true;
+    // While a run holds the lock, a save's files beside the bank are a
+    // save under way, however long it takes: never read as a dead one's.
+    if (!changed && (!saving || (attempt == Tries && !BankLockHeld(names)))) return true;
     if (attempt == Tries) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1 << (attempt - 1)));
   }
