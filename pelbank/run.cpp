@@ -1,343 +1,42 @@
 #include "pelbank/run.h"
 
-#include <fcntl.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "bank/bank_directory.h"
-#include "bank/bank_files.h"
-#include "bank/bank_heal.h"
-#include "bank/bank_lock.h"
-#include "bank/signal_guard.h"
-#include "pelbank/bank_access.h"
-#include "pelbank/check.h"
-#include "pelbank/export.h"
-#include "pelbank/import.h"
-#include "pelbank/messages.h"
-#include "recio/failure_report.h"
+#include "pelbank/arguments.h"
+#include "pelbank/commands.h"
+#include "recio/write_all.h"
 
 namespace peltori::pelbank {
 
 namespace {
 
-constexpr std::string_view Usage =
-    "usage: pelbank check [DIR]\n"
-    "       pelbank export [--format csv|json] [DIR]\n"
-    "       pelbank import [--dry-run] FILE [DIR]\n"
-    "       pelbank --help\n";
-
-constexpr std::string_view Help =
-    "pelbank: check, export and import the PELTORI data bank (PELNAM and PELDAT)\n"
-    "\n"
-    "  check [DIR]      report, as FILE:LINE:COLUMN: lines, every record that\n"
-    "                   peltori would not load or would stop at, negative values\n"
-    "                   and names given twice; exit 0 clean, 1 warnings only,\n"
-    "                   2 when peltori would fail to load the bank\n"
-    "  export [--format csv|json] [DIR]\n"
-    "                   write every material to standard output: NUMBER, NAME,\n"
-    "                   COMMENT, the 20 catalogued values under their keys\n"
-    "                   (ZJOZZ ... ZUFZZ) and ITEM21 to ITEM40 (default csv)\n"
-    "  import [--dry-run] FILE [DIR]\n"
-    "                   add or replace (by exact name) the materials of a CSV\n"
-    "                   table in the export's columns, after checking every row;\n"
-    "                   saves as peltori's Exit does; FILE - is standard input;\n"
-    "                   --dry-run shows what would change and writes nothing\n"
-    "\n"
-    "DIR is the directory of PELNAM and PELDAT (default: the current one).\n"
-    "Exit status 2: bad usage, or the command failed and nothing was changed.\n"
-    "See pelbank(1).\n";
-
-struct Output {
-  std::string out;
-  std::string err;
-};
-
-int usageError(Output& io, const std::string& what) {
-  io.err += "pelbank: " + what + "\n";
-  io.err += Usage;
-  return ExitFailed;
-}
-
-// The words after the command: options (with their values) and the rest.
-struct Arguments {
-  std::vector<std::string> positional;
-  bool dryRun = false;
-  std::string format = "csv";
-};
-
-bool parseArguments(std::string_view command, int argc, char** argv, Arguments& args, Output& io,
-                    int& status, bool& help) {
-  bool optionsEnd = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string word = argv[i];
-    if (optionsEnd || word == "-" || word.empty() || word[0] != '-') {
-      args.positional.push_back(word);
-      continue;
-    }
-    if (word == "--") {
-      optionsEnd = true;
-    } else if (word == "--help" || word == "-h") {
-      help = true;
-    } else if (command == "import" && word == "--dry-run") {
-      args.dryRun = true;
-    } else if (command == "export" && (word == "--format" || word.rfind("--format=", 0) == 0)) {
-      if (word == "--format") {
-        if (i + 1 == argc) {
-          status = usageError(io, "--format needs csv or json");
-          return false;
-        }
-        args.format = argv[++i];
-      } else {
-        args.format = word.substr(std::strlen("--format="));
-      }
-      if (args.format != "csv" && args.format != "json") {
-        status = usageError(io, "unknown format \"" + args.format + "\": csv or json");
-        return false;
-      }
-    } else {
-      status = usageError(io, "unknown option " + word + " for " + std::string(command));
-      return false;
-    }
+CommandResult dispatch(const ParsedArguments& parsed) {
+  if (!parsed.error.empty())
+    return {ExitFailed, "", "pelbank: " + parsed.error + "\n" + std::string(UsageText())};
+  const Invocation& invocation = parsed.invocation;
+  switch (invocation.command) {
+    case Command::Help: return {0, std::string(HelpText()), ""};
+    case Command::Check: return RunCheck(invocation);
+    case Command::Export: return RunExport(invocation);
+    case Command::Import: return RunImport(invocation);
   }
-  return true;
-}
-
-// The prefix that names the files of DIR in messages: "DIR/", or nothing
-// for the current directory.
-std::string prefixOf(const std::vector<std::string>& positional, size_t dirIndex) {
-  if (positional.size() <= dirIndex) return "";
-  std::string dir = positional[dirIndex];
-  return dir.back() == '/' ? dir : dir + "/";
-}
-
-// The bank's directory, given at `dirIndex` or the current one (empty).
-std::string directoryOf(const std::vector<std::string>& positional, size_t dirIndex) {
-  return positional.size() <= dirIndex ? std::string() : positional[dirIndex];
-}
-
-bool enter(const std::vector<std::string>& positional, size_t dirIndex, Output& io) {
-  if (positional.size() <= dirIndex) return true;
-  std::string error;
-  if (UsableBankDirectory(positional[dirIndex], error)) return true;
-  io.err += "pelbank: cannot enter the directory " + error + "\n";
-  return false;
-}
-
-int beingSaved(Output& io) {
-  io.err += BeingSaved;
-  return ExitFailed;
-}
-
-int runCheck(const Arguments& args, Output& io) {
-  if (args.positional.size() > 1) return usageError(io, "check takes at most one directory");
-  if (!enter(args.positional, 0, io)) return ExitFailed;
-  LoadedBank loaded;
-  if (!LoadBank(loaded, directoryOf(args.positional, 0), true)) return beingSaved(io);
-  std::vector<Finding> findings = CheckBank(loaded, prefixOf(args.positional, 0));
-  BankFileNames names;
-  names.directory = directoryOf(args.positional, 0);
-  HealOutcome pending = FindInterruptedSave(names);
-  if (pending != HealOutcome::Nothing)
-    findings.insert(findings.begin(),
-                    {Severity::Warning, prefixOf(args.positional, 0) + NameFileName(), 1, 1,
-                     pending == HealOutcome::Completed
-                         ? "a save was interrupted between its renames: the next start of "
-                           "peltori or pelbank import completes it (the new bank)"
-                         : "a save was interrupted before its renames: the next start of "
-                           "peltori or pelbank import undoes it (the old bank)"});
-  io.out += FormatFindings(findings);
-  return CheckStatus(findings);
-}
-
-// The load's findings that concern a command that uses the bank: all but
-// a missing PELNAM, which is simply an empty bank.
-std::vector<Finding> bankFindings(const LoadedBank& loaded, const std::string& prefix) {
-  std::vector<Finding> findings = LoadFindings(loaded, prefix);
-  if (loaded.detail.nameFileMissing) findings.erase(findings.begin());
-  return findings;
-}
-
-int runExport(const Arguments& args, Output& io) {
-  if (args.positional.size() > 1) return usageError(io, "export takes at most one directory");
-  if (!enter(args.positional, 0, io)) return ExitFailed;
-  LoadedBank loaded;
-  if (!LoadBank(loaded, directoryOf(args.positional, 0))) return beingSaved(io);
-  std::vector<Finding> findings = bankFindings(loaded, prefixOf(args.positional, 0));
-  io.err += FormatFindings(findings);
-  if (HasErrors(findings)) return ExitFailed;
-  io.out += args.format == "json" ? ExportJson(loaded.bank) : ExportCsv(loaded.bank);
-  return 0;
-}
-
-bool readWhole(const std::string& path, std::string& data, Output& io) {
-  int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    io.err += "pelbank: cannot open " + path + ": " + std::strerror(errno) + "\n";
-    return false;
-  }
-  char block[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      io.err += "pelbank: cannot read " + path + ": " + std::strerror(errno) + "\n";
-      if (fd != STDIN_FILENO) ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    data.append(block, static_cast<size_t>(n));
-  }
-  if (fd != STDIN_FILENO) ::close(fd);
-  return true;
-}
-
-// The one writer's start, as peltori's: the bank's lock (refused while
-// another run holds it) and, under it, the healing of an interrupted save.
-// False, with the message given, when the import must not go on.
-bool beginWriting(BankLock& lock, const BankFileNames& names, const std::string& prefix,
-                  Output& io) {
-  const std::string directory = DirectoryForMessages(names);
-  BankLock::Result taken = lock.take(names);
-  if (taken.outcome == BankLock::Outcome::InUse) {
-    io.err +=
-        "pelbank: " + directory + ": the data bank is in use by another run; nothing is imported\n";
-    return false;
-  }
-  if (taken.outcome == BankLock::Outcome::NoLocks)
-    io.err += "pelbank: the file system of " + directory +
-              " offers no locks; another run could change the data bank at the same time\n";
-  if (!lock.held()) return true;
-  HealOutcome healed = HealOutcome::Nothing;
-  IoStatus s = HealInterruptedSave(names, healed);
-  if (!s.ok()) {
-    io.err += "pelbank: " + prefix + s.file +
-              ": an interrupted save could not be put right: " + std::string(FailureText(s.kind)) +
-              "; nothing is imported\n";
-    return false;
-  }
-  if (healed == HealOutcome::Completed)
-    io.err += "pelbank: " + directory + ": an interrupted save was completed\n";
-  if (healed == HealOutcome::Undone)
-    io.err += "pelbank: " + directory + ": an interrupted save was undone\n";
-  return true;
-}
-
-int runImport(const Arguments& args, Output& io) {
-  if (args.positional.empty()) return usageError(io, "import needs the CSV file to read");
-  if (args.positional.size() > 2)
-    return usageError(io, "import takes a CSV file and at most one directory");
-  const std::string& path = args.positional[0];
-  std::string table;
-  if (!readWhole(path, table, io)) return ExitFailed;
-  const std::string file = path == "-" ? "<stdin>" : path;  // as messages name it
-  if (!enter(args.positional, 1, io)) return ExitFailed;
-  std::string prefix = prefixOf(args.positional, 1);
-
-  BankFileNames names;
-  names.directory = directoryOf(args.positional, 1);
-  BankLock lock;  // a dry run writes nothing: a reader, as check and export
-  if (!args.dryRun && !beginWriting(lock, names, prefix, io)) return ExitFailed;
-  LoadedBank loaded;
-  if (!LoadBank(loaded, names.directory)) return beingSaved(io);
-  std::vector<Finding> findings = bankFindings(loaded, prefix);
-  long line = 0, column = 0;
-  if (FirstUnloadedMaterial(loaded, line, column)) {
-    findings.push_back({Severity::Error, prefix + NameFileName(), line, column,
-                        "the bank holds materials that peltori does not load, and a save "
-                        "would lose them: nothing is imported"});
-  }
-  io.err += FormatFindings(findings);
-  if (HasErrors(findings)) return ExitFailed;
-
-  std::vector<Finding> problems;
-  std::vector<ImportRow> rows = ReadImportTable(table, file, problems);
-  ImportPlan plan = PlanImport(loaded.bank, rows, file, problems);
-  if (!problems.empty()) {
-    io.err += FormatFindings(problems);
-    io.err += "pelbank: nothing is imported\n";
-    return ExitFailed;
-  }
-  io.out += DescribeChanges(plan);
-  bool changes = std::any_of(plan.changes.begin(), plan.changes.end(),
-                             [](const ImportChange& c) { return c.kind != ChangeKind::Unchanged; });
-  if (!changes) {
-    io.out += rows.empty() ? "nothing to import\n" : "nothing changes\n";
-    return 0;
-  }
-  if (args.dryRun) {
-    io.out += "dry run: " + NameFileName() + " and " + ValueFileName() + " are not written\n";
-    return 0;
-  }
-  InstallSignalGuard(DieOfSignal);  // during the save: peltori's own guard
-  Units units;
-  SaveWarnings warnings;
-  IoStatus saved = SaveDataBank(units, names, plan.result, &warnings);
-  if (!saved.ok()) {
-    io.out.clear();  // the changes described were not made
-    std::string where = prefix + (saved.file.empty() ? NameFileName() : saved.file);
-    io.err +=
-        "pelbank: " + where + ": the save failed: " + std::string(FailureText(saved.kind)) + "\n";
-    return ExitFailed;
-  }
-  io.out += "saved " + NameFileName() + " and " + ValueFileName() + ": " +
-            std::to_string(plan.result.count) + " materials\n";
-  if (warnings.directoryNotFlushed) io.err += DirectoryNotFlushedWarning("pelbank");
-  return 0;
-}
-
-bool writeAll(int fd, const std::string& text) {
-  const char* data = text.data();
-  size_t size = text.size();
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-int run(int argc, char** argv, Output& io) {
-  if (argc < 2) return usageError(io, "a command is needed");
-  std::string command = argv[1];
-  if (command == "--help" || command == "-h") {
-    io.out += Help;
-    return 0;
-  }
-  if (command != "check" && command != "export" && command != "import")
-    return usageError(io, "unknown command \"" + command + "\"");
-  Arguments args;
-  int status = 0;
-  bool help = false;
-  if (!parseArguments(command, argc, argv, args, io, status, help)) return status;
-  if (help) {
-    io.out += Help;
-    return 0;
-  }
-  if (command == "check") return runCheck(args, io);
-  if (command == "export") return runExport(args, io);
-  return runImport(args, io);
+  return {};
 }
 
 }  // namespace
 
 int RunPelbank(int argc, char** argv) {
-  Output io;
-  int status = run(argc, argv, io);
-  writeAll(STDERR_FILENO, io.err);
-  if (!writeAll(STDOUT_FILENO, io.out)) {
-    writeAll(STDERR_FILENO, "pelbank: cannot write to standard output: " +
+  CommandResult result = dispatch(ParseArguments(argc, argv));
+  WriteAll(STDERR_FILENO, result.err);
+  if (!WriteAll(STDOUT_FILENO, result.out)) {
+    WriteAll(STDERR_FILENO, "pelbank: cannot write to standard output: " +
                                 std::string(std::strerror(errno)) + "\n");
     return ExitFailed;
   }
-  return status;
+  return result.status;
 }
 
 }  // namespace peltori::pelbank

@@ -1,0 +1,106 @@
+#include "pelbank/arguments.h"
+
+#include <vector>
+
+namespace peltori::pelbank {
+
+namespace {
+
+constexpr std::string_view Usage =
+    "usage: pelbank check [DIR]\n"
+    "       pelbank export [--format csv|json] [DIR]\n"
+    "       pelbank import [--dry-run] FILE [DIR]\n"
+    "       pelbank --help\n";
+
+constexpr std::string_view Help =
+    "pelbank: check, export and import the PELTORI data bank (PELNAM and PELDAT)\n"
+    "\n"
+    "  check [DIR]      report, as FILE:LINE:COLUMN: lines, every record that\n"
+    "                   peltori would not load or would stop at, negative values\n"
+    "                   and names given twice; exit 0 clean, 1 warnings only,\n"
+    "                   2 when peltori would fail to load the bank\n"
+    "  export [--format csv|json] [DIR]\n"
+    "                   write every material to standard output: NUMBER, NAME,\n"
+    "                   COMMENT, the 20 catalogued values under their keys\n"
+    "                   (ZJOZZ ... ZUFZZ) and ITEM21 to ITEM40 (default csv)\n"
+    "  import [--dry-run] FILE [DIR]\n"
+    "                   add or replace (by exact name) the materials of a CSV\n"
+    "                   table in the export's columns, after checking every row;\n"
+    "                   saves as peltori's Exit does; FILE - is standard input;\n"
+    "                   --dry-run shows what would change and writes nothing\n"
+    "\n"
+    "DIR is the directory of PELNAM and PELDAT (default: the current one).\n"
+    "Exit status 2: bad usage, or the command failed and nothing was changed.\n"
+    "See pelbank(1).\n";
+
+ParsedArguments failed(std::string what) { return {Invocation{}, std::move(what)}; }
+
+std::optional<Command> commandNamed(std::string_view word) {
+  if (word == "check") return Command::Check;
+  if (word == "export") return Command::Export;
+  if (word == "import") return Command::Import;
+  return std::nullopt;
+}
+
+// Places the operands: DIR for check and export, FILE and DIR for import.
+ParsedArguments withOperands(Invocation invocation, const std::string& command,
+                             const std::vector<std::string>& operands) {
+  size_t dirIndex = 0;
+  if (invocation.command == Command::Import) {
+    if (operands.empty()) return failed("import needs the CSV file to read");
+    if (operands.size() > 2) return failed("import takes a CSV file and at most one directory");
+    invocation.table = operands[0];
+    dirIndex = 1;
+  } else if (operands.size() > 1) {
+    return failed(command + " takes at most one directory");
+  }
+  if (operands.size() > dirIndex) invocation.directory = operands[dirIndex];
+  return {std::move(invocation), ""};
+}
+
+}  // namespace
+
+std::string_view UsageText() { return Usage; }
+std::string_view HelpText() { return Help; }
+
+ParsedArguments ParseArguments(int argc, char** argv) {
+  if (argc < 2) return failed("a command is needed");
+  std::string command = argv[1];
+  if (command == "--help" || command == "-h") return {Invocation{}, ""};
+  std::optional<Command> named = commandNamed(command);
+  if (!named) return failed("unknown command \"" + command + "\"");
+
+  Invocation invocation;
+  invocation.command = *named;
+  std::vector<std::string> operands;
+  bool help = false;
+  bool optionsEnd = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string word = argv[i];
+    if (optionsEnd || word == "-" || word.empty() || word[0] != '-') {
+      operands.push_back(word);
+    } else if (word == "--") {
+      optionsEnd = true;
+    } else if (word == "--help" || word == "-h") {
+      help = true;
+    } else if (*named == Command::Import && word == "--dry-run") {
+      invocation.dryRun = true;
+    } else if (*named == Command::Export &&
+               (word == "--format" || word.rfind("--format=", 0) == 0)) {
+      if (word == "--format") {
+        if (i + 1 == argc) return failed("--format needs csv or json");
+        invocation.format = argv[++i];
+      } else {
+        invocation.format = word.substr(std::string_view("--format=").size());
+      }
+      if (invocation.format != "csv" && invocation.format != "json")
+        return failed("unknown format \"" + invocation.format + "\": csv or json");
+    } else {
+      return failed(std::string("unknown option ").append(word).append(" for ").append(command));
+    }
+  }
+  if (help) return {Invocation{}, ""};
+  return withOperands(std::move(invocation), command, operands);
+}
+
+}  // namespace peltori::pelbank

@@ -1,0 +1,47 @@
+// The pelbank command line, read into what a command needs.
+//
+//   line    := ( "--help" | "-h" )
+//            | "check"  word*    one operand at most: DIR
+//            | "export" word*    one operand at most: DIR
+//            | "import" word*    FILE, then DIR at most
+//   word    := option | operand
+//   option  := "--help" | "-h"                        after any command
+//            | "--format" ( "csv" | "json" )          export only; also --format=VALUE
+//            | "--dry-run"                            import only
+//   operand := a word that does not begin with "-", the word "-", the empty
+//              word, or any word after "--"
+//
+// Options and operands mix in any order after the command. A --help after
+// the command asks for the help, whatever else the line holds, once the
+// options have been read without an error.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace peltori::pelbank {
+
+enum class Command { Help, Check, Export, Import };
+
+struct Invocation {
+  Command command = Command::Help;
+  std::optional<std::string> directory;  // DIR, when one is given
+  std::string table;                     // import: FILE, "-" for standard input
+  bool dryRun = false;                   // import
+  std::string format = "csv";            // export
+};
+
+// The line read, or what is wrong with it.
+struct ParsedArguments {
+  Invocation invocation;
+  std::string error;  // empty when the line is good
+};
+
+ParsedArguments ParseArguments(int argc, char** argv);
+
+// The short usage that follows a usage error, and the help of --help.
+std::string_view UsageText();
+std::string_view HelpText();
+
+}  // namespace peltori::pelbank

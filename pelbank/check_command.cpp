@@ -1,0 +1,40 @@
+// pelbank check [DIR]: the findings on standard output, the status of
+// check.h.
+#include "bank/bank_heal.h"
+#include "pelbank/check.h"
+#include "pelbank/command_support.h"
+#include "pelbank/commands.h"
+
+namespace peltori::pelbank {
+
+CommandResult RunCheck(const Invocation& invocation) {
+  CommandResult result;
+  if (std::optional<std::string> problem = DirectoryProblem(invocation.directory)) {
+    result.err = *problem;
+    result.status = ExitFailed;
+    return result;
+  }
+  LoadedBank loaded;
+  if (!LoadBank(loaded, BankDirectory(invocation.directory), true)) {
+    result.err = BeingSaved;
+    result.status = ExitFailed;
+    return result;
+  }
+  std::vector<Finding> findings = CheckBank(loaded, FilePrefix(invocation.directory));
+  BankFileNames names;
+  names.directory = BankDirectory(invocation.directory);
+  HealOutcome pending = FindInterruptedSave(names);
+  if (pending != HealOutcome::Nothing)
+    findings.insert(findings.begin(),
+                    {Severity::Warning, FilePrefix(invocation.directory) + NameFileName(), 1, 1,
+                     pending == HealOutcome::Completed
+                         ? "a save was interrupted between its renames: the next start of "
+                           "peltori or pelbank import completes it (the new bank)"
+                         : "a save was interrupted before its renames: the next start of "
+                           "peltori or pelbank import undoes it (the old bank)"});
+  result.out = FormatFindings(findings);
+  result.status = CheckStatus(findings);
+  return result;
+}
+
+}  // namespace peltori::pelbank

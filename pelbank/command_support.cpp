@@ -1,0 +1,29 @@
+#include "pelbank/command_support.h"
+
+#include "bank/bank_directory.h"
+
+namespace peltori::pelbank {
+
+std::string FilePrefix(const std::optional<std::string>& directory) {
+  if (!directory) return "";
+  return directory->back() == '/' ? *directory : *directory + "/";
+}
+
+std::string BankDirectory(const std::optional<std::string>& directory) {
+  return directory.value_or("");
+}
+
+std::optional<std::string> DirectoryProblem(const std::optional<std::string>& directory) {
+  if (!directory) return std::nullopt;
+  std::string error;
+  if (UsableBankDirectory(*directory, error)) return std::nullopt;
+  return "pelbank: cannot enter the directory " + error + "\n";
+}
+
+std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& prefix) {
+  std::vector<Finding> findings = LoadFindings(loaded, prefix);
+  if (loaded.detail.nameFileMissing) findings.erase(findings.begin());
+  return findings;
+}
+
+}  // namespace peltori::pelbank

@@ -1,0 +1,26 @@
+// The commands of pelbank, each run on a command line already read
+// (arguments.h). A command writes nothing itself: it returns what goes to
+// standard output and standard error and its exit status, and the caller
+// writes them, standard error first.
+#pragma once
+
+#include <string>
+
+#include "pelbank/arguments.h"
+
+namespace peltori::pelbank {
+
+// Bad usage, or a command that failed with nothing changed.
+constexpr int ExitFailed = 2;
+
+struct CommandResult {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+CommandResult RunCheck(const Invocation& invocation);
+CommandResult RunExport(const Invocation& invocation);
+CommandResult RunImport(const Invocation& invocation);
+
+}  // namespace peltori::pelbank

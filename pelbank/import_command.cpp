@@ -1,0 +1,152 @@
+// pelbank import [--dry-run] FILE [DIR]: the table read and checked whole
+// (import.h), the changes described on standard output, then the bank saved
+// as peltori's Exit saves it. Nothing is written when anything is wrong,
+// when nothing changes, or on a dry run.
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "bank/bank_files.h"
+#include "bank/bank_heal.h"
+#include "bank/bank_lock.h"
+#include "bank/signal_guard.h"
+#include "pelbank/command_support.h"
+#include "pelbank/commands.h"
+#include "pelbank/import.h"
+#include "recio/failure_report.h"
+
+namespace peltori::pelbank {
+
+namespace {
+
+// The whole of `path` ("-": standard input), or nothing with the reason
+// added to `err`.
+std::optional<std::string> readWhole(const std::string& path, std::string& err) {
+  int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    err += "pelbank: cannot open " + path + ": " + std::strerror(errno) + "\n";
+    return std::nullopt;
+  }
+  std::string data;
+  char block[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err += "pelbank: cannot read " + path + ": " + std::strerror(errno) + "\n";
+      if (fd != STDIN_FILENO) ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    data.append(block, static_cast<size_t>(n));
+  }
+  if (fd != STDIN_FILENO) ::close(fd);
+  return data;
+}
+
+// The one writer's start, as peltori's: the bank's lock (refused while
+// another run holds it) and, under it, the healing of an interrupted save.
+// False, with the message added to `err`, when the import must not go on.
+bool beginWriting(BankLock& lock, const BankFileNames& names, const std::string& prefix,
+                  std::string& err) {
+  const std::string directory = DirectoryForMessages(names);
+  BankLock::Result taken = lock.take(names);
+  if (taken.outcome == BankLock::Outcome::InUse) {
+    err +=
+        "pelbank: " + directory + ": the data bank is in use by another run; nothing is imported\n";
+    return false;
+  }
+  if (taken.outcome == BankLock::Outcome::NoLocks)
+    err += "pelbank: the file system of " + directory +
+           " offers no locks; another run could change the data bank at the same time\n";
+  if (!lock.held()) return true;
+  HealOutcome healed = HealOutcome::Nothing;
+  IoStatus s = HealInterruptedSave(names, healed);
+  if (!s.ok()) {
+    err += "pelbank: " + prefix + s.file +
+           ": an interrupted save could not be put right: " + std::string(FailureText(s.kind)) +
+           "; nothing is imported\n";
+    return false;
+  }
+  if (healed == HealOutcome::Completed)
+    err += "pelbank: " + directory + ": an interrupted save was completed\n";
+  if (healed == HealOutcome::Undone)
+    err += "pelbank: " + directory + ": an interrupted save was undone\n";
+  return true;
+}
+
+}  // namespace
+
+CommandResult RunImport(const Invocation& invocation) {
+  CommandResult result;
+  result.status = ExitFailed;
+  const std::string& path = invocation.table;
+  std::optional<std::string> table = readWhole(path, result.err);
+  if (!table) return result;
+  const std::string file = path == "-" ? "<stdin>" : path;  // as messages name it
+  if (std::optional<std::string> problem = DirectoryProblem(invocation.directory)) {
+    result.err += *problem;
+    return result;
+  }
+  std::string prefix = FilePrefix(invocation.directory);
+
+  BankFileNames names;
+  names.directory = BankDirectory(invocation.directory);
+  BankLock lock;  // a dry run writes nothing: a reader, as check and export
+  if (!invocation.dryRun && !beginWriting(lock, names, prefix, result.err)) return result;
+  LoadedBank loaded;
+  if (!LoadBank(loaded, names.directory)) {
+    result.err += BeingSaved;
+    return result;
+  }
+  std::vector<Finding> findings = BankFindings(loaded, prefix);
+  long line = 0, column = 0;
+  if (FirstUnloadedMaterial(loaded, line, column)) {
+    findings.push_back({Severity::Error, prefix + NameFileName(), line, column,
+                        "the bank holds materials that peltori does not load, and a save "
+                        "would lose them: nothing is imported"});
+  }
+  result.err += FormatFindings(findings);
+  if (HasErrors(findings)) return result;
+
+  std::vector<Finding> problems;
+  std::vector<ImportRow> rows = ReadImportTable(*table, file, problems);
+  ImportPlan plan = PlanImport(loaded.bank, rows, file, problems);
+  if (!problems.empty()) {
+    result.err += FormatFindings(problems);
+    result.err += "pelbank: nothing is imported\n";
+    return result;
+  }
+  result.status = 0;
+  result.out += DescribeChanges(plan);
+  bool changes = std::any_of(plan.changes.begin(), plan.changes.end(),
+                             [](const ImportChange& c) { return c.kind != ChangeKind::Unchanged; });
+  if (!changes) {
+    result.out += rows.empty() ? "nothing to import\n" : "nothing changes\n";
+    return result;
+  }
+  if (invocation.dryRun) {
+    result.out += "dry run: " + NameFileName() + " and " + ValueFileName() + " are not written\n";
+    return result;
+  }
+  InstallSignalGuard(DieOfSignal);  // during the save: peltori's own guard
+  Units units;
+  SaveWarnings warnings;
+  IoStatus saved = SaveDataBank(units, names, plan.result, &warnings);
+  if (!saved.ok()) {
+    result.out.clear();  // the changes described were not made
+    std::string where = prefix + (saved.file.empty() ? NameFileName() : saved.file);
+    result.err +=
+        "pelbank: " + where + ": the save failed: " + std::string(FailureText(saved.kind)) + "\n";
+    result.status = ExitFailed;
+    return result;
+  }
+  result.out += "saved " + NameFileName() + " and " + ValueFileName() + ": " +
+                std::to_string(plan.result.count) + " materials\n";
+  if (warnings.directoryNotFlushed) result.err += DirectoryNotFlushedWarning("pelbank");
+  return result;
+}
+
+}  // namespace peltori::pelbank

@@ -1,0 +1,74 @@
+// The command line read into an invocation: where each operand goes, the
+// options in any place, "--" and "-", and the text of each usage error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pelbank/arguments.h"
+
+namespace peltori::pelbank {
+namespace {
+
+ParsedArguments Parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "pelbank");
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  return ParseArguments(static_cast<int>(words.size()), argv.data());
+}
+
+TEST(PelbankArguments, OperandsAndOptionsInAnyOrder) {
+  struct Case {
+    std::vector<std::string> words;
+    Command command;
+    std::string table;
+    std::optional<std::string> directory;
+    bool dryRun;
+    std::string format;
+  };
+  const Case cases[] = {
+      {{"check"}, Command::Check, "", std::nullopt, false, "csv"},
+      {{"check", "bank"}, Command::Check, "", "bank", false, "csv"},
+      {{"export", "bank", "--format", "json"}, Command::Export, "", "bank", false, "json"},
+      {{"export", "--format=json"}, Command::Export, "", std::nullopt, false, "json"},
+      {{"export", "--", "-bank"}, Command::Export, "", "-bank", false, "csv"},
+      {{"import", "-", "bank", "--dry-run"}, Command::Import, "-", "bank", true, "csv"},
+      {{"import", "--dry-run", "t.csv"}, Command::Import, "t.csv", std::nullopt, true, "csv"},
+      {{"import", "--", "--dry-run"}, Command::Import, "--dry-run", std::nullopt, false, "csv"},
+      {{"import", "t.csv", "bank", "--help"}, Command::Help, "", std::nullopt, false, "csv"},
+      {{"-h"}, Command::Help, "", std::nullopt, false, "csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.front() + (c.words.size() > 1 ? " " + c.words[1] : ""));
+    ParsedArguments parsed = Parse(c.words);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.invocation.command, c.command);
+    EXPECT_EQ(parsed.invocation.table, c.table);
+    EXPECT_EQ(parsed.invocation.directory, c.directory);
+    EXPECT_EQ(parsed.invocation.dryRun, c.dryRun);
+    EXPECT_EQ(parsed.invocation.format, c.format);
+  }
+}
+
+TEST(PelbankArguments, UsageErrorsSayWhatIsWrong) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "a command is needed"},
+      {{"list"}, "unknown command \"list\""},
+      {{"check", "a", "b"}, "check takes at most one directory"},
+      {{"export", "a", "b"}, "export takes at most one directory"},
+      {{"check", "--format", "csv"}, "unknown option --format for check"},
+      {{"export", "--format"}, "--format needs csv or json"},
+      {{"export", "--format=xml"}, "unknown format \"xml\": csv or json"},
+      {{"import"}, "import needs the CSV file to read"},
+      {{"import", "a.csv", "dir", "more"}, "import takes a CSV file and at most one directory"},
+      {{"import", "--bogus", "--help"}, "unknown option --bogus for import"},
+  };
+  for (const auto& [words, error] : cases) {
+    SCOPED_TRACE(error);
+    EXPECT_EQ(Parse(words).error, error);
+  }
+}
+
+}  // namespace
+}  // namespace peltori::pelbank
