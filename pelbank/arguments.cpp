@@ -10,7 +10,8 @@ constexpr std::string_view Usage =
     "usage: pelbank check [DIR]\n"
     "       pelbank export [--format csv|json] [DIR]\n"
     "       pelbank import [--dry-run] FILE [DIR]\n"
-    "       pelbank --help\n";
+    "       pelbank --help\n"
+    "       pelbank --version\n";
 
 constexpr std::string_view Help =
     "pelbank: check, export and import the PELTORI data bank (PELNAM and PELDAT)\n"
@@ -28,6 +29,7 @@ constexpr std::string_view Help =
     "                   table in the export's columns, after checking every row;\n"
     "                   saves as peltori's Exit does; FILE - is standard input;\n"
     "                   --dry-run shows what would change and writes nothing\n"
+    "  --version        print pelbank's name and version\n"
     "\n"
     "DIR is the directory of PELNAM and PELDAT (default: the current one).\n"
     "Exit status 2: bad usage, or the command failed and nothing was changed.\n"
@@ -62,11 +64,14 @@ ParsedArguments withOperands(Invocation invocation, const std::string& command,
 
 std::string_view UsageText() { return Usage; }
 std::string_view HelpText() { return Help; }
+// The version is the project's, given by the build.
+std::string VersionText() { return std::string("pelbank ") + PELTORI_VERSION + "\n"; }
 
 ParsedArguments ParseArguments(int argc, char** argv) {
   if (argc < 2) return failed("a command is needed");
   std::string command = argv[1];
   if (command == "--help" || command == "-h") return {Invocation{}, ""};
+  if (command == "--version") return {Invocation{Command::Version}, ""};
   std::optional<Command> named = commandNamed(command);
   if (!named) return failed("unknown command \"" + command + "\"");
 

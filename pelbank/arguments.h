@@ -1,6 +1,7 @@
 // The pelbank command line, read into what a command needs.
 //
 //   line    := ( "--help" | "-h" )
+//            | "--version"
 //            | "check"  word*    one operand at most: DIR
 //            | "export" word*    one operand at most: DIR
 //            | "import" word*    FILE, then DIR at most
@@ -22,7 +23,7 @@
 
 namespace peltori::pelbank {
 
-enum class Command { Help, Check, Export, Import };
+enum class Command { Help, Version, Check, Export, Import };
 
 struct Invocation {
   Command command = Command::Help;
@@ -40,8 +41,10 @@ struct ParsedArguments {
 
 ParsedArguments ParseArguments(int argc, char** argv);
 
-// The short usage that follows a usage error, and the help of --help.
+// The short usage that follows a usage error, the help of --help, and the
+// line of --version ("pelbank 1.0").
 std::string_view UsageText();
 std::string_view HelpText();
+std::string VersionText();
 
 }  // namespace peltori::pelbank

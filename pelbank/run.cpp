@@ -19,6 +19,7 @@ CommandResult dispatch(const ParsedArguments& parsed) {
   const Invocation& invocation = parsed.invocation;
   switch (invocation.command) {
     case Command::Help: return {0, std::string(HelpText()), ""};
+    case Command::Version: return {0, VersionText(), ""};
     case Command::Check: return RunCheck(invocation);
     case Command::Export: return RunExport(invocation);
     case Command::Import: return RunImport(invocation);

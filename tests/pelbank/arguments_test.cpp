@@ -38,6 +38,7 @@ TEST(PelbankArguments, OperandsAndOptionsInAnyOrder) {
       {{"import", "--", "--dry-run"}, Command::Import, "--dry-run", std::nullopt, false, "csv"},
       {{"import", "t.csv", "bank", "--help"}, Command::Help, "", std::nullopt, false, "csv"},
       {{"-h"}, Command::Help, "", std::nullopt, false, "csv"},
+      {{"--version"}, Command::Version, "", std::nullopt, false, "csv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.front() + (c.words.size() > 1 ? " " + c.words[1] : ""));

@@ -396,6 +396,12 @@ TEST(PelbankUsage, HelpAndBadCommandLines) {
   EXPECT_EQ(r.out.rfind("pelbank: check, export and import", 0), 0u) << r.out;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(RunPelbank({"import", "--help"}, dir.path()).out, r.out);
+  EXPECT_NE(r.out.find("--version"), std::string::npos) << r.out;
+
+  r = RunPelbank({"--version"}, dir.path());
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out, "pelbank " PELTORI_VERSION "\n");
+  EXPECT_EQ(r.err, "");
 
   const std::vector<std::string> bad[] = {
       {},
