@@ -12,11 +12,14 @@ namespace peltori::pelbank {
 
 // Bad usage, or a command that failed with nothing changed.
 constexpr int ExitFailed = 2;
+// An import whose save is done, but whose summary could not be written.
+constexpr int ExitSavedUnreported = 1;
 
 struct CommandResult {
   int status = 0;
   std::string out;
   std::string err;
+  bool saved = false;  // the bank was written: a lost `out` no longer means nothing changed
 };
 
 CommandResult RunCheck(const Invocation& invocation);

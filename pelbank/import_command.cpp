@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "bank/bank_files.h"
@@ -80,6 +81,10 @@ bool beginWriting(BankLock& lock, const BankFileNames& names, const std::string&
 }  // namespace
 
 CommandResult RunImport(const Invocation& invocation) {
+  // The summary is written after the save: a reader of standard output that
+  // has gone must not end the process between a save done and its report,
+  // which then tells that the bank was saved.
+  std::signal(SIGPIPE, SIG_IGN);
   CommandResult result;
   result.status = ExitFailed;
   const std::string& path = invocation.table;
@@ -143,6 +148,7 @@ CommandResult RunImport(const Invocation& invocation) {
     result.status = ExitFailed;
     return result;
   }
+  result.saved = true;
   result.out += "saved " + NameFileName() + " and " + ValueFileName() + ": " +
                 std::to_string(plan.result.count) + " materials\n";
   if (warnings.directoryNotFlushed) result.err += DirectoryNotFlushedWarning("pelbank");

@@ -33,6 +33,10 @@ int RunPelbank(int argc, char** argv) {
   CommandResult result = dispatch(ParseArguments(argc, argv));
   WriteAll(STDERR_FILENO, result.err);
   if (!WriteAll(STDOUT_FILENO, result.out)) {
+    if (result.saved) {
+      WriteAll(STDERR_FILENO, "pelbank: saved; the summary could not be written\n");
+      return ExitSavedUnreported;
+    }
     WriteAll(STDERR_FILENO, "pelbank: cannot write to standard output: " +
                                 std::string(std::strerror(errno)) + "\n");
     return ExitFailed;

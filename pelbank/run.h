@@ -3,7 +3,8 @@
 //
 // Exit status: check 0 clean, 1 warnings only, 2 when peltori would fail
 // to load the bank; export and import 0 done, 2 failed (nothing changed);
-// 2 for a bad command line, and 2 when standard output cannot be written.
+// 2 for a bad command line, and 2 when standard output cannot be written,
+// except after a save that is done: 1 then, with a line on standard error.
 #pragma once
 
 namespace peltori::pelbank {

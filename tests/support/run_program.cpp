@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 extern char** environ;
 
@@ -125,14 +126,29 @@ struct InputSource {
 // outputs collected, all in one loop, so that neither side can block the
 // other; the program may end before it has read all of its input. A run
 // that lasts longer than `stuckAfter` is killed and fails the test.
+// `lost`, when given, is where standard output goes instead of being
+// collected.
 RunResult runFed(const std::vector<std::string>& command, const std::string& directory,
                  const std::vector<std::string>& environment, const InputSource& input,
-                 std::chrono::seconds stuckAfter, rusage* usage, bool largePipe) {
+                 std::chrono::seconds stuckAfter, rusage* usage, bool largePipe,
+                 std::optional<LostOutput> lost = std::nullopt) {
   RunResult result;
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return result;
+  }
+  if (lost == LostOutput::FullDevice) {
+    close(out[1]);
+    out[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (out[1] < 0) {
+      ADD_FAILURE() << "/dev/full: " << std::strerror(errno);
+      return result;
+    }
+  }
+  if (lost == LostOutput::ClosedPipe) {
+    close(out[0]);  // no reader, before the program writes anything
+    out[0] = -1;
   }
   if (command.empty()) {
     ADD_FAILURE() << "no program to run";
@@ -172,7 +188,8 @@ RunResult runFed(const std::vector<std::string>& command, const std::string& dir
     close(toChild);
     toChild = -1;
   }
-  int fromOut = out[0], fromErr = err[0];
+  int fromOut = lost == LostOutput::FullDevice ? -1 : out[0], fromErr = err[0];
+  if (lost == LostOutput::FullDevice) close(out[0]);
   const auto deadline = Clock::now() + stuckAfter;
   bool stuck = false;
   while (fromOut >= 0 || fromErr >= 0 || toChild >= 0) {
@@ -250,6 +267,14 @@ RunResult RunPelbank(const std::vector<std::string>& arguments, const std::strin
   std::vector<std::string> command{PelbankBinary()};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return RunProgram(command, directory, input, environment);
+}
+
+RunResult RunPelbankLosingOutput(const std::vector<std::string>& arguments,
+                                 const std::string& directory, LostOutput output) {
+  std::vector<std::string> command{PelbankBinary()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  InputSource none{[] { return std::string_view(); }, [](size_t) {}};
+  return runFed(command, directory, {}, none, StuckAfter, nullptr, false, output);
 }
 
 StreamedRunResult RunPeltoriStreaming(const std::string& directory, std::string_view prefix,

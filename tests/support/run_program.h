@@ -38,6 +38,16 @@ RunResult RunPeltori(const std::string& directory, std::string_view input,
 RunResult RunPelbank(const std::vector<std::string>& arguments, const std::string& directory,
                      std::string_view input = {}, const std::vector<std::string>& environment = {});
 
+// Where a run's standard output goes when it is not collected: a device
+// that is always full (/dev/full, every write fails with ENOSPC), or a pipe
+// whose reader is gone before the program starts (a write fails with EPIPE,
+// or the program dies of SIGPIPE).
+enum class LostOutput { FullDevice, ClosedPipe };
+
+// RunPelbank with standard output lost as `output`; `out` stays empty.
+RunResult RunPelbankLosingOutput(const std::vector<std::string>& arguments,
+                                 const std::string& directory, LostOutput output);
+
 // A run fed with generated input, for lines far longer than a test could
 // hold in memory.
 //
