@@ -1,112 +1,159 @@
 #include "pelbank/csv.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 namespace peltori::pelbank {
 
 namespace {
 
-class Scanner {
- public:
-  explicit Scanner(std::string_view data) : data_(data) {
-    if (data_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = lineStart_ = 3;  // a byte order mark
-  }
-
-  bool atEnd() const { return pos_ >= data_.size(); }
-  char current() const { return data_[pos_]; }
-  bool atLineEnd() const { return !atEnd() && (current() == '\r' || current() == '\n'); }
-  long line() const { return line_; }
-  long column() const { return static_cast<long>(pos_ - lineStart_) + 1; }
-  void advance() { ++pos_; }
-
-  // Passes over the line end at the current position (CR LF, LF or CR) and
-  // returns its bytes.
-  std::string_view takeLineEnd() {
-    size_t from = pos_;
-    if (current() == '\r' && pos_ + 1 < data_.size() && data_[pos_ + 1] == '\n') ++pos_;
-    ++pos_;
-    ++line_;
-    lineStart_ = pos_;
-    return data_.substr(from, pos_ - from);
-  }
-
- private:
-  std::string_view data_;
-  size_t pos_ = 0;
-  size_t lineStart_ = 0;
-  long line_ = 1;
-};
-
-bool fail(CsvError& error, long line, long column, std::string what) {
-  error = {line, column, std::move(what)};
-  return false;
-}
-
-bool parseField(Scanner& in, CsvField& field, CsvError& error) {
-  field.line = in.line();
-  field.column = in.column();
-  if (in.atEnd() || in.current() != '"') {
-    while (!in.atEnd() && in.current() != ',' && !in.atLineEnd()) {
-      if (in.current() == '"')
-        return fail(error, in.line(), in.column(),
-                    "a quote inside a field that does not begin with one");
-      field.text.push_back(in.current());
-      in.advance();
-    }
-    return true;
-  }
-  in.advance();  // the opening quote
-  for (;;) {
-    if (in.atEnd())
-      return fail(error, field.line, field.column,
-                  "the quote that opens this field is never closed");
-    char c = in.current();
-    if (c == '"') {
-      in.advance();
-      if (!in.atEnd() && in.current() == '"') {
-        field.text.push_back('"');
-        in.advance();
-        continue;
-      }
-      break;
-    }
-    if (in.atLineEnd()) {
-      field.text.append(in.takeLineEnd());
-      continue;
-    }
-    field.text.push_back(c);
-    in.advance();
-  }
-  if (!in.atEnd() && in.current() != ',' && !in.atLineEnd())
-    return fail(error, in.line(), in.column(),
-                "only a comma or the end of the line may follow a closing quote");
-  return true;
-}
+constexpr size_t BlockSize = 65536;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-bool ParseCsv(std::string_view data, std::vector<CsvRecord>& records, CsvError& error) {
-  records.clear();
-  Scanner in(data);
-  while (!in.atEnd()) {
-    if (in.atLineEnd()) {  // an empty line
-      in.takeLineEnd();
-      continue;
+CsvReader::CsvReader(CsvSource source) : source_(std::move(source)), block_(BlockSize) {}
+
+bool CsvReader::atEnd() {
+  if (pos_ < size_) return false;
+  if (ended_) return true;
+  pos_ = size_ = 0;
+  for (;;) {
+    ssize_t n = source_(block_.data(), block_.size());
+    if (n > 0) {
+      size_ = static_cast<size_t>(n);
+      return false;
     }
-    CsvRecord record;
-    record.line = in.line();
-    for (;;) {
-      CsvField field;
-      if (!parseField(in, field, error)) return false;
-      record.fields.push_back(std::move(field));
-      if (!in.atEnd() && in.current() == ',') {
-        in.advance();
+    if (n < 0) readErrno_ = errno;
+    ended_ = true;
+    return true;
+  }
+}
+
+void CsvReader::takeLineEnd(std::string* into) {
+  char c = current();
+  advance();
+  if (into) into->push_back(c);
+  if (c == '\r' && !atEnd() && current() == '\n') {
+    advance();
+    if (into) into->push_back('\n');
+  }
+  ++line_;
+  column_ = 1;
+}
+
+void CsvReader::takeRun(std::string& into, bool commaStops) {
+  size_t end = pos_;
+  for (; end < size_; ++end) {
+    char c = block_[end];
+    if (c == '"' || c == '\r' || c == '\n' || (commaStops && c == ',')) break;
+  }
+  into.append(&block_[pos_], end - pos_);
+  column_ += static_cast<long>(end - pos_);
+  pos_ = end;
+}
+
+bool CsvReader::fail(long line, long column, std::string what) {
+  error_ = {line, column, std::move(what)};
+  return false;
+}
+
+bool CsvReader::parseField(CsvField& field) {
+  field.line = line_;
+  field.column = column_;
+  field.text.clear();
+  if (atEnd() || current() != '"') {
+    while (!atEnd()) {
+      takeRun(field.text, true);
+      if (pos_ == size_) continue;  // the block ends inside the field
+      if (current() == '"')
+        return fail(line_, column_, "a quote inside a field that does not begin with one");
+      break;
+    }
+    return true;
+  }
+  advance();  // the opening quote
+  for (;;) {
+    if (atEnd())
+      return fail(field.line, field.column, "the quote that opens this field is never closed");
+    takeRun(field.text, false);
+    if (pos_ == size_) continue;  // the block ends inside the field
+    char c = current();
+    if (c == '"') {
+      advance();
+      if (!atEnd() && current() == '"') {
+        field.text.push_back('"');
+        advance();
         continue;
       }
       break;
     }
-    if (in.atLineEnd()) in.takeLineEnd();
-    records.push_back(std::move(record));
+    takeLineEnd(&field.text);
   }
+  if (!atEnd() && current() != ',' && !atLineEnd())
+    return fail(line_, column_, "only a comma or the end of the line may follow a closing quote");
   return true;
+}
+
+CsvReader::Next CsvReader::next(CsvRecord& record) {
+  if (!started_) {
+    started_ = true;
+    // The first bytes, however few each read gives, so that a byte order
+    // mark is seen whole.
+    while (!ended_ && size_ < ByteOrderMark.size()) {
+      ssize_t n = source_(block_.data() + size_, block_.size() - size_);
+      if (n < 0) readErrno_ = errno;
+      if (n <= 0) ended_ = true;
+      if (n > 0) size_ += static_cast<size_t>(n);
+    }
+    if (std::string_view(block_.data(), size_).substr(0, ByteOrderMark.size()) == ByteOrderMark)
+      pos_ = ByteOrderMark.size();
+  }
+  while (atLineEnd()) takeLineEnd(nullptr);  // empty lines are no records
+  if (atEnd()) {
+    record.fields.clear();
+    return readErrno_ != 0 ? Next::ReadFailed : Next::End;
+  }
+  record.line = line_;
+  // The fields of the record before are filled again: a table of many rows
+  // reuses the same few strings.
+  size_t count = 0;
+  for (;;) {
+    if (count == record.fields.size()) record.fields.emplace_back();
+    CsvField& field = record.fields[count++];
+    bool parsed = parseField(field);
+    if (!parsed || atEnd() || current() != ',') {
+      record.fields.resize(count);
+      if (!parsed) return readErrno_ != 0 ? Next::ReadFailed : Next::Malformed;
+      break;
+    }
+    advance();
+  }
+  if (atLineEnd()) takeLineEnd(nullptr);
+  return readErrno_ != 0 ? Next::ReadFailed : Next::Record;
+}
+
+CsvSource CsvFromText(std::string_view data) {
+  return [data](char* block, size_t size) mutable -> ssize_t {
+    size_t n = std::min(size, data.size());
+    std::memcpy(block, data.data(), n);
+    data.remove_prefix(n);
+    return static_cast<ssize_t>(n);
+  };
+}
+
+bool ParseCsv(std::string_view data, std::vector<CsvRecord>& records, CsvError& error) {
+  records.clear();
+  CsvReader reader(CsvFromText(data));
+  for (;;) {
+    CsvRecord record;
+    switch (reader.next(record)) {
+      case CsvReader::Next::Record: records.push_back(std::move(record)); continue;
+      case CsvReader::Next::End: return true;
+      default: error = reader.error(); return false;
+    }
+  }
 }
 
 std::string CsvQuoted(std::string_view text) {

@@ -5,15 +5,23 @@
 // its blanks, commas, quotes and line ends come back exactly; a number
 // stands bare.
 //
-// Read: a record ends at CR LF, a lone LF or a lone CR, or at the end of the
-// data. A field in double quotes may hold commas, line ends and doubled
-// quotes; after its closing quote only a comma or the end of the record may
-// follow. A quote inside a field that does not begin with one is an error.
-// Blanks belong to the field, in quotes or not. An empty line between
-// records is no record. A UTF-8 byte order mark before the first record is
-// passed over. Every field knows the line and column where it begins.
+// Read, one record at a time from a source of bytes, so that a table of any
+// length is read in the memory of its longest record:
+//   table   := [ BOM ] { empty-line | record }
+//   record  := field { "," field } ( line-end | end of data )
+//   field   := bare | '"' { any byte but '"' | '""' } '"'
+//   bare    := { any byte but ',', '"', CR, LF }
+//   line-end:= CR LF | LF | CR
+// A field in double quotes may hold commas and line ends; after its closing
+// quote only a comma or the end of the record may follow. A quote inside a
+// bare field is an error. Blanks belong to the field, in quotes or not. An
+// empty line between records is no record. A UTF-8 byte order mark (BOM)
+// before the first record is passed over. Every field knows the line and
+// column where it begins.
 #pragma once
 
+#include <sys/types.h>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +45,56 @@ struct CsvError {
   std::string what;
 };
 
-// False on a malformed record, with `error` naming where; `records` then
-// holds the records before it.
+// Fills up to `size` bytes of `block` with the next bytes of the data:
+// returns how many, 0 at the end of the data, -1 when reading fails (errno
+// tells why).
+using CsvSource = std::function<ssize_t(char* block, size_t size)>;
+
+class CsvReader {
+ public:
+  explicit CsvReader(CsvSource source);
+
+  enum class Next { Record, End, Malformed, ReadFailed };
+  // The next record; Malformed with `error()` naming where, ReadFailed with
+  // `readErrno()` when the source failed. After anything but Record there
+  // is nothing more to read.
+  Next next(CsvRecord& record);
+
+  const CsvError& error() const { return error_; }
+  int readErrno() const { return readErrno_; }
+
+ private:
+  bool atEnd();  // refills the block when it is used up
+  char current() const { return block_[pos_]; }
+  bool atLineEnd() { return !atEnd() && (current() == '\r' || current() == '\n'); }
+  void advance() {
+    ++pos_;
+    ++column_;
+  }
+  void takeLineEnd(std::string* into);
+  // Appends the bytes up to a quote, a line end, a comma when `commaStops`,
+  // or the end of the block.
+  void takeRun(std::string& into, bool commaStops);
+  bool parseField(CsvField& field);
+  bool fail(long line, long column, std::string what);
+
+  CsvSource source_;
+  std::vector<char> block_;
+  size_t pos_ = 0;
+  size_t size_ = 0;
+  bool ended_ = false;
+  bool started_ = false;
+  long line_ = 1;
+  long column_ = 1;
+  CsvError error_;
+  int readErrno_ = 0;
+};
+
+// A source of the bytes in `data`, which must outlive it.
+CsvSource CsvFromText(std::string_view data);
+
+// All records of `data`; false on a malformed record, with `error` naming
+// where, and `records` then holding the records before it.
 bool ParseCsv(std::string_view data, std::vector<CsvRecord>& records, CsvError& error);
 
 // A text field: in double quotes, a quote inside it doubled.

@@ -1,12 +1,13 @@
 #include "pelbank/import.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <unordered_map>
 
 #include "bank/bank_files.h"
 #include "pelbank/bank_access.h"
 #include "pelbank/columns.h"
-#include "pelbank/csv.h"
 #include "recio/fields.h"
 
 namespace peltori::pelbank {
@@ -20,17 +21,36 @@ struct Column {
   std::string name;  // as the header gives it
 };
 
-class Problems {
+// The columns of the table, and which parts of a material they give.
+struct Layout {
+  std::vector<Column> columns;
+  bool comment = false;
+  std::array<bool, ValuesPerMaterial + 1> items{};  // by item, 1 to 40
+};
+
+// The findings of one row, or of the header, in `file`.
+class Findings {
  public:
-  Problems(const std::string& file, std::vector<Finding>& into) : file_(file), into_(into) {}
-  void at(long line, long column, std::string what) {
-    into_.push_back({Severity::Error, file_, line, column, std::move(what)});
+  explicit Findings(const std::string& file) : file_(file) {}
+  void error(long line, long column, std::string what) {
+    list.push_back({Severity::Error, file_, line, column, std::move(what)});
   }
-  size_t count() const { return into_.size(); }
+  void warning(long line, long column, std::string what) {
+    list.push_back({Severity::Warning, file_, line, column, std::move(what)});
+  }
+  std::vector<Finding> list;
 
  private:
   const std::string& file_;
-  std::vector<Finding>& into_;
+};
+
+// One row's cells as read, with what was wrong with them.
+struct Row {
+  long line = 1;
+  long nameColumn = 1;
+  bool nameRead = false;
+  MaterialRecord cells;  // the name, and the cells of the columns the table has
+  Findings findings;
 };
 
 std::string columnWords(size_t index, const Column& column) {
@@ -50,97 +70,136 @@ bool holdsRecordEnd(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\x1A", 3)) != std::string_view::npos;
 }
 
-// Reads the header; false when it has a problem.
-bool readHeader(const CsvRecord& header, std::vector<Column>& columns, Problems& problems) {
-  size_t before = problems.count();
+// Reads the header into `layout`; its problems go to `findings`.
+void readHeader(const CsvRecord& header, Layout& layout, Findings& findings) {
   bool hasName = false;
   for (size_t i = 0; i < header.fields.size(); ++i) {
     const CsvField& field = header.fields[i];
     std::optional<Column> column = columnNamed(field.text);
     if (!column) {
-      problems.at(field.line, field.column,
-                  "column " + std::to_string(i + 1) + ": " + Quoted(field.text) +
-                      " is no column of the bank (NUMBER, NAME, COMMENT, ZJOZZ to ZUFZZ, "
-                      "ITEM21 to ITEM40)");
-      columns.push_back({Column::Kind::Number, 0, field.text});  // read as nothing
+      findings.error(field.line, field.column,
+                     "column " + std::to_string(i + 1) + ": " + Quoted(field.text) +
+                         " is no column of the bank (NUMBER, NAME, COMMENT, ZJOZZ to ZUFZZ, "
+                         "ITEM21 to ITEM40)");
+      layout.columns.push_back({Column::Kind::Number, 0, field.text});  // read as nothing
       continue;
     }
-    for (size_t j = 0; j < columns.size(); ++j)
-      if (columns[j].name == column->name) {
-        problems.at(field.line, field.column,
-                    "column " + std::to_string(i + 1) + ": " + column->name +
-                        " is given twice (column " + std::to_string(j + 1) + ")");
+    for (size_t j = 0; j < layout.columns.size(); ++j)
+      if (layout.columns[j].name == column->name) {
+        findings.error(field.line, field.column,
+                       "column " + std::to_string(i + 1) + ": " + column->name +
+                           " is given twice (column " + std::to_string(j + 1) + ")");
         break;
       }
     hasName = hasName || column->kind == Column::Kind::Name;
-    columns.push_back(*column);
+    layout.comment = layout.comment || column->kind == Column::Kind::Comment;
+    if (column->kind == Column::Kind::Value) layout.items[column->item] = true;
+    layout.columns.push_back(*column);
   }
-  if (!hasName) problems.at(header.line, 1, "the header has no NAME column");
-  return problems.count() == before;
+  if (!hasName) findings.error(header.line, 1, "the header has no NAME column");
 }
 
-void readName(const CsvField& field, const std::string& words, MaterialRecord& m,
-              Problems& problems) {
+void readName(const CsvField& field, size_t index, const Column& column, Row& row) {
   const std::string& text = field.text;
+  row.nameColumn = field.column;
   if (text.empty())
-    problems.at(field.line, field.column, words + ": the name is empty");
+    row.findings.error(field.line, field.column,
+                       columnWords(index, column) + ": the name is empty");
   else if (text.size() > static_cast<size_t>(NameWidth))
-    problems.at(field.line, field.column,
-                words + ": the name has " + std::to_string(text.size()) + " characters; at most " +
-                    std::to_string(NameWidth));
+    row.findings.error(field.line, field.column,
+                       columnWords(index, column) + ": the name has " +
+                           std::to_string(text.size()) + " characters; at most " +
+                           std::to_string(NameWidth));
   else if (text.find_first_not_of(' ') == std::string::npos)
-    problems.at(field.line, field.column,
-                words + ": the name is all blanks, which PELNAM reads as the end of the bank");
+    row.findings.error(field.line, field.column,
+                       columnWords(index, column) +
+                           ": the name is all blanks, which PELNAM reads as the end of the bank");
   else if (holdsRecordEnd(text))
-    problems.at(field.line, field.column,
-                words + ": the name holds a line end or a Ctrl-Z, which PELNAM cannot hold");
-  else
-    m.name.assign(text);
+    row.findings.error(field.line, field.column,
+                       columnWords(index, column) +
+                           ": the name holds a line end or a Ctrl-Z, which PELNAM cannot hold");
+  else {
+    row.cells.name.assign(text);
+    row.nameRead = true;
+  }
 }
 
-void readComment(const CsvField& field, const std::string& words, MaterialRecord& m,
-                 Problems& problems) {
+void readComment(const CsvField& field, size_t index, const Column& column, Row& row) {
   const std::string& text = field.text;
   if (text.size() > static_cast<size_t>(CommentWidth))
-    problems.at(field.line, field.column,
-                words + ": the comment has " + std::to_string(text.size()) +
-                    " characters; at most " + std::to_string(CommentWidth));
+    row.findings.error(field.line, field.column,
+                       columnWords(index, column) + ": the comment has " +
+                           std::to_string(text.size()) + " characters; at most " +
+                           std::to_string(CommentWidth));
   else if (holdsRecordEnd(text))
-    problems.at(field.line, field.column,
-                words + ": the comment holds a line end or a Ctrl-Z, which PELNAM cannot hold");
+    row.findings.error(field.line, field.column,
+                       columnWords(index, column) +
+                           ": the comment holds a line end or a Ctrl-Z, which PELNAM cannot hold");
   else
-    m.comment.assign(text);
+    row.cells.comment.assign(text);
 }
 
 // A value cell is read as a PELDAT field is, with no implied decimals: its
 // blanks ignored, all blanks 0.
-void readValue(const CsvField& field, const std::string& words, int item, MaterialRecord& m,
-               Problems& problems) {
+void readValue(const CsvField& field, size_t index, const Column& column, Row& row) {
   double value = 0;
   FieldRead read = readExponentField(field.text, 0, value);
   if (read.failure == IoFailure::None && field.text.find(',') != std::string::npos)
     read.failure = IoFailure::InvalidCharacter;  // a comma would end the number early
+  auto cell = [&] { return columnWords(index, column) + ": " + Quoted(field.text); };
   switch (read.failure) {
     case IoFailure::None:
       if (value < 0)
-        problems.at(
-            field.line, field.column,
-            words + ": " + Quoted(field.text) + " is negative; the bank holds no negative values");
-      else
-        m.values[item] = value;
+        row.findings.warning(field.line, field.column,
+                             cell() + " is negative (" + ValueFieldText(value) +
+                                 "): peltori refuses negative values at its prompts");
+      row.cells.values[column.item] = value;
       return;
     case IoFailure::ArithmeticOverflow:
-      problems.at(field.line, field.column,
-                  words + ": " + Quoted(field.text) + " is too large for a double");
+      row.findings.error(field.line, field.column, cell() + " is too large for a double");
       return;
     case IoFailure::ArithmeticUnderflow:
-      problems.at(field.line, field.column,
-                  words + ": " + Quoted(field.text) + " is not zero but too small for a double");
+      row.findings.error(field.line, field.column,
+                         cell() + " is not zero but too small for a double");
       return;
-    default:
-      problems.at(field.line, field.column, words + ": " + Quoted(field.text) + " is not a number");
-      return;
+    default: row.findings.error(field.line, field.column, cell() + " is not a number"); return;
   }
+}
+
+// The row's cells, one per column; false when the row has the wrong number
+// of fields (told in its findings), and its cells are then not read.
+bool readRow(const CsvRecord& record, const Layout& layout, Row& row) {
+  row.line = record.line;
+  const std::vector<Column>& columns = layout.columns;
+  if (record.fields.size() != columns.size()) {
+    const CsvField& where = record.fields.size() > columns.size() ? record.fields[columns.size()]
+                                                                  : record.fields.back();
+    row.findings.error(where.line, where.column,
+                       "the row has " + std::to_string(record.fields.size()) +
+                           " fields, the header " + std::to_string(columns.size()));
+    return false;
+  }
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const Column& column = columns[i];
+    const CsvField& field = record.fields[i];
+    switch (column.kind) {
+      case Column::Kind::Number: break;  // the number is the bank's to give
+      case Column::Kind::Name: readName(field, i, column, row); break;
+      case Column::Kind::Comment: readComment(field, i, column, row); break;
+      case Column::Kind::Value: readValue(field, i, column, row); break;
+    }
+  }
+  return true;
+}
+
+// `base` with the row's cells in the columns that the table has.
+MaterialRecord merged(const MaterialRecord& base, const Row& row, const Layout& layout) {
+  MaterialRecord m = base;
+  m.name = row.cells.name;
+  if (layout.comment) m.comment = row.cells.comment;
+  for (int item = 1; item <= ValuesPerMaterial; ++item)
+    if (layout.items[item]) m.values[item] = row.cells.values[item];
+  return m;
 }
 
 // Equal as the save writes them: the same PELNAM and PELDAT records.
@@ -151,117 +210,120 @@ bool sameOnDisk(const MaterialRecord& a, const MaterialRecord& b) {
   return true;
 }
 
-}  // namespace
+// Applies the rows one after the other. What it keeps is bounded by the
+// bank: the names of the bank and the names of the rows that took part
+// (each one a material of the result).
+class Planner {
+ public:
+  Planner(const DataBank& bank, const Layout& layout, ImportPlan& plan)
+      : bank_(bank), layout_(layout), plan_(plan) {
+    plan_.result = bank;
+    for (int i = bank.count; i >= 1; --i) inBank_[std::string(bank.slot(i).name.view())] = i;
+  }
 
-std::vector<ImportRow> ReadImportTable(std::string_view data, const std::string& file,
-                                       std::vector<Finding>& findings) {
-  Problems problems(file, findings);
-  std::vector<ImportRow> rows;
-  std::vector<CsvRecord> records;
-  CsvError error;
-  if (!ParseCsv(data, records, error)) {
-    problems.at(error.line, error.column, error.what);
-    return rows;
+  void take(Row& row) {
+    bool takesPart = row.nameRead && place(row);
+    for (Finding& f : row.findings.list)
+      if (takesPart || f.severity == Severity::Error) plan_.findings.push_back(std::move(f));
   }
-  if (records.empty()) {
-    problems.at(1, 1, "no header row");
-    return rows;
-  }
-  std::vector<Column> columns;
-  if (!readHeader(records.front(), columns, problems)) return rows;
 
-  for (size_t r = 1; r < records.size(); ++r) {
-    const CsvRecord& record = records[r];
-    if (record.fields.size() != columns.size()) {
-      const CsvField& where = record.fields.size() > columns.size() ? record.fields[columns.size()]
-                                                                    : record.fields.back();
-      problems.at(where.line, where.column,
-                  "the row has " + std::to_string(record.fields.size()) + " fields, the header " +
-                      std::to_string(columns.size()));
-      continue;
+ private:
+  // Adds or replaces; false when the row takes no part (its name given
+  // before, or no room left), with the reason among its findings.
+  bool place(Row& row) {
+    const std::string name(row.cells.name.view());
+    auto given = given_.find(name);
+    if (given != given_.end()) {
+      tell(row, "the name " + Quoted(name) + " is given on line " + std::to_string(given->second) +
+                    " too");
+      return false;
     }
-    ImportRow row;
-    row.line = record.line;
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const Column& column = columns[i];
-      const CsvField& field = record.fields[i];
-      std::string words = columnWords(i, column);
-      switch (column.kind) {
-        case Column::Kind::Number: break;  // the number is the bank's to give
-        case Column::Kind::Name:
-          row.nameColumn = field.column;
-          readName(field, words, row.material, problems);
-          break;
-        case Column::Kind::Comment: readComment(field, words, row.material, problems); break;
-        case Column::Kind::Value:
-          readValue(field, words, column.item, row.material, problems);
-          break;
-      }
+    ImportChange change;
+    auto slot = inBank_.find(name);
+    if (slot != inBank_.end()) {
+      change.number = slot->second;
+      change.before = bank_.slot(change.number);
+      change.after = merged(change.before, row, layout_);
+      change.kind =
+          sameOnDisk(change.before, change.after) ? ChangeKind::Unchanged : ChangeKind::Replace;
+    } else if (plan_.result.full()) {
+      if (!reportedFull_)
+        tell(row, Quoted(name) + " would be material " + std::to_string(BankCapacity + 1) +
+                      ": the bank holds at most " + std::to_string(BankCapacity) +
+                      " materials, and no later row adds one");
+      reportedFull_ = true;
+      return false;
+    } else {
+      change.kind = ChangeKind::Add;
+      change.number = ++plan_.result.count;
+      change.after = merged(MaterialRecord{}, row, layout_);
     }
-    rows.push_back(row);
+    plan_.result.slot(change.number) = change.after;
+    given_.emplace(name, row.line);
+    plan_.changes.push_back(change);
+    return true;
   }
-  return rows;
+
+  // An error at the row's name, among its findings in column order.
+  void tell(Row& row, std::string what) {
+    row.findings.error(row.line, row.nameColumn, std::move(what));
+    std::stable_sort(row.findings.list.begin(), row.findings.list.end(),
+                     [](const Finding& a, const Finding& b) {
+                       return a.line != b.line ? a.line < b.line : a.column < b.column;
+                     });
+  }
+
+  const DataBank& bank_;
+  const Layout& layout_;
+  ImportPlan& plan_;
+  std::unordered_map<std::string, int> inBank_;  // each name's first material
+  std::unordered_map<std::string, long> given_;  // names of rows that took part: their lines
+  bool reportedFull_ = false;
+};
+
+long errorsFrom(const std::vector<Finding>& findings, size_t first) {
+  return std::count_if(findings.begin() + static_cast<std::ptrdiff_t>(first), findings.end(),
+                       [](const Finding& f) { return f.severity == Severity::Error; });
 }
 
-ImportPlan PlanImport(const DataBank& bank, const std::vector<ImportRow>& rows,
-                      const std::string& file, std::vector<Finding>& findings) {
-  Problems problems(file, findings);
+}  // namespace
+
+ImportPlan PlanImport(const DataBank& bank, CsvReader& table, const std::string& file) {
   ImportPlan plan;
   plan.result = bank;
+  Findings header(file);
+  CsvRecord record;
+  CsvReader::Next next = table.next(record);
+  if (next == CsvReader::Next::End) header.error(1, 1, "no header row");
+  if (next == CsvReader::Next::Malformed)
+    header.error(table.error().line, table.error().column, table.error().what);
+  Layout layout;
+  if (next == CsvReader::Next::Record) readHeader(record, layout, header);
+  plan.findings = std::move(header.list);
+  if (!plan.findings.empty() || next != CsvReader::Next::Record) return plan;
 
-  // A row whose name could not be read (left blank) takes no part.
-  int adding = 0;
-  for (const ImportRow& row : rows)
-    if (!row.material.name.blank() &&
-        std::none_of(bank.slots.begin(), bank.slots.begin() + bank.count,
-                     [&](const MaterialRecord& m) { return m.name == row.material.name; }))
-      ++adding;
-  bool reportedFull = false;
-
-  for (size_t r = 0; r < rows.size(); ++r) {
-    const ImportRow& row = rows[r];
-    if (row.material.name.blank()) continue;
-    bool twice = false;
-    for (size_t earlier = 0; earlier < r && !twice; ++earlier)
-      if (rows[earlier].material.name == row.material.name) {
-        problems.at(row.line, row.nameColumn,
-                    "the name " + Quoted(row.material.name.view()) + " is given on line " +
-                        std::to_string(rows[earlier].line) + " too");
-        twice = true;
-      }
-    if (twice) continue;
-
-    int number = 0;
-    for (int i = 1; i <= bank.count && number == 0; ++i)
-      if (bank.slot(i).name == row.material.name) number = i;
-
-    ImportChange change;
-    if (number > 0) {
-      change.number = number;
-      change.before = bank.slot(number);
-      change.after = row.material;
-      if (sameOnDisk(change.before, change.after)) {
-        change.kind = ChangeKind::Unchanged;
-      } else {
-        change.kind = ChangeKind::Replace;
-        plan.result.slot(number) = row.material;
-      }
-    } else {
-      if (plan.result.full()) {
-        if (!reportedFull)
-          problems.at(row.line, row.nameColumn,
-                      "the bank would hold " + std::to_string(bank.count + adding) +
-                          " materials; at most " + std::to_string(BankCapacity));
-        reportedFull = true;
-        continue;
-      }
-      change.kind = ChangeKind::Add;
-      change.number = ++plan.result.count;
-      change.after = row.material;
-      plan.result.slot(change.number) = row.material;
+  Planner planner(bank, layout, plan);
+  long errors = 0;
+  while ((next = table.next(record)) == CsvReader::Next::Record) {
+    if (errors >= MaxImportErrors) {
+      plan.findings.push_back({Severity::Error, file, record.line, 1,
+                               "after " + std::to_string(MaxImportErrors) +
+                                   " errors the rest of the table is not read"});
+      return plan;
     }
-    plan.changes.push_back(change);
+    ++plan.rows;
+    size_t known = plan.findings.size();
+    Row row{.findings = Findings(file)};
+    if (readRow(record, layout, row)) {
+      planner.take(row);
+    } else {
+      plan.findings.insert(plan.findings.end(), row.findings.list.begin(), row.findings.list.end());
+    }
+    errors += errorsFrom(plan.findings, known);
   }
+  if (next == CsvReader::Next::Malformed)
+    plan.findings.push_back(
+        {Severity::Error, file, table.error().line, table.error().column, table.error().what});
   return plan;
 }
 

@@ -1,7 +1,7 @@
-// pelbank import [--dry-run] FILE [DIR]: the table read and checked whole
-// (import.h), the changes described on standard output, then the bank saved
-// as peltori's Exit saves it. Nothing is written when anything is wrong,
-// when nothing changes, or on a dry run.
+// pelbank import [--dry-run] FILE [DIR]: the table read and checked row by
+// row (import.h), the changes described on standard output, then the bank
+// saved as peltori's Exit saves it. Nothing is written when anything is
+// wrong, when nothing changes, or on a dry run.
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
@@ -22,29 +22,30 @@ namespace peltori::pelbank {
 
 namespace {
 
-// The whole of `path` ("-": standard input), or nothing with the reason
-// added to `err`.
-std::optional<std::string> readWhole(const std::string& path, std::string& err) {
-  int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    err += "pelbank: cannot open " + path + ": " + std::strerror(errno) + "\n";
-    return std::nullopt;
+// The table's file ("-": standard input) for reading, or -1 with the
+// reason added to `err`.
+int openTable(const std::string& path, std::string& err) {
+  if (path == "-") return STDIN_FILENO;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) err += "pelbank: cannot open " + path + ": " + std::strerror(errno) + "\n";
+  return fd;
+}
+
+// Closes the table's file when the import ends, however it ends.
+struct TableFile {
+  int fd;
+  ~TableFile() {
+    if (fd > STDIN_FILENO) ::close(fd);
   }
-  std::string data;
-  char block[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err += "pelbank: cannot read " + path + ": " + std::strerror(errno) + "\n";
-      if (fd != STDIN_FILENO) ::close(fd);
-      return std::nullopt;
+};
+
+CsvSource readFrom(int fd) {
+  return [fd](char* block, size_t size) -> ssize_t {
+    for (;;) {
+      ssize_t n = ::read(fd, block, size);
+      if (n >= 0 || errno != EINTR) return n;
     }
-    if (n == 0) break;
-    data.append(block, static_cast<size_t>(n));
-  }
-  if (fd != STDIN_FILENO) ::close(fd);
-  return data;
+  };
 }
 
 // The one writer's start, as peltori's: the bank's lock (refused while
@@ -88,8 +89,8 @@ CommandResult RunImport(const Invocation& invocation) {
   CommandResult result;
   result.status = ExitFailed;
   const std::string& path = invocation.table;
-  std::optional<std::string> table = readWhole(path, result.err);
-  if (!table) return result;
+  TableFile tableFile{openTable(path, result.err)};
+  if (tableFile.fd < 0) return result;
   const std::string file = path == "-" ? "<stdin>" : path;  // as messages name it
   if (std::optional<std::string> problem = DirectoryProblem(invocation.directory)) {
     result.err += *problem;
@@ -116,11 +117,14 @@ CommandResult RunImport(const Invocation& invocation) {
   result.err += FormatFindings(findings);
   if (HasErrors(findings)) return result;
 
-  std::vector<Finding> problems;
-  std::vector<ImportRow> rows = ReadImportTable(*table, file, problems);
-  ImportPlan plan = PlanImport(loaded.bank, rows, file, problems);
-  if (!problems.empty()) {
-    result.err += FormatFindings(problems);
+  CsvReader table(readFrom(tableFile.fd));
+  ImportPlan plan = PlanImport(loaded.bank, table, file);
+  result.err += FormatFindings(plan.findings);
+  if (table.readErrno() != 0) {
+    result.err += "pelbank: cannot read " + path + ": " + std::strerror(table.readErrno()) + "\n";
+    return result;
+  }
+  if (HasErrors(plan.findings)) {
     result.err += "pelbank: nothing is imported\n";
     return result;
   }
@@ -129,7 +133,7 @@ CommandResult RunImport(const Invocation& invocation) {
   bool changes = std::any_of(plan.changes.begin(), plan.changes.end(),
                              [](const ImportChange& c) { return c.kind != ChangeKind::Unchanged; });
   if (!changes) {
-    result.out += rows.empty() ? "nothing to import\n" : "nothing changes\n";
+    result.out += plan.rows == 0 ? "nothing to import\n" : "nothing changes\n";
     return result;
   }
   if (invocation.dryRun) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include "bank/bank_files.h"
 #include "support/fault_injector.h"
@@ -110,14 +111,34 @@ TEST(PelbankExport, CsvHasTheHeaderAndEachMaterialAsTheBankHoldsIt) {
                        "\",.17000E+00,.24000E+04,.75000E+03" + Zeros(37) + "\r\n");
   EXPECT_EQ(RunPelbank({"export"}, dir.path()).out, r.out);  // csv is the default
 
-  // An empty bank, and a directory with no bank at all: the header alone,
-  // and no file created.
+  // An empty bank: the header alone, and no file created.
   TempDir empty;
+  empty.write("PELNAM", std::string(23, ' ') + "\r\n");
   r = RunPelbank({"export"}, empty.path());
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.out, Header);
-  EXPECT_TRUE(empty.names().empty());
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(empty.names(), (std::vector<std::string>{"PELNAM"}));
   EXPECT_EQ(RunPelbank({"export", "--format=json"}, empty.path()).out, "[]\n");
+}
+
+// A directory with no PELNAM holds no bank: exporting it is an error, not
+// an empty table, and nothing is created.
+TEST(PelbankExport, ADirectoryWithNoBankIsAnError) {
+  TempDir none, elsewhere;
+  none.write("PELDAT", Fixture("pelbank/PELDAT.two_materials"));
+  for (const char* format : {"csv", "json"}) {
+    SCOPED_TRACE(format);
+    RunResult r = RunPelbank({"export", "--format", format}, none.path());
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "pelbank: no data bank in the current directory (no PELNAM there)\n");
+    r = RunPelbank({"export", "--format", format, none.path()}, elsewhere.path());
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "pelbank: no data bank in " + none.path() + " (no PELNAM there)\n");
+  }
+  EXPECT_EQ(none.names(), (std::vector<std::string>{"PELDAT"}));
 }
 
 TEST(PelbankExport, JsonIsAnArrayOfObjectsWithValidStringsAndNumbers) {
@@ -182,8 +203,8 @@ TEST_F(PelbankImport, EveryProblemIsNamedByLineAndColumnAndNothingChanges) {
        "ASH,-5,1e400\r\n"
        "FIR,\"3,5\",1E-400\r\n",
        "in.csv:2:5: error: column 2 (VMOZZ): \"abc\" is not a number\n"
-       "in.csv:3:5: error: column 2 (VMOZZ): \"-5\" is negative; the bank holds no negative "
-       "values\n"
+       "in.csv:3:5: warning: column 2 (VMOZZ): \"-5\" is negative (-.5000E+01): peltori "
+       "refuses negative values at its prompts\n"
        "in.csv:3:8: error: column 3 (ZCOZZ): \"1e400\" is too large for a double\n"
        "in.csv:4:5: error: column 2 (VMOZZ): \"3,5\" is not a number\n"
        "in.csv:4:11: error: column 3 (ZCOZZ): \"1E-400\" is not zero but too small for a "
@@ -236,57 +257,94 @@ TEST_F(PelbankImport, AtMostFiftyMaterialsAfterwards) {
   for (int i = 1; i <= 48; ++i) csv += "NEW " + std::to_string(i) + "\n";
   RunResult r = import(csv, {"--dry-run"});
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  csv += "ONE TOO MANY\nTWO TOO MANY\n";
+  csv += "ONE TOO MANY\nTWO TOO MANY\nNEW 3\n";
   r = import(csv);
   EXPECT_EQ(r.err,
-            "in.csv:51:1: error: the bank would hold 52 materials; at most 50\n"
+            "in.csv:51:1: error: \"ONE TOO MANY\" would be material 51: the bank holds at most "
+            "50 materials, and no later row adds one\n"
+            "in.csv:53:1: error: the name \"NEW 3\" is given on line 5 too\n"
             "pelbank: nothing is imported\n");
   EXPECT_EQ(r.exitStatus, 2);
   expectUnchanged();
 }
 
-TEST_F(PelbankImport, AddsOrReplacesByExactNameAndMissingValuesAreZero) {
+// A table far past what a bank holds is read to its end, row by row, and
+// refused at the first row that does not fit; what is reported stays
+// bounded however long the table.
+TEST_F(PelbankImport, AMillionRowsAreRefusedAtTheFirstThatDoesNotFit) {
+  std::string csv = "NAME,VMOZZ\n";
+  csv.reserve(20'000'000);
+  for (int i = 1; i <= 1'000'000; ++i) csv.append("M ").append(std::to_string(i)).append(",1\n");
+  RunResult r = import(csv);  // 2 in the bank, then 48 more fit
+  EXPECT_EQ(r.err,
+            "in.csv:50:1: error: \"M 49\" would be material 51: the bank holds at most 50 "
+            "materials, and no later row adds one\n"
+            "pelbank: nothing is imported\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exitStatus, 2);
+  expectUnchanged();
+}
+
+TEST_F(PelbankImport, AfterAHundredErrorsTheRestIsNotRead) {
+  std::string csv = "NAME,VMOZZ\n";
+  for (int i = 1; i <= 150; ++i) csv += "M " + std::to_string(i) + ",1,2\n";  // a field too many
+  RunResult r = import(csv);
+  EXPECT_EQ(r.exitStatus, 2);
+  std::string last =
+      "in.csv:102:1: error: after 100 errors the rest of the table is not read\n"
+      "pelbank: nothing is imported\n";
+  ASSERT_GE(r.err.size(), last.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - last.size()), last);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 102);
+  expectUnchanged();
+}
+
+// A replaced material keeps its comment and values of the columns that the
+// table leaves out; a new one has 0 there. An empty cell in a column that the
+// table has is 0, or a blank comment.
+TEST_F(PelbankImport, AddsOrReplacesByExactNameAndAbsentColumnsKeepTheirValues) {
   // PINE is material 1; "pine" and " OAK" are other names.
-  RunResult r = import(
+  const std::string csv =
       "VMOZZ,NAME,ITEM40,COMMENT\n"
       "  5 50 ,PINE,8.5+2,\"NEW, \"\"C\"\"\"\n"
       "1,pine,,\n"
-      ".75000E+03,OAK,0,HARD WOOD\n"
-      "2,\" OAK\",1.5D3,x\n",
-      {"--dry-run"});
+      ",OAK,0,\n"
+      "2,\" OAK\",1.5D3,x\n";
+  RunResult r = import(csv, {"--dry-run"});
   std::string changes =
       "replace material 1 \"PINE\"\n"
       "  COMMENT \"SOFT WOOD, DRY\" -> \"NEW, \\\"C\\\"\"\n"
-      "  ZJOZZ .12000E+00 -> .00000E+00\n"
-      "  ZCOZZ .28000E+04 -> .00000E+00\n"
       "  VMOZZ .50000E+03 -> .55000E+03\n"
       "  ITEM40 .00000E+00 -> .85000E+03\n"
       "add material 3 \"pine\"\n"
       "replace material 2 \"OAK\"\n"
-      "  ZJOZZ .17000E+00 -> .00000E+00\n"
-      "  ZCOZZ .24000E+04 -> .00000E+00\n"
+      "  COMMENT \"HARD WOOD\" -> \"\"\n"
+      "  VMOZZ .75000E+03 -> .00000E+00\n"
       "add material 4 \" OAK\"\n";
   EXPECT_EQ(r.out, changes + "dry run: PELNAM and PELDAT are not written\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exitStatus, 0);
   expectUnchanged();
 
-  r = import(
-      "VMOZZ,NAME,ITEM40,COMMENT\n"
-      "  5 50 ,PINE,8.5+2,\"NEW, \"\"C\"\"\"\n"
-      "1,pine,,\n"
-      ".75000E+03,OAK,0,HARD WOOD\n"
-      "2,\" OAK\",1.5D3,x\n");
+  r = import(csv);
   EXPECT_EQ(r.out, changes + "saved PELNAM and PELDAT: 4 materials\n");
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(exportCsv(), Header + "1,\"" + Padded("PINE", 23) + "\",\"NEW, \"\"C\"\"" +
-                             std::string(75 - 8, ' ') + "\",.00000E+00,.00000E+00,.55000E+03" +
-                             Zeros(36) + ",.85000E+03\r\n" + "2,\"" + Padded("OAK", 23) + "\",\"" +
-                             Padded("HARD WOOD", 75) + "\",.00000E+00,.00000E+00,.75000E+03" +
-                             Zeros(37) + "\r\n" + "3,\"" + Padded("pine", 23) + "\",\"" +
-                             Padded("", 75) + "\",.00000E+00,.00000E+00,.10000E+01" + Zeros(37) +
-                             "\r\n" + "4,\"" + Padded(" OAK", 23) + "\",\"" + Padded("x", 75) +
-                             "\",.00000E+00,.00000E+00,.20000E+01" + Zeros(36) + ",.15000E+04\r\n");
+  const std::string pine = "1,\"" + Padded("PINE", 23) + "\",\"NEW, \"\"C\"\"" +
+                           std::string(75 - 8, ' ') + "\",.12000E+00,.28000E+04,";
+  const std::string rest = "2,\"" + Padded("OAK", 23) + "\",\"" + Padded("", 75) +
+                           "\",.17000E+00,.24000E+04" + Zeros(38) + "\r\n" + "3,\"" +
+                           Padded("pine", 23) + "\",\"" + Padded("", 75) +
+                           "\",.00000E+00,.00000E+00,.10000E+01" + Zeros(37) + "\r\n" + "4,\"" +
+                           Padded(" OAK", 23) + "\",\"" + Padded("x", 75) +
+                           "\",.00000E+00,.00000E+00,.20000E+01" + Zeros(36) + ",.15000E+04\r\n";
+  EXPECT_EQ(exportCsv(), Header + pine + ".55000E+03" + Zeros(36) + ",.85000E+03\r\n" + rest);
+
+  // A table of two columns changes one value and keeps the comment.
+  r = import("NAME,VMOZZ\nPINE,560\n");
+  EXPECT_EQ(r.out,
+            "replace material 1 \"PINE\"\n  VMOZZ .55000E+03 -> .56000E+03\n"
+            "saved PELNAM and PELDAT: 4 materials\n");
+  EXPECT_EQ(exportCsv(), Header + pine + ".56000E+03" + Zeros(36) + ",.85000E+03\r\n" + rest);
 
   // The same table again changes nothing, and nothing is written.
   std::string before = dir.read("PELNAM") + dir.read("PELDAT");

@@ -1,0 +1,80 @@
+// The CSV reader takes its data in blocks as reads give them: a table read
+// a few bytes at a time gives the same records, places and errors as one
+// read whole, wherever a block ends (inside a field, between CR and LF,
+// inside a byte order mark, inside a doubled quote); a failed read is told.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "pelbank/csv.h"
+
+namespace peltori::pelbank {
+namespace {
+
+// Reads of at most `chunk` bytes; after `failAfter` bytes a read fails.
+CsvSource Chunked(std::string_view data, size_t chunk, size_t failAfter = std::string_view::npos) {
+  return [data, chunk, failAfter, given = size_t{0}](char* block, size_t size) mutable -> ssize_t {
+    if (given >= failAfter) {
+      errno = EIO;
+      return -1;
+    }
+    size_t n = std::min({size, chunk, data.size() - given, failAfter - given});
+    std::memcpy(block, data.data() + given, n);
+    given += n;
+    return static_cast<ssize_t>(n);
+  };
+}
+
+// Every record and the end as one line of text, places included.
+std::string Transcript(CsvReader& reader) {
+  std::string text;
+  CsvRecord record;
+  for (;;) {
+    CsvReader::Next next = reader.next(record);
+    if (next != CsvReader::Next::Record) {
+      if (next == CsvReader::Next::Malformed)
+        text += "malformed " + std::to_string(reader.error().line) + ":" +
+                std::to_string(reader.error().column) + " " + reader.error().what;
+      if (next == CsvReader::Next::ReadFailed)
+        text += std::string("read failed: ") + std::strerror(reader.readErrno());
+      return text;
+    }
+    text += "[" + std::to_string(record.line) + "]";
+    for (const CsvField& f : record.fields)
+      text += " " + std::to_string(f.line) + ":" + std::to_string(f.column) + "<" + f.text + ">";
+    text += "\n";
+  }
+}
+
+TEST(PelbankCsvReader, BlocksOfAnySizeGiveTheSameRecords) {
+  const std::string tables[] = {
+      "NAME,COMMENT\r\nAB,\"say \"\"hi\"\"\"\r\n\"two\r\nlines\",x\n\n  blanks  "
+      ",\"\"\rlast,\"lone\nLF\"",
+      "\xEF\xBB\xBFNAME,VMOZZ\r\nPINE,500\r\n",
+      "\xEF\xBBNAME\n",  // no byte order mark: a cut one is part of the field
+      "A,B\nx,\"open\r\nstill open",
+      "A,B\nx,ab\"c\n",
+      "A,B\n\"ab\"c,x\n",
+      std::string("A\0B,C\n", 6),  // a NUL byte is a byte of the field
+  };
+  for (const std::string& table : tables) {
+    SCOPED_TRACE(table);
+    CsvReader whole(CsvFromText(table));
+    std::string expected = Transcript(whole);
+    for (size_t chunk = 1; chunk <= 9; ++chunk) {
+      SCOPED_TRACE(chunk);
+      CsvReader reader(Chunked(table, chunk));
+      EXPECT_EQ(Transcript(reader), expected);
+    }
+  }
+}
+
+TEST(PelbankCsvReader, AFailedReadIsToldAndEndsTheTable) {
+  const std::string table = "NAME\nPINE\nOAK\n";
+  CsvReader reader(Chunked(table, 3, 8));  // fails inside "PINE"
+  EXPECT_EQ(Transcript(reader), "[1] 1:1<NAME>\nread failed: " + std::string(std::strerror(EIO)));
+}
+
+}  // namespace
+}  // namespace peltori::pelbank
