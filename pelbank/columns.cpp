@@ -28,14 +28,16 @@ std::string CsvValueText(double value) {
   std::string text = ValueFieldText(value);
   // The exponent is the last four characters: E+05, or +151 without the E.
   size_t exponent = text.size() - 4;
-  if (text[exponent] == '+' || text[exponent] == '-') text.insert(exponent, "E");
+  // One character inserted as a count and a character: inserting the
+  // string "E" is taken by GCC 12 at -O3 for an overlapping copy.
+  if (text[exponent] == '+' || text[exponent] == '-') text.insert(exponent, 1, 'E');
   return text;
 }
 
 std::string JsonValueText(double value) {
   std::string text = CsvValueText(value);
   size_t point = text.find('.');
-  if (point != std::string::npos) text.insert(point, "0");
+  if (point != std::string::npos) text.insert(point, 1, '0');
   return text;
 }
 

@@ -6,17 +6,21 @@
 
 namespace peltori::pelbank {
 
+// Each text is appended to the table in place. `"," + text` would insert
+// before a temporary, moving the text once more, and GCC 12 at -O3 takes
+// that insert for an overlapping copy (-Wrestrict) though it is none.
 std::string ExportCsv(const DataBank& bank) {
   std::string out;
-  out +=
-      std::string(NumberColumn) + "," + std::string(NameColumn) + "," + std::string(CommentColumn);
-  for (int item = 1; item <= ValuesPerMaterial; ++item) out += "," + ItemColumn(item);
-  out += "\r\n";
+  out.append(NumberColumn).append(",").append(NameColumn).append(",").append(CommentColumn);
+  for (int item = 1; item <= ValuesPerMaterial; ++item) out.append(",").append(ItemColumn(item));
+  out.append("\r\n");
   for (int i = 1; i <= bank.count; ++i) {
     const MaterialRecord& m = bank.slot(i);
-    out += std::to_string(i) + "," + CsvQuoted(m.name.view()) + "," + CsvQuoted(m.comment.view());
-    for (int item = 1; item <= ValuesPerMaterial; ++item) out += "," + CsvValueText(m.values[item]);
-    out += "\r\n";
+    out.append(std::to_string(i)).append(",").append(CsvQuoted(m.name.view()));
+    out.append(",").append(CsvQuoted(m.comment.view()));
+    for (int item = 1; item <= ValuesPerMaterial; ++item)
+      out.append(",").append(CsvValueText(m.values[item]));
+    out.append("\r\n");
   }
   return out;
 }
@@ -26,14 +30,17 @@ std::string ExportJson(const DataBank& bank) {
   std::string out = "[\n";
   for (int i = 1; i <= bank.count; ++i) {
     const MaterialRecord& m = bank.slot(i);
-    out += "{" + JsonString(NumberColumn) + ":" + std::to_string(i);
-    out += "," + JsonString(NameColumn) + ":" + JsonString(m.name.view());
-    out += "," + JsonString(CommentColumn) + ":" + JsonString(m.comment.view());
-    for (int item = 1; item <= ValuesPerMaterial; ++item)
-      out += "," + JsonString(ItemColumn(item)) + ":" + JsonValueText(m.values[item]);
-    out += i < bank.count ? "},\n" : "}\n";
+    out.append("{").append(JsonString(NumberColumn)).append(":").append(std::to_string(i));
+    out.append(",").append(JsonString(NameColumn)).append(":").append(JsonString(m.name.view()));
+    out.append(",").append(JsonString(CommentColumn)).append(":");
+    out.append(JsonString(m.comment.view()));
+    for (int item = 1; item <= ValuesPerMaterial; ++item) {
+      out.append(",").append(JsonString(ItemColumn(item))).append(":");
+      out.append(JsonValueText(m.values[item]));
+    }
+    out.append(i < bank.count ? "},\n" : "}\n");
   }
-  out += "]\n";
+  out.append("]\n");
   return out;
 }
 

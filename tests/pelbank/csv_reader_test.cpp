@@ -40,10 +40,12 @@ std::string Transcript(CsvReader& reader) {
         text += std::string("read failed: ") + std::strerror(reader.readErrno());
       return text;
     }
-    text += "[" + std::to_string(record.line) + "]";
-    for (const CsvField& f : record.fields)
-      text += " " + std::to_string(f.line) + ":" + std::to_string(f.column) + "<" + f.text + ">";
-    text += "\n";
+    text.append("[").append(std::to_string(record.line)).append("]");
+    for (const CsvField& f : record.fields) {
+      text.append(" ").append(std::to_string(f.line)).append(":");
+      text.append(std::to_string(f.column)).append("<").append(f.text).append(">");
+    }
+    text.append("\n");
   }
 }
 
