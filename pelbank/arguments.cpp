@@ -32,7 +32,8 @@ constexpr std::string_view Help =
     "  --version        print pelbank's name and version\n"
     "\n"
     "DIR is the directory of PELNAM and PELDAT (default: the current one).\n"
-    "Exit status 2: bad usage, or the command failed and nothing was changed.\n"
+    "Exit status 2: bad usage, or the command failed and nothing was changed;\n"
+    "1 after an import whose save is done but whose summary could not be written.\n"
     "See pelbank(1).\n";
 
 ParsedArguments failed(std::string what) { return {Invocation{}, std::move(what)}; }
