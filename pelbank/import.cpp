@@ -193,12 +193,12 @@ bool readRow(const CsvRecord& record, const Layout& layout, Row& row) {
 }
 
 // `base` with the row's cells in the columns that the table has.
-MaterialRecord merged(const MaterialRecord& base, const Row& row, const Layout& layout) {
+MaterialRecord merged(const MaterialRecord& base, const ImportRow& row, const ImportTable& table) {
   MaterialRecord m = base;
   m.name = row.cells.name;
-  if (layout.comment) m.comment = row.cells.comment;
+  if (table.hasComment) m.comment = row.cells.comment;
   for (int item = 1; item <= ValuesPerMaterial; ++item)
-    if (layout.items[item]) m.values[item] = row.cells.values[item];
+    if (table.hasItem[item]) m.values[item] = row.cells.values[item];
   return m;
 }
 
@@ -210,120 +210,144 @@ bool sameOnDisk(const MaterialRecord& a, const MaterialRecord& b) {
   return true;
 }
 
-// Applies the rows one after the other. What it keeps is bounded by the
-// bank: the names of the bank and the names of the rows that took part
-// (each one a material of the result).
-class Planner {
- public:
-  Planner(const DataBank& bank, const Layout& layout, ImportPlan& plan)
-      : bank_(bank), layout_(layout), plan_(plan) {
-    plan_.result = bank;
-    for (int i = bank.count; i >= 1; --i) inBank_[std::string(bank.slot(i).name.view())] = i;
-  }
+// An error at the row's name, among its findings.
+void tell(ImportRow& row, const std::string& file, std::string what) {
+  row.findings.push_back({Severity::Error, file, row.line, row.nameColumn, std::move(what)});
+}
 
-  void take(Row& row) {
-    bool takesPart = row.nameRead && place(row);
-    for (Finding& f : row.findings.list)
-      if (takesPart || f.severity == Severity::Error) plan_.findings.push_back(std::move(f));
-  }
-
- private:
-  // Adds or replaces; false when the row takes no part (its name given
-  // before, or no room left), with the reason among its findings.
-  bool place(Row& row) {
-    const std::string name(row.cells.name.view());
-    auto given = given_.find(name);
-    if (given != given_.end()) {
-      tell(row, "the name " + Quoted(name) + " is given on line " + std::to_string(given->second) +
-                    " too");
-      return false;
-    }
-    ImportChange change;
-    auto slot = inBank_.find(name);
-    if (slot != inBank_.end()) {
-      change.number = slot->second;
-      change.before = bank_.slot(change.number);
-      change.after = merged(change.before, row, layout_);
-      change.kind =
-          sameOnDisk(change.before, change.after) ? ChangeKind::Unchanged : ChangeKind::Replace;
-    } else if (plan_.result.full()) {
-      if (!reportedFull_)
-        tell(row, Quoted(name) + " would be material " + std::to_string(BankCapacity + 1) +
-                      ": the bank holds at most " + std::to_string(BankCapacity) +
-                      " materials, and no later row adds one");
-      reportedFull_ = true;
-      return false;
-    } else {
-      change.kind = ChangeKind::Add;
-      change.number = ++plan_.result.count;
-      change.after = merged(MaterialRecord{}, row, layout_);
-    }
-    plan_.result.slot(change.number) = change.after;
-    given_.emplace(name, row.line);
-    plan_.changes.push_back(change);
-    return true;
-  }
-
-  // An error at the row's name, among its findings in column order.
-  void tell(Row& row, std::string what) {
-    row.findings.error(row.line, row.nameColumn, std::move(what));
-    std::stable_sort(row.findings.list.begin(), row.findings.list.end(),
-                     [](const Finding& a, const Finding& b) {
-                       return a.line != b.line ? a.line < b.line : a.column < b.column;
-                     });
-  }
-
-  const DataBank& bank_;
-  const Layout& layout_;
-  ImportPlan& plan_;
-  std::unordered_map<std::string, int> inBank_;  // each name's first material
-  std::unordered_map<std::string, long> given_;  // names of rows that took part: their lines
-  bool reportedFull_ = false;
-};
+// Only the errors of a row that takes no part: its warnings do not matter.
+void keepErrors(std::vector<Finding>& into, std::vector<Finding>& findings) {
+  for (Finding& f : findings)
+    if (f.severity == Severity::Error) into.push_back(std::move(f));
+}
 
 long errorsFrom(const std::vector<Finding>& findings, size_t first) {
   return std::count_if(findings.begin() + static_cast<std::ptrdiff_t>(first), findings.end(),
                        [](const Finding& f) { return f.severity == Severity::Error; });
 }
 
+// Places a row that the table has read whole: among the rows that take
+// part, as the one past any bank, or among the findings alone. What is kept
+// is bounded by a bank: the names of the rows kept and their lines.
+class TableRows {
+ public:
+  TableRows(ImportTable& table, const std::string& file) : table_(table), file_(file) {}
+
+  void take(Row& row) {
+    ImportRow kept{row.line, row.nameColumn, row.cells, std::move(row.findings.list)};
+    if (!row.nameRead) return keepErrors(table_.findings, kept.findings);
+    const std::string name(row.cells.name.view());
+    auto given = given_.find(name);
+    if (given != given_.end()) {
+      tell(kept, file_,
+           "the name " + Quoted(name) + " is given on line " + std::to_string(given->second) +
+               " too");
+      return keepErrors(table_.findings, kept.findings);
+    }
+    if (table_.rows.size() < static_cast<size_t>(BankCapacity)) {
+      given_.emplace(name, row.line);
+      table_.rows.push_back(std::move(kept));
+    } else if (!table_.pastAnyBank) {
+      table_.pastAnyBank = std::move(kept);
+    } else {
+      keepErrors(table_.findings, kept.findings);
+    }
+  }
+
+ private:
+  ImportTable& table_;
+  const std::string& file_;
+  std::unordered_map<std::string, long> given_;  // names of the rows kept: their lines
+};
+
 }  // namespace
 
-ImportPlan PlanImport(const DataBank& bank, CsvReader& table, const std::string& file) {
-  ImportPlan plan;
-  plan.result = bank;
+ImportTable ReadImportTable(CsvReader& reader, const std::string& file) {
+  ImportTable table;
   Findings header(file);
   CsvRecord record;
-  CsvReader::Next next = table.next(record);
+  CsvReader::Next next = reader.next(record);
   if (next == CsvReader::Next::End) header.error(1, 1, "no header row");
   if (next == CsvReader::Next::Malformed)
-    header.error(table.error().line, table.error().column, table.error().what);
+    header.error(reader.error().line, reader.error().column, reader.error().what);
   Layout layout;
   if (next == CsvReader::Next::Record) readHeader(record, layout, header);
-  plan.findings = std::move(header.list);
-  if (!plan.findings.empty() || next != CsvReader::Next::Record) return plan;
+  table.findings = std::move(header.list);
+  if (!table.findings.empty() || next != CsvReader::Next::Record) return table;
+  table.hasComment = layout.comment;
+  table.hasItem = layout.items;
 
-  Planner planner(bank, layout, plan);
+  TableRows rows(table, file);
   long errors = 0;
-  while ((next = table.next(record)) == CsvReader::Next::Record) {
+  while ((next = reader.next(record)) == CsvReader::Next::Record) {
     if (errors >= MaxImportErrors) {
-      plan.findings.push_back({Severity::Error, file, record.line, 1,
-                               "after " + std::to_string(MaxImportErrors) +
-                                   " errors the rest of the table is not read"});
-      return plan;
+      table.findings.push_back({Severity::Error, file, record.line, 1,
+                                "after " + std::to_string(MaxImportErrors) +
+                                    " errors the rest of the table is not read"});
+      return table;
     }
-    ++plan.rows;
-    size_t known = plan.findings.size();
+    ++table.rowCount;
+    size_t known = table.findings.size();
     Row row{.findings = Findings(file)};
     if (readRow(record, layout, row)) {
-      planner.take(row);
+      rows.take(row);
     } else {
-      plan.findings.insert(plan.findings.end(), row.findings.list.begin(), row.findings.list.end());
+      table.findings.insert(table.findings.end(), row.findings.list.begin(),
+                            row.findings.list.end());
     }
-    errors += errorsFrom(plan.findings, known);
+    errors += errorsFrom(table.findings, known);
   }
   if (next == CsvReader::Next::Malformed)
-    plan.findings.push_back(
-        {Severity::Error, file, table.error().line, table.error().column, table.error().what});
+    table.findings.push_back(
+        {Severity::Error, file, reader.error().line, reader.error().column, reader.error().what});
+  return table;
+}
+
+ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string& file) {
+  ImportPlan plan;
+  plan.result = bank;
+  plan.rowCount = table.rowCount;
+  plan.findings = std::move(table.findings);
+  std::unordered_map<std::string, int> inBank;  // each name's first material
+  for (int i = bank.count; i >= 1; --i) inBank[std::string(bank.slot(i).name.view())] = i;
+
+  auto noRoom = [&](const ImportRow& row) {
+    return Quoted(row.cells.name.view()) + " would be material " +
+           std::to_string(BankCapacity + 1) + ": the bank holds at most " +
+           std::to_string(BankCapacity) + " materials, and no later row adds one";
+  };
+  bool reportedFull = false;
+  for (ImportRow& row : table.rows) {
+    ImportChange change;
+    auto slot = inBank.find(std::string(row.cells.name.view()));
+    if (slot != inBank.end()) {
+      change.number = slot->second;
+      change.before = bank.slot(change.number);
+      change.after = merged(change.before, row, table);
+      change.kind =
+          sameOnDisk(change.before, change.after) ? ChangeKind::Unchanged : ChangeKind::Replace;
+    } else if (plan.result.full()) {
+      if (!reportedFull) tell(row, file, noRoom(row));
+      reportedFull = true;
+      keepErrors(plan.findings, row.findings);
+      continue;
+    } else {
+      change.kind = ChangeKind::Add;
+      change.number = ++plan.result.count;
+      change.after = merged(MaterialRecord{}, row, table);
+    }
+    plan.result.slot(change.number) = change.after;
+    plan.changes.push_back(change);
+    for (Finding& f : row.findings) plan.findings.push_back(std::move(f));
+  }
+  if (table.pastAnyBank) {
+    if (!reportedFull) tell(*table.pastAnyBank, file, noRoom(*table.pastAnyBank));
+    keepErrors(plan.findings, table.pastAnyBank->findings);
+  }
+  std::stable_sort(plan.findings.begin(), plan.findings.end(),
+                   [](const Finding& a, const Finding& b) {
+                     return a.line != b.line ? a.line < b.line : a.column < b.column;
+                   });
   return plan;
 }
 

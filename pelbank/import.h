@@ -23,11 +23,14 @@
 //   - no name comes twice in the table;
 //   - the bank holds at most 50 materials afterwards: the first row that
 //     would add a 51st is reported, and no later row adds.
-// The table is read a row at a time and only what the bank can hold is
-// kept, so time grows with the rows and memory does not. After
-// MaxImportErrors errors the rest of the table is not read.
+// The table is read a row at a time, all of it before the bank is loaded,
+// and only what a bank can hold is kept, so time grows with the rows and
+// memory does not. After MaxImportErrors errors the rest of the table is
+// not read.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,30 @@
 namespace peltori::pelbank {
 
 constexpr int MaxImportErrors = 100;
+
+// A row of the table that takes part in the import (its name read, and
+// not given before).
+struct ImportRow {
+  long line = 1;
+  long nameColumn = 1;
+  MaterialRecord cells;           // the name, and the cells of the columns the table has
+  std::vector<Finding> findings;  // what its cells had wrong, and its warnings
+};
+
+// The table as read, before the bank is touched. No bank holds more than
+// BankCapacity names, so no more rows are kept.
+struct ImportTable {
+  bool hasComment = false;                            // a COMMENT column
+  std::array<bool, ValuesPerMaterial + 1> hasItem{};  // a column for value item 1 to 40
+  std::vector<ImportRow> rows;                        // in the table's order
+  std::optional<ImportRow> pastAnyBank;  // the first row with one name more than a bank holds
+  std::vector<Finding> findings;         // of the header and of the rows that take no part
+  long rowCount = 0;                     // rows read after the header
+};
+
+// Reads `table` (named `file` in findings). A source that fails to read
+// ends the table there (the reader tells why).
+ImportTable ReadImportTable(CsvReader& table, const std::string& file);
 
 enum class ChangeKind { Add, Replace, Unchanged };
 
@@ -51,13 +78,12 @@ struct ImportChange {
 struct ImportPlan {
   DataBank result;                    // the bank with the rows applied
   std::vector<ImportChange> changes;  // one per row that takes part, in the table's order
-  std::vector<Finding> findings;      // errors and warnings, in the table's order
-  long rows = 0;                      // rows read after the header
+  std::vector<Finding> findings;      // errors and warnings, by line and column
+  long rowCount = 0;                  // rows read after the header
 };
 
-// Reads `table` (named `file` in findings) and applies its rows to `bank`.
-// A source that fails to read ends the table there (the reader tells why).
-ImportPlan PlanImport(const DataBank& bank, CsvReader& table, const std::string& file);
+// Applies the table's rows to `bank`.
+ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string& file);
 
 // One line per row ("add material 4 "OAK"", "replace material 2 "PINE"" with
 // a line for each column that changes, "unchanged material 3 "FIR""). The

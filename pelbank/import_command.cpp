@@ -1,6 +1,6 @@
 // pelbank import [--dry-run] FILE [DIR]: the table read and checked row by
-// row (import.h), the changes described on standard output, then the bank
-// saved as peltori's Exit saves it. Nothing is written when anything is
+// row (import.h), then the bank loaded, the changes described on standard
+// output, and the bank saved as peltori's Exit saves it. Nothing is written when anything is
 // wrong, when nothing changes, or on a dry run.
 #include <fcntl.h>
 #include <unistd.h>
@@ -92,6 +92,14 @@ CommandResult RunImport(const Invocation& invocation) {
   TableFile tableFile{openTable(path, result.err)};
   if (tableFile.fd < 0) return result;
   const std::string file = path == "-" ? "<stdin>" : path;  // as messages name it
+  // The whole table is read before the bank: the bank is loaded and saved
+  // in one go, however slowly the table comes.
+  CsvReader reader(readFrom(tableFile.fd));
+  ImportTable table = ReadImportTable(reader, file);
+  if (reader.readErrno() != 0) {
+    result.err += "pelbank: cannot read " + path + ": " + std::strerror(reader.readErrno()) + "\n";
+    return result;
+  }
   if (std::optional<std::string> problem = DirectoryProblem(invocation.directory)) {
     result.err += *problem;
     return result;
@@ -117,13 +125,8 @@ CommandResult RunImport(const Invocation& invocation) {
   result.err += FormatFindings(findings);
   if (HasErrors(findings)) return result;
 
-  CsvReader table(readFrom(tableFile.fd));
-  ImportPlan plan = PlanImport(loaded.bank, table, file);
+  ImportPlan plan = PlanImport(loaded.bank, std::move(table), file);
   result.err += FormatFindings(plan.findings);
-  if (table.readErrno() != 0) {
-    result.err += "pelbank: cannot read " + path + ": " + std::strerror(table.readErrno()) + "\n";
-    return result;
-  }
   if (HasErrors(plan.findings)) {
     result.err += "pelbank: nothing is imported\n";
     return result;
@@ -133,7 +136,7 @@ CommandResult RunImport(const Invocation& invocation) {
   bool changes = std::any_of(plan.changes.begin(), plan.changes.end(),
                              [](const ImportChange& c) { return c.kind != ChangeKind::Unchanged; });
   if (!changes) {
-    result.out += plan.rows == 0 ? "nothing to import\n" : "nothing changes\n";
+    result.out += plan.rowCount == 0 ? "nothing to import\n" : "nothing changes\n";
     return result;
   }
   if (invocation.dryRun) {
