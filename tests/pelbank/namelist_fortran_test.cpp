@@ -11,7 +11,7 @@
 
 #include "bank/bank_files.h"
 #include "pelbank/bank_access.h"
-#include "pelbank_runner.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -88,8 +88,7 @@ std::vector<Group> ReadWithFortran(Model model, const std::string& groups) {
   std::vector<Group> read;
 #ifdef MATL_READER
   TempDir scratch;
-  RunResult r =
-      RunBinaryWithArguments(MATL_READER, {FactsOf(model).format}, scratch.path(), groups);
+  RunResult r = RunProgram({MATL_READER, FactsOf(model).format}, scratch.path(), groups);
   EXPECT_EQ(r.exitStatus, 0) << r.err << groups;
   std::istringstream lines(r.out);
   std::string line;
