@@ -4,17 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/bank_records.h"
+
 namespace peltori::pelbank {
 namespace {
 
-MaterialRecord Material(std::string_view name, std::string_view comment,
-                        std::initializer_list<std::pair<int, double>> values) {
-  MaterialRecord m;
-  m.name.assign(name);
-  m.comment.assign(comment);
-  for (auto [item, value] : values) m.values[item] = value;
-  return m;
-}
+using testing::Material;
 
 DataBank BankOf(std::initializer_list<MaterialRecord> materials) {
   DataBank bank;

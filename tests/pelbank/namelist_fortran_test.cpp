@@ -4,6 +4,8 @@
 // usage error, warning and status of the two formats.
 #include <gtest/gtest.h>
 
+#include "support/bank_records.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -37,15 +39,6 @@ DataBank LoadFrom(const TempDir& dir) {
   pelbank::LoadBank(loaded, dir.path());
   EXPECT_TRUE(loaded.status.ok());
   return loaded.bank;
-}
-
-MaterialRecord Material(std::string_view name, std::string_view comment,
-                        std::initializer_list<std::pair<int, double>> values) {
-  MaterialRecord m;
-  m.name.assign(name);
-  m.comment.assign(comment);
-  for (auto [item, value] : values) m.values[item] = value;
-  return m;
 }
 
 // Apostrophes, names that come twice (also once the bytes that are not
