@@ -217,7 +217,8 @@ constexpr const char* Usage =
     "       pelbank export --format fds [--material N]... [DIR]\n"
     "       pelbank export --format cfast --thickness METRES [--material N]... [DIR]\n"
     "       pelbank import [--dry-run] FILE [DIR]\n"
-    "       pelbank --help\n";
+    "       pelbank --help\n"
+    "       pelbank --version\n";
 
 void ExpectOutcomes(const TempDir& dir, const std::vector<Outcome>& outcomes) {
   for (const Outcome& o : outcomes) {
@@ -301,6 +302,7 @@ TEST(NamelistExportUsage, BadThicknessOrMaterialIsAUsageErrorAndWritesNothing) {
 
 TEST(NamelistExportUsage, AnEmptyBankHoldsNoMaterialToName) {
   TempDir dir;
+  dir.write("PELNAM", Terminator);
   ExpectOutcomes(dir, {{{"--format", "fds", "--material", "1"},
                         2,
                         std::string("pelbank: --material 1: the bank holds no material\n") + Usage,
