@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "pelbank/export.h"
 #include "pelbank/import.h"
 #include "pelbank/messages.h"
+#include "pelbank/namelist_arguments.h"
+#include "pelbank/namelist_export.h"
 #include "recio/failure_report.h"
 
 namespace peltori::pelbank {
@@ -29,6 +32,8 @@ namespace {
 constexpr std::string_view Usage =
     "usage: pelbank check [DIR]\n"
     "       pelbank export [--format csv|json] [DIR]\n"
+    "       pelbank export --format fds [--material N]... [DIR]\n"
+    "       pelbank export --format cfast --thickness METRES [--material N]... [DIR]\n"
     "       pelbank import [--dry-run] FILE [DIR]\n"
     "       pelbank --help\n";
 
@@ -43,6 +48,11 @@ constexpr std::string_view Help =
     "                   write every material to standard output: NUMBER, NAME,\n"
     "                   COMMENT, the 20 catalogued values under their keys\n"
     "                   (ZJOZZ ... ZUFZZ) and ITEM21 to ITEM40 (default csv)\n"
+    "  export --format fds|cfast [--thickness METRES] [--material N]... [DIR]\n"
+    "                   write &MATL namelist groups for FDS or CFAST (which needs\n"
+    "                   --thickness), every material or those numbered, in the\n"
+    "                   models' units; exit 1 when a material without\n"
+    "                   conductivity, specific heat or density is left out\n"
     "  import [--dry-run] FILE [DIR]\n"
     "                   add or replace (by exact name) the materials of a CSV\n"
     "                   table in the export's columns, after checking every row;\n"
@@ -69,13 +79,35 @@ struct Arguments {
   std::vector<std::string> positional;
   bool dryRun = false;
   std::string format = "csv";
+  std::optional<double> thickness;  // export --format cfast, metres, above 0
+  std::vector<int> materials;       // export --format fds|cfast, not yet checked against the bank
 };
+
+// The value of option `name` in argv[i]: after "=" in the same word, or the
+// next word (i moves past it). Nothing when the word is not that option;
+// an empty value with `missing` set when the line ends after it.
+std::optional<std::string> optionValue(std::string_view name, const std::string& word, int argc,
+                                       char** argv, int& i, bool& missing) {
+  if (word == name) {
+    if (i + 1 == argc) {
+      missing = true;
+      return std::string();
+    }
+    return std::string(argv[++i]);
+  }
+  if (word.size() > name.size() && word.compare(0, name.size(), name) == 0 &&
+      word[name.size()] == '=')
+    return word.substr(name.size() + 1);
+  return std::nullopt;
+}
 
 bool parseArguments(std::string_view command, int argc, char** argv, Arguments& args, Output& io,
                     int& status, bool& help) {
   bool optionsEnd = false;
   for (int i = 2; i < argc; ++i) {
     std::string word = argv[i];
+    bool missing = false;
+    std::optional<std::string> value;
     if (optionsEnd || word == "-" || word.empty() || word[0] != '-') {
       args.positional.push_back(word);
       continue;
@@ -86,22 +118,46 @@ bool parseArguments(std::string_view command, int argc, char** argv, Arguments& 
       help = true;
     } else if (command == "import" && word == "--dry-run") {
       args.dryRun = true;
-    } else if (command == "export" && (word == "--format" || word.rfind("--format=", 0) == 0)) {
-      if (word == "--format") {
-        if (i + 1 == argc) {
-          status = usageError(io, "--format needs csv or json");
-          return false;
-        }
-        args.format = argv[++i];
-      } else {
-        args.format = word.substr(std::strlen("--format="));
-      }
-      if (args.format != "csv" && args.format != "json") {
-        status = usageError(io, "unknown format \"" + args.format + "\": csv or json");
+    } else if (command == "export" &&
+               (value = optionValue("--format", word, argc, argv, i, missing))) {
+      if (missing) {
+        status = usageError(io, "--format needs csv, json, fds or cfast");
         return false;
       }
+      args.format = *value;
+      if (args.format != "csv" && args.format != "json" && !NamelistFormat(args.format)) {
+        status = usageError(io, "unknown format \"" + args.format + "\": csv, json, fds or cfast");
+        return false;
+      }
+    } else if (command == "export" &&
+               (value = optionValue("--thickness", word, argc, argv, i, missing))) {
+      double metres = 0;
+      std::optional<std::string> problem =
+          missing ? "--thickness needs a number" : ParseThickness(*value, metres);
+      if (problem) {
+        status = usageError(io, *problem);
+        return false;
+      }
+      args.thickness = metres;
+    } else if (command == "export" &&
+               (value = optionValue("--material", word, argc, argv, i, missing))) {
+      int number = 0;
+      std::optional<std::string> problem =
+          missing ? "--material needs a number" : ParseMaterialNumber(*value, number);
+      if (problem) {
+        status = usageError(io, *problem);
+        return false;
+      }
+      args.materials.push_back(number);
     } else {
       status = usageError(io, "unknown option " + word + " for " + std::string(command));
+      return false;
+    }
+  }
+  if (command == "export") {
+    if (std::optional<std::string> problem = NamelistOptionsProblem(
+            args.format, args.thickness.has_value(), !args.materials.empty())) {
+      status = usageError(io, *problem);
       return false;
     }
   }
@@ -163,6 +219,22 @@ std::vector<Finding> bankFindings(const LoadedBank& loaded, const std::string& p
   return findings;
 }
 
+// fds and cfast: a material number that the bank does not hold is a usage
+// error; a material left out makes the status 1.
+int exportNamelist(const Arguments& args, const DataBank& bank, Output& io) {
+  if (std::optional<std::string> problem = MaterialRangeProblem(args.materials, bank.count))
+    return usageError(io, *problem);
+  NamelistRequest request;
+  request.model = args.format == "cfast" ? FireModel::Cfast : FireModel::Fds;
+  request.thickness = args.thickness.value_or(0);
+  request.materials = args.materials;
+  request.directory = directoryOf(args.positional, 0);
+  NamelistExport exported = ExportNamelist(bank, request);
+  for (const std::string& warning : exported.warnings) io.err += "pelbank: " + warning + "\n";
+  io.out += exported.text;
+  return exported.status;
+}
+
 int runExport(const Arguments& args, Output& io) {
   if (args.positional.size() > 1) return usageError(io, "export takes at most one directory");
   if (!enter(args.positional, 0, io)) return ExitFailed;
@@ -171,6 +243,7 @@ int runExport(const Arguments& args, Output& io) {
   std::vector<Finding> findings = bankFindings(loaded, prefixOf(args.positional, 0));
   io.err += FormatFindings(findings);
   if (HasErrors(findings)) return ExitFailed;
+  if (NamelistFormat(args.format)) return exportNamelist(args, loaded.bank, io);
   io.out += args.format == "json" ? ExportJson(loaded.bank) : ExportCsv(loaded.bank);
   return 0;
 }

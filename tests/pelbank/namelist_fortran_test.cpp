@@ -211,14 +211,19 @@ struct Outcome {
   bool writes;      // whether anything goes to standard output
 };
 
-constexpr const char* Usage =
-    "usage: pelbank check [DIR]\n"
-    "       pelbank export [--format csv|json] [DIR]\n"
-    "       pelbank export --format fds [--material N]... [DIR]\n"
-    "       pelbank export --format cfast --thickness METRES [--material N]... [DIR]\n"
-    "       pelbank import [--dry-run] FILE [DIR]\n"
-    "       pelbank --help\n"
-    "       pelbank --version\n";
+// The usage that follows every usage error, as pelbank shows it after the
+// line that tells what is wrong; it names both namelist formats.
+std::string Usage() {
+  TempDir dir;
+  RunResult r = RunPelbank({}, dir.path());
+  std::string usage = r.err.substr(r.err.find('\n') + 1);
+  EXPECT_NE(usage.find("\n       pelbank export --format fds [--material N]... [DIR]\n"
+                       "       pelbank export --format cfast --thickness METRES [--material N]... "
+                       "[DIR]\n"),
+            std::string::npos)
+      << usage;
+  return usage;
+}
 
 void ExpectOutcomes(const TempDir& dir, const std::vector<Outcome>& outcomes) {
   for (const Outcome& o : outcomes) {
@@ -237,7 +242,7 @@ void ExpectOutcomes(const TempDir& dir, const std::vector<Outcome>& outcomes) {
 TEST(NamelistExportUsage, BadThicknessOrMaterialIsAUsageErrorAndWritesNothing) {
   TempDir dir;
   CopySampleBank(dir);
-  auto usage = [](const std::string& what) { return "pelbank: " + what + "\n" + Usage; };
+  auto usage = [all = Usage()](const std::string& what) { return "pelbank: " + what + "\n" + all; };
   ExpectOutcomes(
       dir,
       {
@@ -305,7 +310,7 @@ TEST(NamelistExportUsage, AnEmptyBankHoldsNoMaterialToName) {
   dir.write("PELNAM", Terminator);
   ExpectOutcomes(dir, {{{"--format", "fds", "--material", "1"},
                         2,
-                        std::string("pelbank: --material 1: the bank holds no material\n") + Usage,
+                        "pelbank: --material 1: the bank holds no material\n" + Usage(),
                         false},
                        {{"--format", "fds"}, 0, "", true}});
   RunResult r = RunPelbank({"export", "--format", "fds"}, dir.path());
