@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "pelbank/namelist_arguments.h"
+
 namespace peltori::pelbank {
 
 namespace {
@@ -9,6 +11,8 @@ namespace {
 constexpr std::string_view Usage =
     "usage: pelbank check [DIR]\n"
     "       pelbank export [--format csv|json] [DIR]\n"
+    "       pelbank export --format fds [--material N]... [DIR]\n"
+    "       pelbank export --format cfast --thickness METRES [--material N]... [DIR]\n"
     "       pelbank import [--dry-run] FILE [DIR]\n"
     "       pelbank --help\n"
     "       pelbank --version\n";
@@ -24,6 +28,11 @@ constexpr std::string_view Help =
     "                   write every material to standard output: NUMBER, NAME,\n"
     "                   COMMENT, the 20 catalogued values under their keys\n"
     "                   (ZJOZZ ... ZUFZZ) and ITEM21 to ITEM40 (default csv)\n"
+    "  export --format fds|cfast [--thickness METRES] [--material N]... [DIR]\n"
+    "                   write &MATL namelist groups for FDS or CFAST (which needs\n"
+    "                   --thickness), every material or those numbered, in the\n"
+    "                   models' units; exit 1 when a material without\n"
+    "                   conductivity, specific heat or density is left out\n"
     "  import [--dry-run] FILE [DIR]\n"
     "                   add or replace (by exact name) the materials of a CSV\n"
     "                   table in the export's columns, after checking every row;\n"
@@ -37,6 +46,24 @@ constexpr std::string_view Help =
     "See pelbank(1).\n";
 
 ParsedArguments failed(std::string what) { return {Invocation{}, std::move(what)}; }
+
+// The value of option `name` in argv[i]: after "=" in the same word, or the
+// next word (i moves past it). Nothing when `word` is not that option; an
+// empty optional value with `missing` set when the line ends after it.
+std::optional<std::string> optionValue(std::string_view name, const std::string& word, int argc,
+                                       char** argv, int& i, bool& missing) {
+  if (word == name) {
+    if (i + 1 == argc) {
+      missing = true;
+      return std::string();
+    }
+    return std::string(argv[++i]);
+  }
+  if (word.size() > name.size() && word.compare(0, name.size(), name) == 0 &&
+      word[name.size()] == '=')
+    return word.substr(name.size() + 1);
+  return std::nullopt;
+}
 
 std::optional<Command> commandNamed(std::string_view word) {
   if (word == "check") return Command::Check;
@@ -64,6 +91,9 @@ ParsedArguments withOperands(Invocation invocation, const std::string& command,
 }  // namespace
 
 std::string_view UsageText() { return Usage; }
+std::string UsageError(std::string_view what) {
+  return "pelbank: " + std::string(what) + "\n" + std::string(Usage);
+}
 std::string_view HelpText() { return Help; }
 // The version is the project's, given by the build.
 std::string VersionText() { return std::string("pelbank ") + PELTORI_VERSION + "\n"; }
@@ -83,6 +113,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   bool optionsEnd = false;
   for (int i = 2; i < argc; ++i) {
     std::string word = argv[i];
+    bool missing = false;
+    std::optional<std::string> value;
     if (optionsEnd || word == "-" || word.empty() || word[0] != '-') {
       operands.push_back(word);
     } else if (word == "--") {
@@ -92,20 +124,36 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     } else if (*named == Command::Import && word == "--dry-run") {
       invocation.dryRun = true;
     } else if (*named == Command::Export &&
-               (word == "--format" || word.rfind("--format=", 0) == 0)) {
-      if (word == "--format") {
-        if (i + 1 == argc) return failed("--format needs csv or json");
-        invocation.format = argv[++i];
-      } else {
-        invocation.format = word.substr(std::string_view("--format=").size());
-      }
-      if (invocation.format != "csv" && invocation.format != "json")
-        return failed("unknown format \"" + invocation.format + "\": csv or json");
+               (value = optionValue("--format", word, argc, argv, i, missing))) {
+      if (missing) return failed("--format needs csv, json, fds or cfast");
+      invocation.format = *value;
+      if (invocation.format != "csv" && invocation.format != "json" &&
+          !NamelistFormat(invocation.format))
+        return failed("unknown format \"" + invocation.format + "\": csv, json, fds or cfast");
+    } else if (*named == Command::Export &&
+               (value = optionValue("--thickness", word, argc, argv, i, missing))) {
+      if (missing) return failed("--thickness needs a number");
+      double metres = 0;
+      if (std::optional<std::string> problem = ParseThickness(*value, metres))
+        return failed(*problem);
+      invocation.thickness = metres;
+    } else if (*named == Command::Export &&
+               (value = optionValue("--material", word, argc, argv, i, missing))) {
+      if (missing) return failed("--material needs a number");
+      int number = 0;
+      if (std::optional<std::string> problem = ParseMaterialNumber(*value, number))
+        return failed(*problem);
+      invocation.materials.push_back(number);
     } else {
       return failed(std::string("unknown option ").append(word).append(" for ").append(command));
     }
   }
   if (help) return {Invocation{}, ""};
+  if (*named == Command::Export) {
+    if (std::optional<std::string> problem = NamelistOptionsProblem(
+            invocation.format, invocation.thickness.has_value(), !invocation.materials.empty()))
+      return failed(*problem);
+  }
   return withOperands(std::move(invocation), command, operands);
 }
 

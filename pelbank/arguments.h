@@ -7,11 +7,15 @@
 //            | "import" word*    FILE, then DIR at most
 //   word    := option | operand
 //   option  := "--help" | "-h"                        after any command
-//            | "--format" ( "csv" | "json" )          export only; also --format=VALUE
+//            | "--format" ( "csv" | "json" | "fds" | "cfast" )
+//                                                     export only; also --format=VALUE
+//            | "--thickness" METRES                   export --format cfast only, needed there
+//            | "--material" N                         export --format fds or cfast; repeatable
 //            | "--dry-run"                            import only
 //   operand := a word that does not begin with "-", the word "-", the empty
 //              word, or any word after "--"
 //
+// An option that takes a value takes it as the next word or after "=".
 // Options and operands mix in any order after the command. A --help after
 // the command asks for the help, whatever else the line holds, once the
 // options have been read without an error.
@@ -20,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace peltori::pelbank {
 
@@ -31,6 +36,9 @@ struct Invocation {
   std::string table;                     // import: FILE, "-" for standard input
   bool dryRun = false;                   // import
   std::string format = "csv";            // export
+  std::optional<double> thickness;       // export --format cfast, metres, above 0
+  std::vector<int> materials;            // export --format fds|cfast, not yet checked
+                                         // against the bank's count
 };
 
 // The line read, or what is wrong with it.
@@ -44,6 +52,8 @@ ParsedArguments ParseArguments(int argc, char** argv);
 // The short usage that follows a usage error, the help of --help, and the
 // line of --version ("pelbank 1.0").
 std::string_view UsageText();
+// A usage error as standard error shows it: "pelbank: WHAT", then the usage.
+std::string UsageError(std::string_view what);
 std::string_view HelpText();
 std::string VersionText();
 

@@ -1,11 +1,37 @@
-// pelbank export [--format csv|json] [DIR]: the bank on standard output,
-// the load's warnings on standard error; a directory with no PELNAM, or a
-// bank that would not load, is not exported.
+// pelbank export [--format csv|json|fds|cfast] ... [DIR]: the bank on
+// standard output, the load's warnings on standard error; a directory with
+// no PELNAM, or a bank that would not load, is not exported. For fds and
+// cfast a material number that the bank does not hold is a usage error.
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
 #include "pelbank/export.h"
+#include "pelbank/namelist_arguments.h"
+#include "pelbank/namelist_export.h"
 
 namespace peltori::pelbank {
+
+namespace {
+
+CommandResult exportNamelist(const Invocation& invocation, const DataBank& bank,
+                             CommandResult result) {
+  if (std::optional<std::string> problem = MaterialRangeProblem(invocation.materials, bank.count)) {
+    result.err += UsageError(*problem);
+    result.status = ExitFailed;
+    return result;
+  }
+  NamelistRequest request;
+  request.model = invocation.format == "cfast" ? FireModel::Cfast : FireModel::Fds;
+  request.thickness = invocation.thickness.value_or(0);
+  request.materials = invocation.materials;
+  request.directory = invocation.directory.value_or("");
+  NamelistExport exported = ExportNamelist(bank, request);
+  for (const std::string& warning : exported.warnings) result.err += "pelbank: " + warning + "\n";
+  result.out = std::move(exported.text);
+  result.status = exported.status;
+  return result;
+}
+
+}  // namespace
 
 CommandResult RunExport(const Invocation& invocation) {
   CommandResult result;
@@ -29,6 +55,7 @@ CommandResult RunExport(const Invocation& invocation) {
   std::vector<Finding> findings = BankFindings(loaded, FilePrefix(invocation.directory));
   result.err = FormatFindings(findings);
   if (HasErrors(findings)) return result;
+  if (NamelistFormat(invocation.format)) return exportNamelist(invocation, loaded.bank, result);
   result.out = invocation.format == "json" ? ExportJson(loaded.bank) : ExportCsv(loaded.bank);
   result.status = 0;
   return result;

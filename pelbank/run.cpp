@@ -15,7 +15,7 @@ namespace {
 
 CommandResult dispatch(const ParsedArguments& parsed) {
   if (!parsed.error.empty())
-    return {ExitFailed, "", "pelbank: " + parsed.error + "\n" + std::string(UsageText())};
+    return {ExitFailed, "", UsageError(parsed.error)};
   const Invocation& invocation = parsed.invocation;
   switch (invocation.command) {
     case Command::Help: return {0, std::string(HelpText()), ""};

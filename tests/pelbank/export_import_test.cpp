@@ -2,6 +2,8 @@
 // exact exported text, import's checks, and its use of the bank's save.
 #include <gtest/gtest.h>
 
+#include "support/bank_records.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -25,15 +27,6 @@ void SaveInto(const TempDir& dir, const DataBank& bank) {
   IoStatus s = SaveDataBank(units, BankFileNames{}, bank);
   ASSERT_EQ(::chdir(saved.c_str()), 0);
   ASSERT_TRUE(s.ok()) << s.code();
-}
-
-MaterialRecord Material(std::string_view name, std::string_view comment,
-                        std::initializer_list<std::pair<int, double>> values = {}) {
-  MaterialRecord m;
-  m.name.assign(name);
-  m.comment.assign(comment);
-  for (auto [item, value] : values) m.values[item] = value;
-  return m;
 }
 
 // A bank that shows what a round trip must keep: names with leading blanks,

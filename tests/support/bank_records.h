@@ -4,9 +4,12 @@
 // record is ended by CR LF.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "bank/data_bank.h"
 #include "support/screen_text.h"
 
 namespace peltori::testing {
@@ -16,5 +19,16 @@ inline std::string NameRecord(std::string_view name, std::string_view comment = 
 }
 
 inline const std::string Terminator = std::string(23, ' ') + "\r\n";
+
+// A material in memory: its name, comment and the values given as (item,
+// value); every other value 0.
+inline MaterialRecord Material(std::string_view name, std::string_view comment,
+                               std::initializer_list<std::pair<int, double>> values = {}) {
+  MaterialRecord m;
+  m.name.assign(name);
+  m.comment.assign(comment);
+  for (auto [item, value] : values) m.values[item] = value;
+  return m;
+}
 
 }  // namespace peltori::testing

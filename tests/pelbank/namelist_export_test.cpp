@@ -1,0 +1,211 @@
+// The FDS and CFAST namelist writer on banks built in memory: the exact
+// text of each rule, its warnings and its status.
+#include "pelbank/namelist_export.h"
+
+#include <gtest/gtest.h>
+
+#include "support/bank_records.h"
+
+namespace peltori::pelbank {
+namespace {
+
+using testing::Material;
+
+DataBank BankOf(std::initializer_list<MaterialRecord> materials) {
+  DataBank bank;
+  for (const MaterialRecord& m : materials) bank.slot(++bank.count) = m;
+  return bank;
+}
+
+MaterialRecord Pine() {
+  return Material("PINE", "Drysdale, 3rd ed.",
+                  {{1, 0.14},
+                   {2, 2850},
+                   {3, 640},
+                   {4, 0.9},
+                   {8, 1.79E7},
+                   {9, 1.8E6},
+                   {12, 0.005},
+                   {13, 0.015},
+                   {17, 623}});
+}
+
+const std::string PineComment =
+    "! PINE: QF 17900000 JOULES/KG, QVAP 1800000 JOULES/KG, ZKOIG 623 DEG K, "
+    "FS 0.015 MASS FRACTION EVOLVED AS SMOKE, FCO 0.005 MASS FRACTION EVOLVED AS CO\n";
+
+NamelistRequest Request(FireModel model, double thickness = 0, std::vector<int> materials = {}) {
+  NamelistRequest r;
+  r.model = model;
+  r.thickness = thickness;
+  r.materials = std::move(materials);
+  r.directory = "bank";
+  return r;
+}
+
+TEST(NamelistExport, FdsGroupHasTheBankUnitsButSpecificHeatInKilojoules) {
+  NamelistExport e = ExportNamelist(BankOf({Pine()}), Request(FireModel::Fds));
+  EXPECT_EQ(e.text, "! PELTORI data bank in bank: FDS material groups\n" + PineComment +
+                        "&MATL ID='PINE', FYI='Drysdale, 3rd ed.', CONDUCTIVITY=0.14, "
+                        "SPECIFIC_HEAT=2.85, DENSITY=640, EMISSIVITY=0.9 /\n");
+  EXPECT_TRUE(e.warnings.empty());
+  EXPECT_EQ(e.status, 0);
+}
+
+TEST(NamelistExport, CfastGroupHasTheBanksConductivityAndTheThicknessGiven) {
+  NamelistExport e = ExportNamelist(BankOf({Pine()}), Request(FireModel::Cfast, 0.0127));
+  EXPECT_EQ(e.text, "! PELTORI data bank in bank: CFAST material groups\n" + PineComment +
+                        "&MATL ID='PINE', MATERIAL='Drysdale, 3rd ed.', "
+                        "CONDUCTIVITY=0.14, "
+                        "SPECIFIC_HEAT=2.85, DENSITY=640, THICKNESS=0.0127, EMISSIVITY=0.9 /\n");
+  EXPECT_EQ(e.status, 0);
+}
+
+TEST(NamelistExport, NumbersAreTheShortestTextThatReadsBackWithTheLetterE) {
+  // The conductivity goes to both models as it stands; the specific heat is
+  // divided by 1000 (J to kJ) for both.
+  struct Case {
+    double value;
+    const char* asItIs;
+    const char* divided;
+  } cases[] = {
+      {1E150, "1E+150", "1E+147"},
+      {1.7976931348623157E308, "1.7976931348623157E+308", "1.7976931348623156E+305"},
+      {2.5E-3, "0.0025", "2.5E-06"},
+      {12345.678, "12345.678", "12.345678"},
+      {0.1 + 0.2, "0.30000000000000004", "0.00030000000000000003"},
+  };
+  for (const Case& c : cases) {
+    DataBank bank = BankOf({Material("X", "", {{1, c.value}, {2, c.value}, {3, 1}})});
+    for (const std::string& text : {ExportNamelist(bank, Request(FireModel::Fds)).text,
+                                    ExportNamelist(bank, Request(FireModel::Cfast, 1)).text}) {
+      EXPECT_NE(text.find(std::string("CONDUCTIVITY=") + c.asItIs + ","), std::string::npos)
+          << text;
+      EXPECT_NE(text.find(std::string("SPECIFIC_HEAT=") + c.divided + ","), std::string::npos)
+          << text;
+    }
+  }
+}
+
+TEST(NamelistExport, TextsAreTrimmedApostrophesDoubledAndOtherBytesQuestionMarks) {
+  DataBank bank = BankOf({Material(" O'NEIL\tX", "caf\xE9 'best'", {{1, 1}, {2, 1}, {3, 1}})});
+  NamelistExport e = ExportNamelist(bank, Request(FireModel::Fds));
+  EXPECT_NE(e.text.find("\n!  O'NEIL?X: QF 0"), std::string::npos) << e.text;
+  EXPECT_NE(e.text.find("&MATL ID=' O''NEIL?X', FYI='caf? ''best''', CONDUCTIVITY=1,"),
+            std::string::npos)
+      << e.text;
+  ASSERT_EQ(e.warnings.size(), 2u);
+  EXPECT_EQ(e.warnings[0],
+            "material 1 \" O'NEIL\\x09X\": its name has bytes that are not printable ASCII, "
+            "written as ? in ID");
+  EXPECT_EQ(e.warnings[1],
+            "material 1 \" O'NEIL\\x09X\": its comment has bytes that are not printable ASCII, "
+            "written as ? in FYI");
+  EXPECT_EQ(e.status, 0);
+}
+
+TEST(NamelistExport, CfastCutsALongCommentAt64CharactersWithAWarningFdsKeepsIt) {
+  std::string comment(75, 'C');
+  comment[63] = '\'';
+  DataBank bank = BankOf({Material("LONG", comment, {{1, 1}, {2, 1}, {3, 1}})});
+  NamelistExport cfast = ExportNamelist(bank, Request(FireModel::Cfast, 1));
+  std::string cut = comment.substr(0, 63) + "''";
+  EXPECT_NE(cfast.text.find("MATERIAL='" + cut + "', "), std::string::npos) << cfast.text;
+  ASSERT_EQ(cfast.warnings.size(), 1u);
+  EXPECT_EQ(cfast.warnings[0],
+            "material 1 \"LONG\": its comment is cut to the 64 characters that CFAST's "
+            "MATERIAL holds");
+  EXPECT_EQ(cfast.status, 0);
+
+  NamelistExport fds = ExportNamelist(bank, Request(FireModel::Fds));
+  EXPECT_NE(fds.text.find("FYI='" + comment.substr(0, 63) + "''" + comment.substr(64) + "', "),
+            std::string::npos);
+  EXPECT_TRUE(fds.warnings.empty());
+}
+
+TEST(NamelistExport, AMaterialWithoutConductivitySpecificHeatOrDensityIsLeftOut) {
+  struct Case {
+    std::initializer_list<std::pair<int, double>> values;
+    const char* missing;
+  } cases[] = {
+      {{{2, 1}, {3, 1}}, "ZJOZZ is 0"},
+      {{{1, 1}, {3, 1}}, "ZCOZZ is 0"},
+      {{{1, 1}, {2, 1}, {3, -5}}, "VMOZZ is -5"},
+      {{{1, -0.5}, {2, -1E-300}}, "ZJOZZ is -0.5, ZCOZZ is -1E-300, VMOZZ is 0"},
+  };
+  for (const Case& c : cases) {
+    DataBank bank = BankOf({Pine(), Material("BAD", "", c.values), Pine()});
+    for (FireModel model : {FireModel::Fds, FireModel::Cfast}) {
+      NamelistExport e = ExportNamelist(bank, Request(model, 1));
+      EXPECT_EQ(e.text.find("BAD"), std::string::npos) << e.text;
+      ASSERT_EQ(e.warnings.size(), 2u);
+      EXPECT_EQ(e.warnings[0], std::string("material 2 \"BAD\": left out: ") + c.missing +
+                                   " (conductivity, specific heat and density must be above 0)");
+      // The two PINEs are written; the second is told apart by its number.
+      EXPECT_EQ(e.warnings[1],
+                "material 3 \"PINE\": its ID is that of material 1, written as "
+                "'PINE 3'");
+      EXPECT_NE(e.text.find("ID='PINE 3'"), std::string::npos);
+      EXPECT_EQ(e.status, 1);
+    }
+  }
+}
+
+TEST(NamelistExport, AnEmissivityOfZeroOrLessIsLeftOutOfTheGroup) {
+  for (double emissivity : {0.0, -0.3}) {
+    DataBank bank = BankOf({Material("X", "", {{1, 1}, {2, 1}, {3, 1}, {4, emissivity}})});
+    NamelistExport fds = ExportNamelist(bank, Request(FireModel::Fds));
+    EXPECT_NE(fds.text.find("DENSITY=1 /\n"), std::string::npos) << fds.text;
+    NamelistExport cfast = ExportNamelist(bank, Request(FireModel::Cfast, 2));
+    EXPECT_NE(cfast.text.find("DENSITY=1, THICKNESS=2 /\n"), std::string::npos) << cfast.text;
+    EXPECT_TRUE(fds.warnings.empty());
+    EXPECT_EQ(fds.status, 0);
+  }
+}
+
+TEST(NamelistExport, SameIdsAfterTrimmingAndReplacementGetTheirNumbers) {
+  DataBank bank = BankOf({
+      Material("OAK", "", {{1, 1}, {2, 1}, {3, 1}}),
+      Material("caf\xE9", "", {{1, 1}, {2, 1}, {3, 1}}),
+      Material("caf\xE8", "", {{1, 1}, {2, 1}, {3, 1}}),
+      Material("OAK", "", {{1, 1}, {2, 1}, {3, 1}}),
+      Material("OAK 4", "", {{1, 1}, {2, 1}, {3, 1}}),
+      Material("oak", "", {{1, 1}, {2, 1}, {3, 1}}),
+  });
+  NamelistExport e = ExportNamelist(bank, Request(FireModel::Fds));
+  std::string ids;
+  for (size_t at = e.text.find("ID="); at != std::string::npos; at = e.text.find("ID=", at + 1))
+    ids += e.text.substr(at, e.text.find(',', at) - at) + ";";
+  EXPECT_EQ(ids, "ID='OAK';ID='caf?';ID='caf? 3';ID='OAK 4';ID='OAK 4 5';ID='oak';");
+  EXPECT_EQ(e.warnings.back(),
+            "material 5 \"OAK 4\": its ID is that of material 4, written as 'OAK 4 5'");
+  EXPECT_EQ(e.status, 0);
+}
+
+TEST(NamelistExport, MaterialsGivenAreWrittenInTheirOrder) {
+  DataBank bank = BankOf({Material("A", "", {{1, 1}, {2, 1}, {3, 1}}),
+                          Material("B", "", {{1, 1}, {2, 1}, {3, 1}}),
+                          Material("C", "", {{1, 1}, {2, 1}, {3, 1}})});
+  NamelistExport e = ExportNamelist(bank, Request(FireModel::Fds, 0, {3, 1}));
+  EXPECT_EQ(e.text,
+            "! PELTORI data bank in bank: FDS material groups\n"
+            "! C: QF 0 JOULES/KG, QVAP 0 JOULES/KG, ZKOIG 0 DEG K, FS 0 MASS FRACTION EVOLVED AS "
+            "SMOKE, FCO 0 MASS FRACTION EVOLVED AS CO\n"
+            "&MATL ID='C', FYI='', CONDUCTIVITY=1, SPECIFIC_HEAT=0.001, DENSITY=1 /\n"
+            "! A: QF 0 JOULES/KG, QVAP 0 JOULES/KG, ZKOIG 0 DEG K, FS 0 MASS FRACTION EVOLVED AS "
+            "SMOKE, FCO 0 MASS FRACTION EVOLVED AS CO\n"
+            "&MATL ID='A', FYI='', CONDUCTIVITY=1, SPECIFIC_HEAT=0.001, DENSITY=1 /\n");
+}
+
+TEST(NamelistExport, TheHeadingNamesTheDirectoryAsGivenWithNoLineEndInIt) {
+  NamelistRequest r = Request(FireModel::Fds);
+  r.directory = "";
+  EXPECT_EQ(ExportNamelist(DataBank{}, r).text,
+            "! PELTORI data bank in the current directory: FDS material groups\n");
+  r.directory = "../x\n&MATL ID='Y' /";
+  EXPECT_EQ(ExportNamelist(DataBank{}, r).text,
+            "! PELTORI data bank in ../x?&MATL ID='Y' /: FDS material groups\n");
+}
+
+}  // namespace
+}  // namespace peltori::pelbank

@@ -1,0 +1,375 @@
+// pelbank export --format fds|cfast through the real program, read back by
+// a real Fortran namelist reader (matl_reader, built with gfortran): every
+// ID, text and value that the reader gets against the bank's; and each
+// usage error, warning and status of the two formats.
+#include <gtest/gtest.h>
+
+#include "support/bank_records.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "bank/bank_files.h"
+#include "pelbank/bank_access.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace peltori::testing {
+namespace {
+
+std::string SampleFile(const std::string& name) { return Fixture("../../examples/" + name); }
+
+void CopySampleBank(const TempDir& dir) {
+  dir.write("PELNAM", SampleFile("PELNAM"));
+  dir.write("PELDAT", SampleFile("PELDAT"));
+}
+
+void SaveInto(const TempDir& dir, const DataBank& bank) {
+  BankFileNames names;
+  names.directory = dir.path();
+  Units units;
+  IoStatus s = SaveDataBank(units, names, bank);
+  ASSERT_TRUE(s.ok()) << s.code();
+}
+
+DataBank LoadFrom(const TempDir& dir) {
+  pelbank::LoadedBank loaded;
+  pelbank::LoadBank(loaded, dir.path());
+  EXPECT_TRUE(loaded.status.ok());
+  return loaded.bank;
+}
+
+// Apostrophes, names that come twice (also once the bytes that are not
+// printable ASCII are ?), zeros and negative values, a comment longer than
+// CFAST's MATERIAL holds.
+DataBank TrickyBank() {
+  DataBank bank;
+  auto add = [&](const MaterialRecord& m) { bank.slot(++bank.count) = m; };
+  add(Material("O'BRIEN'S OAK", "the 'quoted' comment, with / and ! and &",
+               {{1, 0.17}, {2, 2380}, {3, 720}, {4, 0.9}, {8, 1.75E7}, {17, 573}}));
+  add(Material("OAK", "", {{1, 0.16}, {2, 2400}, {3, 700}}));
+  add(Material("OAK", "second oak", {{1, 0.18}, {2, 2300}, {3, 750}, {4, 0.88}}));
+  add(Material("NO CONDUCTIVITY", "", {{2, 1000}, {3, 100}, {4, 0.5}}));
+  add(Material("NEGATIVE DENSITY", "", {{1, 1}, {2, 1000}, {3, -100}}));
+  add(Material("NEGATIVE EMISSIVITY", "", {{1, 1.5E-2}, {2, 1.2E4}, {3, 1.1E-1}, {4, -0.5}}));
+  add(Material("caf\xE9", std::string(75, '\''), {{1, 1.23456E-5}, {2, 9.9999E30}, {3, 1E20}}));
+  add(Material("caf\x01", std::string(70, 'X') + "\x7F", {{1, 4.5E1}, {2, 0.5}, {3, 7850}}));
+  add(Material("OAK", "third", {{1, 0.2}, {2, 2000}, {3, 600}, {4, 1}}));
+  return bank;
+}
+
+enum class Model { Fds, Cfast };
+
+struct ModelFacts {
+  const char* format;
+  const char* textParameter;
+  size_t textWidth;
+  double conductivityDivisor;
+};
+
+ModelFacts FactsOf(Model model) {
+  return model == Model::Fds ? ModelFacts{"fds", "FYI", 200, 1}
+                             : ModelFacts{"cfast", "MATERIAL", 64, 1};
+}
+
+// One group as the Fortran reader printed it: parameter -> text.
+using Group = std::map<std::string, std::string>;
+
+std::vector<Group> ReadWithFortran(Model model, const std::string& groups) {
+  std::vector<Group> read;
+#ifdef MATL_READER
+  TempDir scratch;
+  RunResult r = RunProgram({MATL_READER, FactsOf(model).format}, scratch.path(), groups);
+  EXPECT_EQ(r.exitStatus, 0) << r.err << groups;
+  std::istringstream lines(r.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line == "GROUP") {
+      read.emplace_back();
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (read.empty() || eq == std::string::npos) {
+      ADD_FAILURE() << "unexpected line from the reader: " << line;
+      continue;
+    }
+    read.back()[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+#else
+  (void)model;
+  (void)groups;
+#endif
+  return read;
+}
+
+std::string Trimmed(std::string_view text) {
+  size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? "" : std::string(text.substr(0, end + 1));
+}
+
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+  return text;
+}
+
+void ExpectNumber(const Group& group, const std::string& parameter, double expected) {
+  auto it = group.find(parameter);
+  ASSERT_NE(it, group.end()) << parameter;
+  if (expected <= 0) {
+    EXPECT_EQ(it->second, "absent") << parameter;
+    return;
+  }
+  double read = std::strtod(it->second.c_str(), nullptr);
+  EXPECT_LT(std::abs(read - expected) / expected, 1E-15)
+      << parameter << ": read " << it->second << ", bank value after conversion " << expected;
+}
+
+struct Expected {
+  int material;    // number in the bank
+  std::string id;  // as the model reads it
+};
+
+// Exports `dir` in `model` (with `extra` arguments), reads it with the
+// Fortran reader and checks each group against material `expected[i]`.
+void ExpectReadBack(const TempDir& dir, Model model, const std::vector<Expected>& expected,
+                    int status, std::vector<std::string> extra = {}) {
+  const double thickness = 0.0125;
+  ModelFacts facts = FactsOf(model);
+  std::vector<std::string> arguments{"export", "--format", facts.format};
+  if (model == Model::Cfast) arguments.insert(arguments.end(), {"--thickness", "0.0125"});
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  arguments.push_back(dir.path());
+  RunResult exported = RunPelbank(arguments, dir.path());
+  ASSERT_EQ(exported.exitStatus, status) << exported.err;
+
+  DataBank bank = LoadFrom(dir);
+  std::vector<Group> groups = ReadWithFortran(model, exported.out);
+  ASSERT_EQ(groups.size(), expected.size()) << exported.out;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    SCOPED_TRACE(facts.format + std::string(" group ") + std::to_string(i + 1));
+    const MaterialRecord& m = bank.slot(expected[i].material);
+    const Group& g = groups[i];
+    EXPECT_EQ(g.at("ID"), expected[i].id);
+    std::string text = Printable(Trimmed(m.comment.view())).substr(0, facts.textWidth);
+    EXPECT_EQ(g.at(facts.textParameter), Trimmed(text));
+    ExpectNumber(g, "CONDUCTIVITY", m.values[1] / facts.conductivityDivisor);
+    ExpectNumber(g, "SPECIFIC_HEAT", m.values[2] / 1000);
+    ExpectNumber(g, "DENSITY", m.values[3]);
+    ExpectNumber(g, "EMISSIVITY", m.values[4]);
+    if (model == Model::Cfast) ExpectNumber(g, "THICKNESS", thickness);
+    EXPECT_EQ(g.count("THICKNESS"), model == Model::Cfast ? 1u : 0u);
+  }
+}
+
+class FortranReadsTheExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef MATL_READER
+    GTEST_SKIP() << "no Fortran compiler was found: the namelist reader is not built";
+#endif
+  }
+};
+
+TEST_F(FortranReadsTheExport, SampleBankInBothModels) {
+  TempDir dir;
+  CopySampleBank(dir);
+  std::vector<Expected> all = {{1, "GYPSUM BOARD"},
+                               {2, "CONCRETE"},
+                               {3, "PINE"},
+                               {4, "OAK"},
+                               {5, "PMMA"},
+                               {6, "FLEX. POLYURETHANE FOAM"},
+                               {7, "GLASS FIBRE INSULATION"},
+                               {8, "STEEL"}};
+  ExpectReadBack(dir, Model::Fds, all, 0);
+  ExpectReadBack(dir, Model::Cfast, all, 0);
+  ExpectReadBack(dir, Model::Fds, {{8, "STEEL"}, {3, "PINE"}}, 0,
+                 {"--material", "8", "--material=3"});
+}
+
+TEST_F(FortranReadsTheExport, ApostrophesSameNamesZerosAndNegativeValues) {
+  TempDir dir;
+  SaveInto(dir, TrickyBank());
+  // Materials 4 and 5 are left out; 6 is written without its emissivity.
+  std::vector<Expected> written = {
+      {1, "O'BRIEN'S OAK"}, {2, "OAK"},    {3, "OAK 3"}, {6, "NEGATIVE EMISSIVITY"},
+      {7, "caf?"},          {8, "caf? 8"}, {9, "OAK 9"}};
+  ExpectReadBack(dir, Model::Fds, written, 1);
+  ExpectReadBack(dir, Model::Cfast, written, 1);
+  ExpectReadBack(dir, Model::Cfast, {{3, "OAK"}, {2, "OAK 2"}, {3, "OAK 3"}}, 0,
+                 {"--material", "3", "--material", "2", "--material", "3"});
+}
+
+// What one run writes on standard error and the status it ends with.
+struct Outcome {
+  std::vector<std::string> arguments;
+  int status;
+  std::string err;  // exact
+  bool writes;      // whether anything goes to standard output
+};
+
+// The usage that follows every usage error, as pelbank shows it after the
+// line that tells what is wrong; it names both namelist formats.
+std::string Usage() {
+  TempDir dir;
+  RunResult r = RunPelbank({}, dir.path());
+  std::string usage = r.err.substr(r.err.find('\n') + 1);
+  EXPECT_NE(usage.find("\n       pelbank export --format fds [--material N]... [DIR]\n"
+                       "       pelbank export --format cfast --thickness METRES [--material N]... "
+                       "[DIR]\n"),
+            std::string::npos)
+      << usage;
+  return usage;
+}
+
+void ExpectOutcomes(const TempDir& dir, const std::vector<Outcome>& outcomes) {
+  for (const Outcome& o : outcomes) {
+    std::vector<std::string> arguments{"export"};
+    arguments.insert(arguments.end(), o.arguments.begin(), o.arguments.end());
+    std::string shown;
+    for (const std::string& a : arguments) shown += " " + a;
+    SCOPED_TRACE("pelbank" + shown);
+    RunResult r = RunPelbank(arguments, dir.path());
+    EXPECT_EQ(r.exitStatus, o.status);
+    EXPECT_EQ(r.err, o.err);
+    EXPECT_EQ(!r.out.empty(), o.writes) << r.out;
+  }
+}
+
+TEST(NamelistExportUsage, BadThicknessOrMaterialIsAUsageErrorAndWritesNothing) {
+  TempDir dir;
+  CopySampleBank(dir);
+  auto usage = [all = Usage()](const std::string& what) { return "pelbank: " + what + "\n" + all; };
+  ExpectOutcomes(
+      dir,
+      {
+          {{"--format", "cfast"}, 2, usage("--format cfast needs --thickness METRES"), false},
+          {{"--format", "cfast", "--thickness"}, 2, usage("--thickness needs a number"), false},
+          {{"--format", "cfast", "--thickness", "0"},
+           2,
+           usage("--thickness must be a positive number of metres, not \"0\""),
+           false},
+          {{"--format", "cfast", "--thickness", "-0.01"},
+           2,
+           usage("--thickness must be a positive number of metres, not \"-0.01\""),
+           false},
+          {{"--format", "cfast", "--thickness=0.01m"},
+           2,
+           usage("--thickness must be a positive number of metres, not \"0.01m\""),
+           false},
+          {{"--format", "cfast", "--thickness", "inf"},
+           2,
+           usage("--thickness must be a positive number of metres, not \"inf\""),
+           false},
+          {{"--format", "cfast", "--thickness", "nan"},
+           2,
+           usage("--thickness must be a positive number of metres, not \"nan\""),
+           false},
+          {{"--format", "cfast", "--thickness", "1e999"},
+           2,
+           usage("--thickness must be a positive number of metres, not \"1e999\""),
+           false},
+          {{"--format", "fds", "--thickness", "0.01"},
+           2,
+           usage("--thickness is for --format cfast"),
+           false},
+          {{"--thickness", "0.01"}, 2, usage("--thickness is for --format cfast"), false},
+          {{"--format", "json", "--material", "1"},
+           2,
+           usage("--material is for --format fds or cfast"),
+           false},
+          {{"--format", "fds", "--material"}, 2, usage("--material needs a number"), false},
+          {{"--format", "fds", "--material", "x"},
+           2,
+           usage("--material needs a material number, not \"x\""),
+           false},
+          {{"--format", "fds", "--material", "1", "--material", "9"},
+           2,
+           usage("--material 9: the bank holds materials 1 to 8"),
+           false},
+          {{"--format", "cfast", "--thickness", "1", "--material=0"},
+           2,
+           usage("--material 0: the bank holds materials 1 to 8"),
+           false},
+          {{"--format", "xml"}, 2, usage("unknown format \"xml\": csv, json, fds or cfast"), false},
+          {{"--format", "fds", "--material", "8"}, 0, "", true},
+          // Every comment of the sample bank is longer than CFAST's MATERIAL.
+          {{"--format", "cfast", "--thickness", "2.5E-2", "--material", "8"},
+           0,
+           "pelbank: material 8 \"STEEL\": its comment is cut to the 64 characters that CFAST's "
+           "MATERIAL holds\n",
+           true},
+      });
+}
+
+TEST(NamelistExportUsage, AnEmptyBankHoldsNoMaterialToName) {
+  TempDir dir;
+  dir.write("PELNAM", Terminator);
+  ExpectOutcomes(dir, {{{"--format", "fds", "--material", "1"},
+                        2,
+                        "pelbank: --material 1: the bank holds no material\n" + Usage(),
+                        false},
+                       {{"--format", "fds"}, 0, "", true}});
+  RunResult r = RunPelbank({"export", "--format", "fds"}, dir.path());
+  EXPECT_EQ(r.out, "! PELTORI data bank in the current directory: FDS material groups\n");
+}
+
+TEST(NamelistExportUsage, ABankThatDoesNotLoadFailsAsInTheOtherFormats) {
+  TempDir dir;
+  dir.write("PELNAM", SampleFile("PELNAM"));  // and no PELDAT
+  RunResult csv = RunPelbank({"export"}, dir.path());
+  ASSERT_EQ(csv.exitStatus, 2);
+  ASSERT_FALSE(csv.err.empty());
+  for (std::vector<std::string> arguments :
+       {std::vector<std::string>{"export", "--format", "fds"},
+        std::vector<std::string>{"export", "--format", "cfast", "--thickness", "1"}}) {
+    RunResult r = RunPelbank(arguments, dir.path());
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.err, csv.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(NamelistExportUsage, EachLeftOutCutReplacedOrRenamedMaterialIsNamedOnStandardError) {
+  TempDir dir;
+  SaveInto(dir, TrickyBank());
+  const std::string same3 =
+      "pelbank: material 3 \"OAK\": its ID is that of material 2, written as 'OAK 3'\n";
+  const std::string leftOut =
+      "pelbank: material 4 \"NO CONDUCTIVITY\": left out: ZJOZZ is 0 (conductivity, specific "
+      "heat and density must be above 0)\n"
+      "pelbank: material 5 \"NEGATIVE DENSITY\": left out: VMOZZ is -100 (conductivity, "
+      "specific heat and density must be above 0)\n";
+  const std::string name7 =
+      "pelbank: material 7 \"caf\xE9\": its name has bytes that are not printable ASCII, "
+      "written as ? in ID\n";
+  const std::string cut7 =
+      "pelbank: material 7 \"caf\xE9\": its comment is cut to the 64 characters that CFAST's "
+      "MATERIAL holds\n";
+  const std::string name8 =
+      "pelbank: material 8 \"caf\\x01\": its name has bytes that are not printable ASCII, "
+      "written as ? in ID\n"
+      "pelbank: material 8 \"caf\\x01\": its ID is that of material 7, written as 'caf? 8'\n";
+  const std::string comment8 =
+      "pelbank: material 8 \"caf\\x01\": its comment has bytes that are not printable ASCII, "
+      "written as ? in ";
+  const std::string cut8 =
+      "pelbank: material 8 \"caf\\x01\": its comment is cut to the 64 characters that CFAST's "
+      "MATERIAL holds\n";
+  const std::string same9 =
+      "pelbank: material 9 \"OAK\": its ID is that of material 2, written as 'OAK 9'\n";
+  ExpectOutcomes(
+      dir,
+      {{{"--format", "fds"}, 1, same3 + leftOut + name7 + name8 + comment8 + "FYI\n" + same9, true},
+       {{"--format", "cfast", "--thickness", "0.02"},
+        1,
+        same3 + leftOut + name7 + cut7 + name8 + comment8 + "MATERIAL\n" + cut8 + same9,
+        true},
+       {{"--format", "fds", "--material", "1", "--material", "2"}, 0, "", true}});
+}
+
+}  // namespace
+}  // namespace peltori::testing
