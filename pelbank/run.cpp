@@ -14,8 +14,7 @@ namespace peltori::pelbank {
 namespace {
 
 CommandResult dispatch(const ParsedArguments& parsed) {
-  if (!parsed.error.empty())
-    return {ExitFailed, "", UsageError(parsed.error)};
+  if (!parsed.error.empty()) return {ExitFailed, "", UsageError(parsed.error)};
   const Invocation& invocation = parsed.invocation;
   switch (invocation.command) {
     case Command::Help: return {0, std::string(HelpText()), ""};
