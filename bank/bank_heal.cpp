@@ -160,6 +160,8 @@ HealOutcome stronger(HealOutcome a, HealOutcome b) {
 
 }  // namespace
 
+bool SaveFilesBeside(const BankFileNames& names) { return !findLeftovers(names).saves.empty(); }
+
 HealOutcome FindInterruptedSave(const BankFileNames& names) {
   Bank bank = findLeftovers(names);
   HealOutcome outcome = HealOutcome::Nothing;

@@ -31,6 +31,12 @@ enum class HealOutcome { Nothing, Completed, Undone };
 // What healing would do now, without doing it (for a report).
 HealOutcome FindInterruptedSave(const BankFileNames& names);
 
+// Whether any file of a save (a temporary or a second name, of this
+// program's own name forms) stands beside the bank: through a save, its
+// two renames included, they do; a reader that finds none after its reads
+// read no save's halves.
+bool SaveFilesBeside(const BankFileNames& names);
+
 // Heals. A rename or removal that fails gives a CannotReplace status that
 // names the bank file concerned; the first change healing makes is the
 // one rename forward, so when that fails both files are as they were.

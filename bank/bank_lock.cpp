@@ -80,4 +80,9 @@ std::string DirectoryForMessages(const BankFileNames& names) {
   return names.directory.empty() ? "." : names.directory;
 }
 
+std::string NoLocksWarning(std::string_view program, const BankFileNames& names) {
+  return std::string(program) + ": the file system of " + DirectoryForMessages(names) +
+         " offers no locks; another run could change the data bank at the same time\n";
+}
+
 }  // namespace peltori

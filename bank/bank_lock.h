@@ -20,6 +20,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "bank/bank_files.h"
 
@@ -55,5 +56,9 @@ bool BankLockHeld(const BankFileNames& names);
 // The directory of the bank as the user gave it, for messages: "." for the
 // current one.
 std::string DirectoryForMessages(const BankFileNames& names);
+
+// The line on standard error, for `program` ("peltori"), of a run that goes
+// on without the lock because the file system offers none.
+std::string NoLocksWarning(std::string_view program, const BankFileNames& names);
 
 }  // namespace peltori

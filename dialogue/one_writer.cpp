@@ -29,8 +29,7 @@ void TakeBankLock(BankLock& lock, const BankFileNames& names) {
     ::_exit(ExitAfterFailure);  // nothing shown, nothing written
   }
   if (taken.outcome == BankLock::Outcome::NoLocks)
-    toStandardError("peltori: the file system of " + directory +
-                    " offers no locks; another run could change the data bank at the same time\n");
+    toStandardError(NoLocksWarning("peltori", names));
 }
 
 void HealBank(Session& session, const BankLock& lock) {

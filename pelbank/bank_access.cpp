@@ -1,12 +1,12 @@
 #include "pelbank/bank_access.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <string_view>
 #include <thread>
 
+#include "bank/bank_heal.h"
 #include "bank/bank_lock.h"
 #include "pelbank/columns.h"
 #include "recio/failure_report.h"
@@ -95,28 +95,6 @@ BankIdentity identityOfBank(const std::string& directory) {
           identityOf(PathInDirectory(directory, ValueFileName()))};
 }
 
-// Whether a save's own files stand beside the bank: the temporaries it
-// writes ("PELNAM.<id>.tmp", "PELDAT.<id>.tmp") and the second name it
-// gives the old PELNAM ("PELNAM.<id>.old"). They stand there through the
-// whole save, its two renames included, so a reader that finds none after
-// its reads, with both files as before, read no save's halves.
-bool saveFilesBeside(const std::string& directory) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return false;
-  bool found = false;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view name = entry->d_name;
-    bool bankName =
-        name.starts_with(NameFileName() + ".") || name.starts_with(ValueFileName() + ".");
-    if (bankName && name.size() > 11 && (name.ends_with(".tmp") || name.ends_with(".old"))) {
-      found = true;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
-}
-
 void loadOnce(LoadedBank& loaded, const std::string& directory, bool surveyFiles) {
   Units units;
   BankFileNames names;
@@ -152,7 +130,7 @@ bool LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles
     BankIdentity before = identityOfBank(directory);
     loaded = LoadedBank{};
     loadOnce(loaded, directory, surveyFiles);
-    bool saving = saveFilesBeside(directory);  // before the second look at the files
+    bool saving = SaveFilesBeside(names);  // before the second look at the files
     bool changed = identityOfBank(directory) != before;
     // While a run holds the lock, a save's files beside the bank are a
     // save under way, however long it takes: never read as a dead one's.

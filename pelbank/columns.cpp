@@ -3,12 +3,12 @@
 #include "bank/bank_files.h"
 #include "bank/data_bank.h"
 #include "bank/property_catalogue.h"
+#include "pelbank/messages.h"
 
 namespace peltori::pelbank {
 
 std::string ItemColumn(int item) {
-  std::string_view key = PropertyCatalogue(item).key.view();
-  key = key.substr(0, key.find_last_not_of(' ') + 1);  // all blanks: npos + 1 is 0
+  std::string_view key = WithoutPadding(PropertyCatalogue(item).key.view());
   return key.empty() ? "ITEM" + std::to_string(item) : std::string(key);
 }
 

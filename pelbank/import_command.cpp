@@ -60,9 +60,7 @@ bool beginWriting(BankLock& lock, const BankFileNames& names, const std::string&
         "pelbank: " + directory + ": the data bank is in use by another run; nothing is imported\n";
     return false;
   }
-  if (taken.outcome == BankLock::Outcome::NoLocks)
-    err += "pelbank: the file system of " + directory +
-           " offers no locks; another run could change the data bank at the same time\n";
+  if (taken.outcome == BankLock::Outcome::NoLocks) err += NoLocksWarning("pelbank", names);
   if (!lock.held()) return true;
   HealOutcome healed = HealOutcome::Nothing;
   IoStatus s = HealInterruptedSave(names, healed);

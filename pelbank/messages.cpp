@@ -25,9 +25,12 @@ bool HasErrors(const std::vector<Finding>& findings) {
   return false;
 }
 
+std::string_view WithoutPadding(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);  // all blanks: npos + 1 is 0
+}
+
 std::string Quoted(std::string_view text) {
-  size_t end = text.find_last_not_of(' ');
-  text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  text = WithoutPadding(text);
   std::string out = "\"";
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);

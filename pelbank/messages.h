@@ -27,6 +27,9 @@ std::string FormatFinding(const Finding& finding);
 std::string FormatFindings(const std::vector<Finding>& findings);
 bool HasErrors(const std::vector<Finding>& findings);
 
+// `text` without the blanks that pad it to its width.
+std::string_view WithoutPadding(std::string_view text);
+
 // A name or comment as a message shows it: in double quotes, without the
 // blanks that pad it to its width, with a quote, a backslash and every
 // control byte written as \", \\ and \xNN.

@@ -8,6 +8,8 @@
 
 #include "bank/property_catalogue.h"
 #include "pelbank/bank_access.h"
+#include "pelbank/columns.h"
+#include "pelbank/messages.h"
 
 namespace peltori::pelbank {
 
@@ -67,22 +69,15 @@ constexpr ModelTable Cfast{"CFAST", {"ID", 64}, {"MATERIAL", 64}, CfastNumbers};
 // ignition temperature, soot and CO fractions.
 constexpr std::array<int, 5> CombustionItems{8, 9, 17, 13, 12};
 
-std::string Trimmed(std::string_view text) {
-  size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
-
 // The catalogue's unit of `item`: what its description holds in
 // parentheses, or the whole description where it has none (FS, FCO).
 std::string UnitOf(int item) {
-  std::string description = Trimmed(PropertyCatalogue(item).description.view());
+  std::string description(WithoutPadding(PropertyCatalogue(item).description.view()));
   size_t open = description.rfind('(');
   size_t close = description.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) return description;
   return description.substr(open + 1, close - open - 1);
 }
-
-std::string KeyOf(int item) { return Trimmed(PropertyCatalogue(item).key.view()); }
 
 // The shortest text that reads back as `value`, with the exponent letter E.
 std::string NumberText(double value) {
@@ -134,7 +129,7 @@ struct Writer {
   // The name or comment of material `number` as the parameter holds it.
   std::string textOf(int number, std::string_view stored, std::string_view field,
                      const TextParameter& parameter) {
-    std::string text = Trimmed(stored);
+    std::string text(WithoutPadding(stored));
     if (ReplaceUnprintable(text))
       warn(number, "its " + std::string(field) +
                        " has bytes that are not printable ASCII, written as ? in " +
@@ -159,7 +154,7 @@ struct Writer {
     for (const NumberParameter& p : model.numbers) {
       if (!p.required || p.item == Thickness || m.values[p.item] > 0) continue;
       if (!missing.empty()) missing += ", ";
-      missing += KeyOf(p.item) + " is " + NumberText(m.values[p.item]);
+      missing += ItemColumn(p.item) + " is " + NumberText(m.values[p.item]);
     }
     return missing;
   }
@@ -183,12 +178,12 @@ struct Writer {
     written.emplace(id, number);
     std::string text = textOf(number, m.comment.view(), "comment", model.text);
 
-    std::string comment = "! " + Trimmed(m.name.view());
+    std::string comment = "! " + std::string(WithoutPadding(m.name.view()));
     ReplaceUnprintable(comment);
     comment += ":";
     for (size_t i = 0; i < CombustionItems.size(); ++i) {
       int item = CombustionItems[i];
-      comment += (i == 0 ? " " : ", ") + KeyOf(item) + " " + NumberText(m.values[item]) + " " +
+      comment += (i == 0 ? " " : ", ") + ItemColumn(item) + " " + NumberText(m.values[item]) + " " +
                  UnitOf(item);
     }
     result.text += comment + "\n";
