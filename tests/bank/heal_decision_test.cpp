@@ -340,7 +340,9 @@ TEST(HealDecision, StatesASaveLeaves) {
     EXPECT_EQ(plan.verdict, c.expected.verdict);
     EXPECT_EQ(plan.renameValueTemporary, c.expected.renameValueTemporary);
     EXPECT_EQ(plan.removals, c.expected.removals);
-    if (c.expected.verdict == CannotPutRight) EXPECT_EQ(plan.changedFile, c.expected.changedFile);
+    if (c.expected.verdict == CannotPutRight) {
+      EXPECT_EQ(plan.changedFile, c.expected.changedFile);
+    }
   }
 }
 
