@@ -8,8 +8,8 @@
 #   packaging/check.sh [BUILD_DIR]      (default build-deb, beside the source)
 #
 # Needs cmake, a C++ compiler, zlib1g-dev, dpkg-deb, objdump, groff and
-# lintian. The build directory is
-# configured as a release build without tests, sanitizers or fuzz targets.
+# lintian. The build directory is configured as a release build without
+# tests, sanitizers or fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir="$(pwd)"
