@@ -48,10 +48,13 @@ HealPlan DecideHealing(const ParsedRecord& record, const SeenBank& seen) {
   }
   const SavePlan& plan = record.plan;
   // The files the record names are looked for where the bank is now: a
-  // record of another place says nothing of them.
-  if (plan.nameDirectory != seen.nameDirectory || plan.nameFile != seen.nameFile)
+  // record of another place says nothing of them. Directories are told
+  // apart by inode number alone: the device number of some file systems
+  // (NFS, overlays) is drawn anew at each mount, so after the reboot that
+  // follows a power cut it may differ for the same directory.
+  if (plan.nameDirectory.inode != seen.nameDirectory.inode || plan.nameFile != seen.nameFile)
     return CannotPutRight(BankFile::NameFile);
-  if (plan.valueDirectory != seen.valueDirectory || plan.valueFile != seen.valueFile)
+  if (plan.valueDirectory.inode != seen.valueDirectory.inode || plan.valueFile != seen.valueFile)
     return CannotPutRight(BankFile::ValueFile);
   if (record.state == RecordState::Step1Whole) return Undo(plan, seen);
 

@@ -19,9 +19,9 @@
 //     else undone;
 //   - any other state (a bank file changed since, old names beside new
 //     values): nothing is changed and the record is kept.
-// A record made for another place (a directory or a real file name that is
-// not the bank's now: a link pointed elsewhere, a copied directory) changes
-// nothing either, once step 1 is whole.
+// A record made for another place (a directory, by its inode number, or a
+// real file name that is not the bank's now: a link pointed elsewhere, a
+// copied directory) changes nothing either, once step 1 is whole.
 // Every plan ends with the record's removal, so healing stopped halfway is
 // healed again from the same record to the same end.
 #pragma once

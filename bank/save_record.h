@@ -13,7 +13,8 @@
 // Each check line is the last line of its step: a record cut anywhere
 // before the end of that line (the cut a crash leaves of a file being
 // written) or changed anywhere before it fails the check, so the step
-// counts as not whole. Trailing zero bytes (a file system may extend a file
+// counts as not whole; a file that does not begin as the first line does
+// (as far as it goes) is no record at all. Trailing zero bytes (a file system may extend a file
 // over blocks whose data never reached the disk) are no part of the text.
 //
 // The text is plain, one fact to a line, LF line ends:
@@ -107,7 +108,7 @@ std::string SaveRecordStep2(std::string_view step1, const SaveContents& contents
 
 // How much of a record a file holds.
 enum class RecordState {
-  NotARecord,  // bytes that no save wrote: another program's file, left alone
+  NotARecord,  // its first bytes are not the first line's: no save wrote it
   Torn,        // step 1 not whole: no other file of the save can exist yet
   Step1Whole,  // the renames never began
   Step2Whole,

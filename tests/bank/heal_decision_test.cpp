@@ -261,14 +261,19 @@ TEST(HealDecision, RecordOfAnotherPlace) {
   };
   const Case cases[] = {
       {"PELNAM's directory", [](SeenBank& s) { s.nameDirectory.inode += 1; }, Refused(Names)},
-      {"PELNAM's directory on another device", [](SeenBank& s) { s.nameDirectory.device += 1; },
-       Refused(Names)},
+
       {"the real PELNAM's name", [](SeenBank& s) { s.nameFile = "PELNAM.real"; }, Refused(Names)},
       {"PELDAT's directory", [](SeenBank& s) { s.valueDirectory.inode += 1; }, Refused(Values)},
       {"the real PELDAT's name", [](SeenBank& s) { s.valueFile = "values"; }, Refused(Values)},
   };
   Save save;
   State between{New, Old, Absent, New, Old};
+  // The same directories under new device numbers (a file system mounted
+  // again after a power cut): the save is completed.
+  SeenBank remounted = save.seen(between);
+  remounted.nameDirectory.device += 1;
+  remounted.valueDirectory.device += 7;
+  EXPECT_EQ(DecideHealing(save.record(), remounted), Plan(Complete, true, {SecondName, Record}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (RecordState state : {RecordState::Step1Whole, RecordState::Step2Whole}) {
