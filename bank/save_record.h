@@ -14,8 +14,9 @@
 // before the end of that line (the cut a crash leaves of a file being
 // written) or changed anywhere before it fails the check, so the step
 // counts as not whole; a file that does not begin as the first line does
-// (as far as it goes) is no record at all. Trailing zero bytes (a file system may extend a file
-// over blocks whose data never reached the disk) are no part of the text.
+// (as far as it goes) is no record at all. Trailing zero bytes (a file
+// system may extend a file over blocks whose data never reached the disk)
+// are no part of the text.
 //
 // The text is plain, one fact to a line, LF line ends:
 //   record  = step1 step2
