@@ -165,8 +165,8 @@ TEST(OneWriter, PelbankImportDuringARunIsRefused) {
     RunEnd end = WaitForEnd(StartInBackground(run));
     EXPECT_EQ(end.exitStatus, 2);
     EXPECT_EQ(table.read("err"), "pelbank: " + (named ? dir.path() : std::string(".")) +
-                                     ": the data bank is in use by another run; nothing is "
-                                     "imported\n");
+                                     ": the data bank is in use by another run (process " +
+                                     std::to_string(first.pid()) + "); nothing is imported\n");
   }
   EXPECT_EQ(dir.read("PELNAM"), NameFile({"ALPHA"}));
   EXPECT_EQ(first.finish(ExitInput).exitStatus, 0) << first.errors();
