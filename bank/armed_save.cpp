@@ -101,8 +101,7 @@ void AbandonSaveFromSignal() {
       // A temporary that is gone was renamed just before the signal came,
       // before the save could note it: that file is in place already.
       if (!exists(file.directory, file.temporary)) continue;
-      whole =
-          ::renameat(file.directory, file.temporary, file.directory, file.target) == 0 && whole;
+      whole = ::renameat(file.directory, file.temporary, file.directory, file.target) == 0 && whole;
     } else {
       ::unlinkat(file.directory, file.temporary, 0);
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct Leftovers {
 struct Bank {
   const BankPlace& place;
   std::map<std::string, Leftovers> saves;
+  // A listing or a look at a file failed (other than by its absence): what
+  // healing would do cannot be known, and it does nothing.
+  bool unsure = false;
 };
 
 // Whether this user may remove the file `st` from the directory `dir`: in a
@@ -36,41 +40,58 @@ bool removable(const struct stat& dir, const struct stat& st) {
   return !(dir.st_mode & S_ISVTX) || self == 0 || st.st_uid == self || dir.st_uid == self;
 }
 
-// Adds the leftovers beside `file` of the bank.
-void scan(const BankPlace::File& file, bool nameFile, Bank& bank) {
-  FileSystem& files = bank.place.files();
+// Adds the leftovers of `files` of the bank that stand in the directory
+// of the first of them. A directory that cannot be listed at all (one held
+// for searching only) holds no leftover that this run could find.
+void scan(std::initializer_list<std::pair<const BankPlace::File*, bool>> files, Bank& bank) {
+  FileSystem& system = bank.place.files();
+  const BankPlace::File& first = *files.begin()->first;
   std::vector<std::string> entries;
   struct stat dir {};
-  if (file.directory < 0 || files.list(file.directory, entries) != 0 ||
-      files.statOf(file.directory, dir) != 0)
+  if (first.directory < 0 || !first.readable) return;
+  if (system.list(first.directory, entries) != 0 || system.statOf(first.directory, dir) != 0) {
+    bank.unsure = true;
     return;
+  }
   for (const std::string& entry : entries) {
-    std::string id;
-    SaveFileNames::Kind kind;
-    if (!SaveFileNames::Parse(entry, file.name, id, kind)) continue;
-    struct stat st {};
-    if (files.statAt(file.directory, entry.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !removable(dir, st))
-      continue;
-    Leftovers& found = bank.saves[id];
-    if (kind == SaveFileNames::Kind::Temporary)
-      (nameFile ? found.nameTemporary : found.valueTemporary) = true;
-    else if (nameFile)
-      found.secondName = true;  // the value file never gets a second name
+    for (const auto& [file, nameFile] : files) {
+      std::string id;
+      SaveFileNames::Kind kind;
+      if (!SaveFileNames::Parse(entry, file->name, id, kind)) continue;
+      struct stat st {};
+      if (system.statAt(first.directory, entry.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0) {
+        bank.unsure |= errno != ENOENT;
+        continue;
+      }
+      if (!removable(dir, st)) continue;
+      Leftovers& found = bank.saves[id];
+      if (kind == SaveFileNames::Kind::Temporary)
+        (nameFile ? found.nameTemporary : found.valueTemporary) = true;
+      else if (nameFile)
+        found.secondName = true;  // the value file never gets a second name
+    }
   }
 }
 
 Bank findLeftovers(const BankPlace& place) {
   Bank bank{place, {}};
-  scan(place.nameFile(), true, bank);
-  scan(place.valueFile(), false, bank);
+  if (place.oneDirectory()) {
+    scan({{&place.nameFile(), true}, {&place.valueFile(), false}}, bank);
+  } else {
+    scan({{&place.nameFile(), true}}, bank);
+    scan({{&place.valueFile(), false}}, bank);
+  }
   return bank;
 }
 
-bool statOf(const Bank& bank, const BankPlace::File& file, const std::string& name,
-            struct stat& st) {
-  return file.directory >= 0 &&
-         bank.place.files().statAt(file.directory, name.c_str(), st, 0) == 0;
+// Whether the file `name` exists in the directory of `file`; a look that
+// fails for another reason than its absence makes the bank unsure.
+bool statOf(const Bank& bank, const BankPlace::File& file, const std::string& name, struct stat& st,
+            bool& unsure) {
+  if (file.directory < 0) return false;
+  if (bank.place.files().statAt(file.directory, name.c_str(), st, 0) == 0) return true;
+  unsure |= errno != ENOENT;
+  return false;
 }
 
 // Whether a name file and a value file of these sizes are one save's: the
@@ -83,7 +104,7 @@ bool oneSave(off_t nameSize, off_t valueSize) {
   return materials == 0 || valueSize == materials * 402;
 }
 
-enum class Step { Nothing, Forward, Undo, DropSecondName, RestoreSecondName };
+enum class Step { Nothing, Forward, Undo, DropSecondName, RestoreSecondName, Unsure };
 
 struct Decision {
   Step step = Step::Nothing;
@@ -99,23 +120,30 @@ Decision decide(const Bank& bank, const std::string& id, const Leftovers& found)
   d.secondName = SaveFileNames::SecondName(names.name, id);
   struct stat name {
   }, second{}, value{}, valueTemporary{};
-  bool nameExists = statOf(bank, names, names.name, name);
-  bool valueExists = statOf(bank, values, values.name, value);
-  bool secondIsName = found.secondName && nameExists && statOf(bank, names, d.secondName, second) &&
-                      second.st_dev == name.st_dev && second.st_ino == name.st_ino;
+  bool unsure = false;
+  bool nameExists = statOf(bank, names, names.name, name, unsure);
+  bool valueExists = statOf(bank, values, values.name, value, unsure);
+  bool secondExists = found.secondName && statOf(bank, names, d.secondName, second, unsure);
+  bool valueTemporaryExists =
+      found.valueTemporary && statOf(bank, values, d.valueTemporary, valueTemporary, unsure);
+  if (unsure) {
+    d.step = Step::Unsure;
+    return d;
+  }
+  bool secondIsName =
+      secondExists && nameExists && second.st_dev == name.st_dev && second.st_ino == name.st_ino;
   if (found.nameTemporary || secondIsName) {
     d.step = Step::Undo;  // the first rename was not made
   } else if (found.valueTemporary) {
-    bool whole = nameExists && statOf(bank, values, d.valueTemporary, valueTemporary) &&
-                 oneSave(name.st_size, valueTemporary.st_size);
+    bool whole =
+        nameExists && valueTemporaryExists && oneSave(name.st_size, valueTemporary.st_size);
     d.step = whole ? Step::Forward : Step::Undo;
   } else if (found.secondName) {
     // Both renames were made, or a failed second rename could not rename
     // the old name file back: then the new name file stands beside the old
     // value file, and only the second name holds the old names.
     bool mixed = nameExists && valueExists && !oneSave(name.st_size, value.st_size) &&
-                 statOf(bank, names, d.secondName, second) &&
-                 oneSave(second.st_size, value.st_size);
+                 secondExists && oneSave(second.st_size, value.st_size);
     d.step = mixed ? Step::RestoreSecondName : Step::DropSecondName;
   }
   return d;
@@ -153,6 +181,7 @@ IoStatus apply(const Bank& bank, const Decision& d) {
   const BankPlace::File& values = place.valueFile();
   switch (d.step) {
     case Step::Nothing: return IoStatus::success();
+    case Step::Unsure: return failedOn(names);
     case Step::Forward:
       if (!renamed(bank, values, d.valueTemporary)) return failedOn(values);
       FlushDirectory(place, values);  // the bank is whole before the rest goes
@@ -197,6 +226,7 @@ HealOutcome FindInterruptedSave(const BankPlace& place) {
 IoStatus HealInterruptedSave(const BankPlace& place, HealOutcome& outcome) {
   outcome = HealOutcome::Nothing;
   Bank bank = findLeftovers(place);
+  if (bank.unsure) return failedOn(place.nameFile());
   for (const auto& [id, found] : bank.saves) {
     Decision d = decide(bank, id, found);
     IoStatus s = apply(bank, d);

@@ -108,8 +108,7 @@ IoStatus missingValueFile(const Unit& unit, const BankPlace& place) {
 
 // Value file: one record of 40 values for each material, in the order of
 // the name file; a record that is missing or fails stops the load.
-IoStatus loadValues(Units& units, const BankPlace& place, DataBank& bank,
-                    LoadObserver& observer) {
+IoStatus loadValues(Units& units, const BankPlace& place, DataBank& bank, LoadObserver& observer) {
   Unit& unit = units.bank;
   bool missing = false;
   IoStatus opened = openBankFile(units, place, BankFile::Values, observer, missing);

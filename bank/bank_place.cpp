@@ -11,10 +11,10 @@
 namespace peltori {
 
 BankPlace::BankPlace(const BankFileNames& names, FileSystem& files) : files_(files), names_(names) {
-  const std::string nameFile = ResolvedPath(
-      PathInDirectory(names.directory, UnitFileName(names.nameFile.view())));
-  const std::string valueFile = ResolvedPath(
-      PathInDirectory(names.directory, UnitFileName(names.valueFile.view())));
+  const std::string nameFile =
+      ResolvedPath(PathInDirectory(names.directory, UnitFileName(names.nameFile.view())));
+  const std::string valueFile =
+      ResolvedPath(PathInDirectory(names.directory, UnitFileName(names.valueFile.view())));
   open(nameFile_, nameFile, UnitFileName(names.nameFile.view()));
   if (DirectoryOf(valueFile) == DirectoryOf(nameFile)) {
     // One directory, one handle: both files are named in it.

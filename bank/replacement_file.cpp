@@ -20,8 +20,7 @@ ReplacementFile::ReplacementFile(const BankPlace& place, const BankPlace::File& 
 ReplacementFile::~ReplacementFile() {
   FileSystem& files = place_.files();
   if (fd_ >= 0) files.close(fd_);
-  if (!committed_ && !temporary_.empty())
-    files.unlinkAt(target_.directory, temporary_.c_str());
+  if (!committed_ && !temporary_.empty()) files.unlinkAt(target_.directory, temporary_.c_str());
   DisarmReplacement(slot_);
   // Once committed, a kept original that was neither restored nor dropped
   // may be the only copy of the old file: it stays.
@@ -139,8 +138,7 @@ bool ReplacementFile::restoreOriginal() {
   bool restored = false;
   if (kept_ == Kept::SecondName) {
     MarkRestoring(true);
-    restored =
-        files.renameAt(directory, original_.c_str(), directory, target_.name.c_str()) == 0;
+    restored = files.renameAt(directory, original_.c_str(), directory, target_.name.c_str()) == 0;
     MarkRestoring(false);
     if (!restored) return false;  // the second name stays: the old file is not lost
     DisarmKeptOriginal();

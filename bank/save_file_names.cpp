@@ -8,7 +8,6 @@
 
 namespace peltori::SaveFileNames {
 
-
 std::string NewId() {
   unsigned char bytes[8] = {};
   if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {

@@ -8,7 +8,8 @@
 // the screen and no file touched. Where the bank could be saved, a lock
 // file that is no regular file, cannot be opened or cannot be locked ends
 // it the same way:
-//   peltori: cannot lock the data bank in DIR: PELNAM.lock is not a regular file; nothing was changed
+//   peltori: cannot lock the data bank in DIR: PELNAM.lock is not a regular file; nothing was
+//   changed
 // A bank that cannot be saved (a directory this user may not write), or a
 // file system without locks (said once on standard error), lets the run go
 // on without the lock.

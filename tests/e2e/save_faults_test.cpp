@@ -200,7 +200,8 @@ TEST_F(SaveFaults, EveryFailingCallLeavesOneWholeBank) {
           ++oldKept;
           EXPECT_EQ(run.exitStatus, 4);
           EXPECT_TRUE(after == oldBank) << "the old bank was changed";
-          EXPECT_EQ(run.err, "\r\nCannot open or create the file, File=PELNAM, Unit=8\r\n in _MAIN\r\n");
+          EXPECT_EQ(run.err,
+                    "\r\nCannot open or create the file, File=PELNAM, Unit=8\r\n in _MAIN\r\n");
           EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
         } else if (OnDirectory(call)) {
           // A directory that cannot be flushed (nor opened for reading, and

@@ -349,15 +349,15 @@ static int afterOpen(int fd, const char* path, int watched) {
   return afterOpen(call_real, path, watched)
 
 /* The same for a name relative to `dirfd`, judged by its full path. */
-#define OPEN_AT_BODY(call_real)                    \
-  char full[PATH_MAX];                             \
+#define OPEN_AT_BODY(call_real)                                 \
+  char full[PATH_MAX];                                          \
   const char* named = fullPath(dirfd, path, full, sizeof full); \
-  int watched;                                     \
-  int error = beforeOpen(named, flags, &watched);  \
-  if (error) {                                     \
-    errno = error;                                 \
-    return -1;                                     \
-  }                                                \
+  int watched;                                                  \
+  int error = beforeOpen(named, flags, &watched);               \
+  if (error) {                                                  \
+    errno = error;                                              \
+    return -1;                                                  \
+  }                                                             \
   return afterOpen(call_real, named, watched)
 
 int open(const char* path, int flags, ...) {
@@ -487,17 +487,16 @@ static int beforePathCall(int kind, const char* path, const char* other) {
 int rename(const char* from, const char* to) {
   PATH_BODY(KRename, to, from, real_rename(from, to));
 }
-#define PATH_AT_BODY(kind, toDir, to, fromDir, from, call_real)          \
-  char fullTo[PATH_MAX], fullFrom[PATH_MAX];                              \
-  PATH_BODY(kind, fullPath(toDir, to, fullTo, sizeof fullTo),             \
+#define PATH_AT_BODY(kind, toDir, to, fromDir, from, call_real) \
+  char fullTo[PATH_MAX], fullFrom[PATH_MAX];                    \
+  PATH_BODY(kind, fullPath(toDir, to, fullTo, sizeof fullTo),   \
             fullPath(fromDir, from, fullFrom, sizeof fullFrom), call_real)
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
   PATH_AT_BODY(KRename, toDir, to, fromDir, from, real_renameat(fromDir, from, toDir, to));
 }
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
-  PATH_AT_BODY(KRename, toDir, to, fromDir, from,
-               real_renameat2(fromDir, from, toDir, to, flags));
+  PATH_AT_BODY(KRename, toDir, to, fromDir, from, real_renameat2(fromDir, from, toDir, to, flags));
 }
 int unlink(const char* path) { PATH_BODY(KUnlink, path, NULL, real_unlink(path)); }
 int unlinkat(int dirfd, const char* path, int flags) {
