@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bank/bank_files.h"
+#include "bank/bank_place.h"
 #include "bank/data_bank.h"
 #include "pelbank/file_survey.h"
 #include "pelbank/messages.h"
@@ -42,10 +43,12 @@ struct LoadedBank {
   FileSurvey values;
 };
 
-// Loads PELNAM and PELDAT of `directory` (empty: the current one); with
-// `surveyFiles`, surveys both files as well. The files are read again when
-// a save put new ones in place while they were read; false when that went
-// on try after try (BeingSaved), and `loaded` is then not to be used.
+// Loads PELNAM and PELDAT of `place`; with `surveyFiles`, surveys both
+// files as well. The files are read again when a save put new ones in place
+// while they were read (ReadWithoutASaveBetween); false when that went on
+// try after try (BeingSaved), and `loaded` is then not to be used. The
+// second form opens the place of `directory` (empty: the current one).
+bool LoadBank(LoadedBank& loaded, const BankPlace& place, bool surveyFiles = false);
 bool LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles = false);
 
 inline constexpr const char* BeingSaved = "pelbank: the data bank is being saved; try again\n";

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "bank/bank_files.h"
-#include "bank/bank_heal.h"
 #include "bank/bank_lock.h"
 #include "bank/signal_guard.h"
 #include "pelbank/command_support.h"
@@ -49,21 +48,26 @@ CsvSource readFrom(int fd) {
 }
 
 // The one writer's start, as peltori's: the bank's lock (refused while
-// another run holds it) and, under it, the healing of an interrupted save.
-// False, with the message added to `err`, when the import must not go on.
-bool beginWriting(BankLock& lock, const BankFileNames& names, const std::string& prefix,
+// another run holds it, or when its lock file is unusable) and, under it,
+// the healing of an interrupted save. False, with the message added to
+// `err`, when the import must not go on.
+bool beginWriting(BankLock& lock, const BankPlace& place, const std::string& prefix,
                   std::string& err) {
-  const std::string directory = DirectoryForMessages(names);
-  BankLock::Result taken = lock.take(names);
+  const std::string directory = place.directoryForMessages();
+  BankLock::Result taken = lock.take();
   if (taken.outcome == BankLock::Outcome::InUse) {
-    err +=
-        "pelbank: " + directory + ": the data bank is in use by another run; nothing is imported\n";
+    err += "pelbank: " + directory + ": the data bank is in use by another run" +
+           HolderText(taken.holder) + "; nothing is imported\n";
     return false;
   }
-  if (taken.outcome == BankLock::Outcome::NoLocks) err += NoLocksWarning("pelbank", names);
-  if (!lock.held()) return true;
+  if (taken.outcome == BankLock::Outcome::Refused) {
+    err += "pelbank: cannot lock the data bank in " + directory + ": " +
+           LockProblemText(place, taken.problem) + "; nothing is imported\n";
+    return false;
+  }
+  if (taken.outcome == BankLock::Outcome::NoLocks) err += NoLocksWarning("pelbank", place.names());
   HealOutcome healed = HealOutcome::Nothing;
-  IoStatus s = HealInterruptedSave(names, healed);
+  IoStatus s = lock.heal(healed);
   if (!s.ok()) {
     err += "pelbank: " + prefix + s.file +
            ": an interrupted save could not be put right: " + std::string(FailureText(s.kind)) +
@@ -106,10 +110,13 @@ CommandResult RunImport(const Invocation& invocation) {
 
   BankFileNames names;
   names.directory = BankDirectory(invocation.directory);
-  BankLock lock;  // a dry run writes nothing: a reader, as check and export
-  if (!invocation.dryRun && !beginWriting(lock, names, prefix, result.err)) return result;
+  const BankPlace place(names);
+  // A dry run writes nothing: a reader, as check and export, that takes no
+  // lock and heals nothing.
+  BankLock lock(place);
+  if (!invocation.dryRun && !beginWriting(lock, place, prefix, result.err)) return result;
   LoadedBank loaded;
-  if (!LoadBank(loaded, names.directory)) {
+  if (!LoadBank(loaded, place)) {
     result.err += BeingSaved;
     return result;
   }
@@ -144,7 +151,7 @@ CommandResult RunImport(const Invocation& invocation) {
   InstallSignalGuard(DieOfSignal);  // during the save: peltori's own guard
   Units units;
   SaveWarnings warnings;
-  IoStatus saved = SaveDataBank(units, names, plan.result, &warnings);
+  IoStatus saved = SaveDataBank(units, place, plan.result, &warnings);
   if (!saved.ok()) {
     result.out.clear();  // the changes described were not made
     std::string where = prefix + (saved.file.empty() ? NameFileName() : saved.file);

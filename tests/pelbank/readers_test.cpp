@@ -12,6 +12,7 @@
 
 #include "pelbank/bank_access.h"
 #include "support/fault_injector.h"
+#include "support/holding_run.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -131,6 +132,27 @@ TEST(PelbankReaders, ExportDuringManySavesNeverReadsAMixedPair) {
               exports, Saves, refused, mixed);
   EXPECT_EQ(mixed, 0);
   EXPECT_EQ(failed, 0);
+}
+
+// A save's file beside the bank while a run holds the lock is a save under
+// way, however long it stands there: the readers never read the bank as a
+// dead save's, and give up instead.
+TEST(PelbankReaders, WhileTheLockIsHeldASavesFileBesideTheBankIsASaveUnderWay) {
+  TempDir dir;
+  dir.write("PELNAM", Fixture("pelbank/PELNAM.two_materials"));
+  dir.write("PELDAT", Fixture("pelbank/PELDAT.two_materials"));
+  HoldingRun holder(dir.path());
+  ASSERT_TRUE(holder.started());
+  dir.write("PELDAT.0123456789abcdef.tmp", Fixture("pelbank/PELDAT.two_materials"));
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"export"}, std::vector<std::string>{"check"}}) {
+    SCOPED_TRACE(command.front());
+    RunResult run = RunPelbank(command, dir.path());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, pelbank::BeingSaved);
+  }
+  holder.kill();
 }
 
 }  // namespace
