@@ -14,6 +14,7 @@
 #include "bank/bank_files.h"
 #include "pelbank/bank_access.h"
 #include "support/run_program.h"
+#include "support/saved_bank.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -24,14 +25,6 @@ std::string SampleFile(const std::string& name) { return Fixture("../../examples
 void CopySampleBank(const TempDir& dir) {
   dir.write("PELNAM", SampleFile("PELNAM"));
   dir.write("PELDAT", SampleFile("PELDAT"));
-}
-
-void SaveInto(const TempDir& dir, const DataBank& bank) {
-  BankFileNames names;
-  names.directory = dir.path();
-  Units units;
-  IoStatus s = SaveDataBank(units, names, bank);
-  ASSERT_TRUE(s.ok()) << s.code();
 }
 
 DataBank LoadFrom(const TempDir& dir) {
