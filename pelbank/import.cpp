@@ -8,6 +8,7 @@
 #include "bank/bank_files.h"
 #include "pelbank/bank_access.h"
 #include "pelbank/columns.h"
+#include "pelbank/physical_rules.h"
 #include "recio/fields.h"
 
 namespace peltori::pelbank {
@@ -50,6 +51,7 @@ struct Row {
   long nameColumn = 1;
   bool nameRead = false;
   MaterialRecord cells;  // the name, and the cells of the columns the table has
+  std::array<CellPlace, ValuesPerMaterial + 1> valueCells{};
   Findings findings;
 };
 
@@ -154,6 +156,7 @@ void readValue(const CsvField& field, size_t index, const Column& column, Row& r
                              cell() + " is negative (" + ValueFieldText(value) +
                                  "): peltori refuses negative values at its prompts");
       row.cells.values[column.item] = value;
+      row.valueCells[column.item] = {field.line, field.column};
       return;
     case IoFailure::ArithmeticOverflow:
       row.findings.error(field.line, field.column, cell() + " is too large for a double");
@@ -234,7 +237,8 @@ class TableRows {
   TableRows(ImportTable& table, const std::string& file) : table_(table), file_(file) {}
 
   void take(Row& row) {
-    ImportRow kept{row.line, row.nameColumn, row.cells, std::move(row.findings.list)};
+    ImportRow kept{row.line, row.nameColumn, row.cells, row.valueCells,
+                   std::move(row.findings.list)};
     if (!row.nameRead) return keepErrors(table_.findings, kept.findings);
     const std::string name(row.cells.name.view());
     auto given = given_.find(name);
@@ -259,6 +263,45 @@ class TableRows {
   const std::string& file_;
   std::unordered_map<std::string, long> given_;  // names of the rows kept: their lines
 };
+
+// A name as the eye reads it: without its blanks, in capitals.
+std::string folded(std::string_view name) {
+  std::string key;
+  for (char c : name)
+    if (c != ' ') key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  return key;
+}
+
+// The first material of `bank` whose name differs from `name` only in case
+// or blanks; 0 when there is none.
+int nearName(const DataBank& bank, const MaterialName& name) {
+  std::string key = folded(name.view());
+  for (int i = 1; i <= bank.count; ++i)
+    if (folded(bank.slot(i).name.view()) == key) return i;
+  return 0;
+}
+
+// The warnings of a row that takes part: the physical rules its values
+// break, at their cells, for the material `change` makes of it.
+void ruleWarnings(ImportRow& row, const ImportChange& change, const ImportTable& table,
+                  const std::string& file) {
+  std::string material =
+      "material " + std::to_string(change.number) + " " + Quoted(change.after.name.view()) + ": ";
+  // A row with a cell in error has no material to judge, and is not imported.
+  for (const Finding& f : row.findings)
+    if (f.severity == Severity::Error) return;
+  auto warn = [&](int item, const std::string& what) {
+    CellPlace at = table.hasItem[item] ? row.valueCells[item] : CellPlace{row.line, row.nameColumn};
+    row.findings.push_back({Severity::Warning, file, at.line, at.column, material + what});
+  };
+  for (int item = 1; item <= ValuesPerMaterial; ++item)
+    if (table.hasItem[item])
+      if (std::optional<RuleBreach> b = RangeBreach(item, row.cells.values[item]))
+        warn(item, b->what);
+  // A needed value that a replaced material keeps is not the table's.
+  for (const RuleBreach& b : RequiredBreaches(change.after))
+    if (table.hasItem[b.item] || change.kind == ChangeKind::Add) warn(b.item, b.what);
+}
 
 }  // namespace
 
@@ -335,7 +378,13 @@ ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string
       change.kind = ChangeKind::Add;
       change.number = ++plan.result.count;
       change.after = merged(MaterialRecord{}, row, table);
+      if (int near = nearName(bank, row.cells.name))
+        row.findings.push_back({Severity::Warning, file, row.line, row.nameColumn,
+                                Quoted(row.cells.name.view()) + " is added beside " +
+                                    Quoted(bank.slot(near).name.view()) +
+                                    ": the names differ only in case or blanks"});
     }
+    ruleWarnings(row, change, table, file);
     plan.result.slot(change.number) = change.after;
     plan.changes.push_back(change);
     for (Finding& f : row.findings) plan.findings.push_back(std::move(f));

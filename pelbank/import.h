@@ -23,6 +23,11 @@
 //   - no name comes twice in the table;
 //   - the bank holds at most 50 materials afterwards: the first row that
 //     would add a 51st is reported, and no later row adds.
+// Warnings, which take the row all the same: a value that breaks a
+// physical rule (physical_rules.h), at its cell; a material that lacks a
+// value a fire model needs, at the cell that gives it 0 (at the name when
+// a new material has no column for it); a row that adds a material whose
+// name differs from one of the bank's only in case or blanks, at the name.
 // The table is read a row at a time, all of it before the bank is loaded,
 // and only what a bank can hold is kept, so time grows with the rows and
 // memory does not. After MaxImportErrors errors the rest of the table is
@@ -44,10 +49,17 @@ constexpr int MaxImportErrors = 100;
 
 // A row of the table that takes part in the import (its name read, and
 // not given before).
+// Where a cell of the table begins.
+struct CellPlace {
+  long line = 1;
+  long column = 1;
+};
+
 struct ImportRow {
   long line = 1;
   long nameColumn = 1;
-  MaterialRecord cells;           // the name, and the cells of the columns the table has
+  MaterialRecord cells;  // the name, and the cells of the columns the table has
+  std::array<CellPlace, ValuesPerMaterial + 1> valueCells{};  // by item, where the table has it
   std::vector<Finding> findings;  // what its cells had wrong, and its warnings
 };
 

@@ -160,6 +160,69 @@ TEST(PelbankPhysicalRules, HandbookBanksPassClean) {
   }
 }
 
+// Import warns at the cell of each value that breaks a rule and takes the
+// row; a material's name that differs from one of the bank's only in case
+// or blanks is added beside it, with a word.
+TEST(PelbankPhysicalRules, ImportWarnsAtTheCellAndTakesTheRow) {
+  const std::string needs = ": a fire model cannot use the material without it\n";
+  struct Case {
+    const char* title;
+    const char* csv;
+    std::string err;
+    const char* change;  // the first line of the summary
+  };
+  const Case cases[] = {
+      {"a specific heat in kJ", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nPVC,0.16,1.0,1400\n",
+       "in.csv:2:10: warning: material 9 \"PVC\": ZCOZZ .10000E+01 J/(KG K) is below 50: looks "
+       "like kJ/(kg K)\n",
+       "add material 9 \"PVC\"\n"},
+      {"a quoted cell: its column is the quote's", "NAME,QF\nPINE,\" 17.9\"\n",
+       "in.csv:2:6: warning: material 3 \"PINE\": QF .17900E+02 J/KG is below 100000: looks like "
+       "kJ/kg or MJ/kg\n",
+       "replace material 3 \"PINE\"\n"},
+      {"an ignition temperature in Celsius", "ZKOIG,NAME\n250,OAK\n",
+       "in.csv:2:1: warning: material 4 \"OAK\": ZKOIG .25000E+03 K is below 273.15: looks like "
+       "degrees Celsius\n",
+       "replace material 4 \"OAK\"\n"},
+      {"an emptied density", "NAME,VMOZZ\nOAK,\n",
+       "in.csv:2:5: warning: material 4 \"OAK\": VMOZZ is 0" + needs,
+       "replace material 4 \"OAK\"\n"},
+      {"a new material without the three: told at its name", "NAME,EB\nBRICK,0.9\n",
+       "in.csv:2:1: warning: material 9 \"BRICK\": ZJOZZ is 0" + needs +
+           "in.csv:2:1: warning: material 9 \"BRICK\": ZCOZZ is 0" + needs +
+           "in.csv:2:1: warning: material 9 \"BRICK\": VMOZZ is 0" + needs,
+       "add material 9 \"BRICK\"\n"},
+      {"a new material with no value at all", "NAME,COMMENT\nBRICK,TO BE FOUND\n", "",
+       "add material 9 \"BRICK\"\n"},
+      {"case", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGypsum board,0.17,1000,800\n",
+       "in.csv:2:1: warning: \"Gypsum board\" is added beside \"GYPSUM BOARD\": the names differ "
+       "only in case or blanks\n",
+       "add material 9 \"Gypsum board\"\n"},
+      {"inner and outer blanks", "ZJOZZ,ZCOZZ,VMOZZ,NAME\n0.17,1000,800, GYPSUM  BOARD\n",
+       "in.csv:2:15: warning: \" GYPSUM  BOARD\" is added beside \"GYPSUM BOARD\": the names "
+       "differ only in case or blanks\n",
+       "add material 9 \" GYPSUM  BOARD\"\n"},
+      {"no blank at all", "NAME,COMMENT\npmma,\n",
+       "in.csv:2:1: warning: \"pmma\" is added beside \"PMMA\": the names differ only in case "
+       "or blanks\n",
+       "add material 9 \"pmma\"\n"},
+      {"the very name replaces, with no word", "NAME,ZJOZZ\nGYPSUM BOARD,0.18\n", "",
+       "replace material 1 \"GYPSUM BOARD\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    dir.write("PELNAM", Fixture("../../examples/PELNAM"));
+    dir.write("PELDAT", Fixture("../../examples/PELDAT"));
+    dir.write("in.csv", c.csv);
+    RunResult r = RunPelbank({"import", "in.csv"}, dir.path());
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.substr(0, std::string(c.change).size()), c.change);
+    EXPECT_NE(r.out.find("saved PELNAM and PELDAT"), std::string::npos) << r.out;
+    EXPECT_EQ(r.exitStatus, 0);
+  }
+}
+
 // The manual page lists each rule of the table, with its limit, its unit
 // and its source, and no rule that the table lacks.
 TEST(PelbankPhysicalRules, TheManualPageListsTheLimitsOfTheTable) {
