@@ -10,10 +10,11 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: pelbank check [DIR]\n"
-    "       pelbank export [--format csv|json] [DIR]\n"
+    "       pelbank export [--format csv|json] [--delimiter ,|;] [DIR]\n"
     "       pelbank export --format fds [--material N]... [DIR]\n"
     "       pelbank export --format cfast --thickness METRES [--material N]... [DIR]\n"
-    "       pelbank import [--dry-run] FILE [DIR]\n"
+    "       pelbank import [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
+    "       pelbank diff [--format csv|json] DIR1 DIR2\n"
     "       pelbank --help\n"
     "       pelbank --version\n";
 
@@ -69,6 +70,7 @@ std::optional<Command> commandNamed(std::string_view word) {
   if (word == "check") return Command::Check;
   if (word == "export") return Command::Export;
   if (word == "import") return Command::Import;
+  if (word == "diff") return Command::Diff;
   return std::nullopt;
 }
 
@@ -76,7 +78,11 @@ std::optional<Command> commandNamed(std::string_view word) {
 ParsedArguments withOperands(Invocation invocation, const std::string& command,
                              const std::vector<std::string>& operands) {
   size_t dirIndex = 0;
-  if (invocation.command == Command::Import) {
+  if (invocation.command == Command::Diff) {
+    if (operands.size() != 2) return failed("diff compares two directories: DIR1 DIR2");
+    invocation.firstDirectory = operands[0];
+    dirIndex = 1;
+  } else if (invocation.command == Command::Import) {
     if (operands.empty()) return failed("import needs the CSV file to read");
     if (operands.size() > 2) return failed("import takes a CSV file and at most one directory");
     invocation.table = operands[0];
@@ -89,6 +95,8 @@ ParsedArguments withOperands(Invocation invocation, const std::string& command,
 }
 
 }  // namespace
+
+bool DelimitedFormat(std::string_view format) { return format == "csv"; }
 
 std::string_view UsageText() { return Usage; }
 std::string UsageError(std::string_view what) {
@@ -108,6 +116,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
 
   Invocation invocation;
   invocation.command = *named;
+  if (*named == Command::Diff) invocation.format = "text";
+  bool delimiterGiven = false;
   std::vector<std::string> operands;
   bool help = false;
   bool optionsEnd = false;
@@ -130,6 +140,19 @@ ParsedArguments ParseArguments(int argc, char** argv) {
       if (invocation.format != "csv" && invocation.format != "json" &&
           !NamelistFormat(invocation.format))
         return failed("unknown format \"" + invocation.format + "\": csv, json, fds or cfast");
+    } else if (*named == Command::Diff &&
+               (value = optionValue("--format", word, argc, argv, i, missing))) {
+      if (missing) return failed("--format needs csv or json");
+      if (*value != "csv" && *value != "json")
+        return failed("unknown format \"" + *value + "\" for diff: csv or json");
+      invocation.format = *value;
+    } else if ((*named == Command::Export || *named == Command::Import) &&
+               (value = optionValue("--delimiter", word, argc, argv, i, missing))) {
+      if (missing || (*value != "," && *value != ";"))
+        return failed("--delimiter takes ',' or ';'" +
+                      (missing ? std::string() : ", not \"" + *value + "\""));
+      invocation.delimiter = (*value)[0];
+      delimiterGiven = true;
     } else if (*named == Command::Export &&
                (value = optionValue("--thickness", word, argc, argv, i, missing))) {
       if (missing) return failed("--thickness needs a number");
@@ -149,6 +172,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     }
   }
   if (help) return {Invocation{}, ""};
+  if (delimiterGiven && !DelimitedFormat(invocation.format))
+    return failed("--delimiter is for the csv format, not " + invocation.format);
   if (*named == Command::Export) {
     if (std::optional<std::string> problem = NamelistOptionsProblem(
             invocation.format, invocation.thickness.has_value(), !invocation.materials.empty()))

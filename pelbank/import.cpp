@@ -24,6 +24,7 @@ struct Column {
 
 // The columns of the table, and which parts of a material they give.
 struct Layout {
+  char delimiter = ',';  // ';': values take a decimal comma
   std::vector<Column> columns;
   bool comment = false;
   std::array<bool, ValuesPerMaterial + 1> items{};  // by item, 1 to 40
@@ -142,13 +143,28 @@ void readComment(const CsvField& field, size_t index, const Column& column, Row&
 }
 
 // A value cell is read as a PELDAT field is, with no implied decimals: its
-// blanks ignored, all blanks 0.
-void readValue(const CsvField& field, size_t index, const Column& column, Row& row) {
-  double value = 0;
-  FieldRead read = readExponentField(field.text, 0, value);
-  if (read.failure == IoFailure::None && field.text.find(',') != std::string::npos)
-    read.failure = IoFailure::InvalidCharacter;  // a comma would end the number early
+// blanks ignored, all blanks 0. With the delimiter ';' its decimal mark is a
+// comma, read as the point it stands for; a point there is a slip of the
+// other convention, which would give a number a thousand times off
+// (1.090 for 1090).
+void readValue(const CsvField& field, size_t index, const Column& column, char delimiter,
+               Row& row) {
   auto cell = [&] { return columnWords(index, column) + ": " + Quoted(field.text); };
+  std::string text = field.text;
+  if (delimiter == ';') {
+    if (text.find('.') != std::string::npos) {
+      row.findings.error(field.line, field.column,
+                         cell() +
+                             " has a decimal point: with --delimiter ';' a number takes a "
+                             "decimal comma");
+      return;
+    }
+    std::replace(text.begin(), text.end(), ',', '.');
+  }
+  double value = 0;
+  FieldRead read = readExponentField(text, 0, value);
+  if (read.failure == IoFailure::None && text.find(',') != std::string::npos)
+    read.failure = IoFailure::InvalidCharacter;  // a comma would end the number early
   switch (read.failure) {
     case IoFailure::None:
       if (value < 0)
@@ -189,7 +205,7 @@ bool readRow(const CsvRecord& record, const Layout& layout, Row& row) {
       case Column::Kind::Number: break;  // the number is the bank's to give
       case Column::Kind::Name: readName(field, i, column, row); break;
       case Column::Kind::Comment: readComment(field, i, column, row); break;
-      case Column::Kind::Value: readValue(field, i, column, row); break;
+      case Column::Kind::Value: readValue(field, i, column, layout.delimiter, row); break;
     }
   }
   return true;
@@ -303,9 +319,17 @@ void ruleWarnings(ImportRow& row, const ImportChange& change, const ImportTable&
     if (table.hasItem[b.item] || change.kind == ChangeKind::Add) warn(b.item, b.what);
 }
 
+// A header of one cell with a ';' and no ',': a table of semicolons read
+// with commas.
+bool semicolonHeader(const CsvRecord& header) {
+  if (header.fields.size() != 1) return false;
+  const std::string& text = header.fields[0].text;
+  return text.find(';') != std::string::npos && text.find(',') == std::string::npos;
+}
+
 }  // namespace
 
-ImportTable ReadImportTable(CsvReader& reader, const std::string& file) {
+ImportTable ReadImportTable(CsvReader& reader, const std::string& file, char delimiter) {
   ImportTable table;
   Findings header(file);
   CsvRecord record;
@@ -314,7 +338,12 @@ ImportTable ReadImportTable(CsvReader& reader, const std::string& file) {
   if (next == CsvReader::Next::Malformed)
     header.error(reader.error().line, reader.error().column, reader.error().what);
   Layout layout;
-  if (next == CsvReader::Next::Record) readHeader(record, layout, header);
+  layout.delimiter = delimiter;
+  if (next == CsvReader::Next::Record && delimiter == ',' && semicolonHeader(record))
+    header.error(record.line, 1,
+                 "the table seems to be separated by semicolons: try --delimiter ';'");
+  else if (next == CsvReader::Next::Record)
+    readHeader(record, layout, header);
   table.findings = std::move(header.list);
   if (!table.findings.empty() || next != CsvReader::Next::Record) return table;
   table.hasComment = layout.comment;
