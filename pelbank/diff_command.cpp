@@ -1,7 +1,8 @@
 // pelbank diff [--format csv|json] DIR1 DIR2: the differences of diff.h on
 // standard output, each bank read as export reads it (LoadForReading), its
 // troubles on standard error. Status as diff(1): 0 equal, 1 different, 2
-// trouble (a bank that cannot be read, nothing on standard output).
+// trouble (the first bank that cannot be read, told on standard error;
+// nothing on standard output).
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
 #include "pelbank/diff.h"
@@ -12,10 +13,9 @@ CommandResult RunDiff(const Invocation& invocation) {
   CommandResult result;
   result.status = ExitFailed;
   LoadedBank first, second;
-  // Both banks are read, so that the trouble of each is told.
-  bool firstRead = LoadForReading(invocation.firstDirectory, first, result.err);
-  bool secondRead = LoadForReading(invocation.directory, second, result.err);
-  if (!firstRead || !secondRead) return result;
+  if (!LoadForReading(invocation.firstDirectory, first, result.err) ||
+      !LoadForReading(invocation.directory, second, result.err))
+    return result;
   std::vector<BankDifference> differences = DiffBanks(first.bank, second.bank);
   if (invocation.format == "csv")
     result.out = DiffCsv(differences);

@@ -132,7 +132,7 @@ TEST(PelbankDiff, CsvAndJsonRowsOfTheSameDifferences) {
 
 // Trouble is status 2 with nothing on standard output: a bank that does not
 // load (check's error), a directory with no PELNAM, one that is not there;
-// the trouble of each bank is told.
+// the first bank's trouble is told.
 TEST(PelbankDiff, ABankThatCannotBeReadIsStatusTwo) {
   TempDir good, broken, none;
   SaveInto(good, BankOf({Pine(), Oak()}));
@@ -150,7 +150,7 @@ TEST(PelbankDiff, ABankThatCannotBeReadIsStatusTwo) {
       {good.path(), broken.path(), brokenError},
       {broken.path(), good.path(), brokenError},
       {none.path(), good.path(), noBank},
-      {broken.path(), none.path(), brokenError + noBank},
+      {broken.path(), none.path(), brokenError},  // the first trouble
       {good.path(), good.path() + "/missing",
        "pelbank: cannot enter the directory " + good.path() +
            "/missing: No such file or directory\n"},
