@@ -461,10 +461,19 @@ TEST(PelbankUsage, HelpAndBadCommandLines) {
   TempDir dir;
   RunResult r = RunPelbank({"--help"}, dir.path());
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out.rfind("pelbank: check, export and import", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("pelbank: check, export, import and compare", 0), 0u) << r.out;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(RunPelbank({"import", "--help"}, dir.path()).out, r.out);
-  EXPECT_NE(r.out.find("--version"), std::string::npos) << r.out;
+  EXPECT_EQ(RunPelbank({"diff", "--help"}, dir.path()).out, r.out);
+  for (const char* known : {"--version", "\n  diff [--format csv|json] DIR1 DIR2\n",
+                            "\n  export [--format csv|json] "
+                            "[--delimiter ,|;] [DIR]\n",
+                            "\n  import [--dry-run] [--delimiter ,|;] FILE [DIR]\n"})
+    EXPECT_NE(r.out.find(known), std::string::npos) << known;
+  // The manual page knows them too.
+  const std::string page = Fixture("../../pelbank/pelbank.1");
+  for (const char* known : {"\n.B pelbank diff\n", "\n.SS diff\n", "\n.RB [ \\-\\-delimiter\n"})
+    EXPECT_NE(page.find(known), std::string::npos) << known;
 
   r = RunPelbank({"--version"}, dir.path());
   EXPECT_EQ(r.exitStatus, 0);
@@ -481,6 +490,10 @@ TEST(PelbankUsage, HelpAndBadCommandLines) {
       {"import"},
       {"import", "a.csv", "dir", "more"},
       {"export", "--dry-run"},
+      {"diff", "a"},
+      {"diff", "--format", "fds", "a", "b"},
+      {"export", "--delimiter", "\t"},
+      {"export", "--format", "json", "--delimiter", ";"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args.empty() ? "(none)" : args[0] + " ...");
