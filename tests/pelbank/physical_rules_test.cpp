@@ -120,6 +120,23 @@ TEST(PelbankPhysicalRules, CheckWarnsAtTheFieldOfEachRuleAndNotAtItsLimit) {
   }
 }
 
+// A conductivity typed 0,17 at peltori's prompt is stored as 0 (the comma
+// separates two values there); check tells of the material a fire model
+// cannot use.
+TEST(PelbankPhysicalRules, ADecimalCommaTypedIntoPeltoriIsToldByCheck) {
+  TempDir dir;
+  std::string answers = "\nA\nGYPSUM BOARD\nY\nTYPED IN\nY\n0,17\n1000\n800\n0.9\n";
+  for (int item = 5; item <= 20; ++item) answers += "0\n";
+  answers += "\nN\n\nE\n";  // the pause after the values, no corrections, the list, Exit
+  RunResult typed = RunPeltori(dir.path(), answers);
+  ASSERT_EQ(typed.exitStatus, 0) << typed.err;
+  ASSERT_EQ(dir.read("PELDAT").substr(0, 40), ".00000E+00.10000E+04.80000E+03.90000E+00");
+  RunResult r = RunPelbank({"check"}, dir.path());
+  EXPECT_EQ(r.out,
+            std::string("PELDAT:1:1: warning: material 1 \"GYPSUM BOARD\": ZJOZZ is 0") + Needed);
+  EXPECT_EQ(r.exitStatus, 1);
+}
+
 // Only a material with some value set needs the three; one with none is
 // an empty entry, not a slip. Several rules of one material: by column.
 TEST(PelbankPhysicalRules, TheThreeNeededValuesAndSeveralRulesAtOnce) {
