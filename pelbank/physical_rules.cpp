@@ -67,7 +67,7 @@ std::optional<RuleBreach> RangeBreach(int item, double value) {
     if (!rule.unit.empty()) what.append(" ").append(rule.unit);
     what.append(rule.bound == Bound::Above ? " is above " : " is below ");
     what.append(rule.limitText).append(": ").append(rule.reason);
-    return RuleBreach{item, false, std::move(what)};
+    return RuleBreach{item, std::move(what)};
   }
   return std::nullopt;
 }
@@ -80,7 +80,7 @@ std::vector<RuleBreach> RequiredBreaches(const MaterialRecord& material) {
   if (!anyValue) return breaches;
   for (int item : RequiredItems)
     if (StoredValue(material.values[item]) == 0)
-      breaches.push_back({item, true, keyOf(item) + " is 0: " + std::string(RequiredReason)});
+      breaches.push_back({item, keyOf(item) + " is 0: " + std::string(RequiredReason)});
   return breaches;
 }
 

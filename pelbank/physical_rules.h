@@ -49,7 +49,6 @@ double StoredValue(double value);
 // material ("EB .15000E+01 is above 1: an emissivity cannot be").
 struct RuleBreach {
   int item = 0;
-  bool required = false;  // the required rule; false: a range rule
   std::string what;
 };
 
