@@ -4,6 +4,7 @@
 
 #include "bank/bank_files.h"
 #include "pelbank/columns.h"
+#include "pelbank/physical_rules.h"
 
 namespace peltori::pelbank {
 
@@ -38,6 +39,16 @@ bool recordFails(const LoadedBank& loaded, long record) {
   for (const ValueFailure& f : loaded.detail.valueFailures)
     if (f.status.record == record) return true;
   return false;
+}
+
+// Whether the values of material `record` are the file's: its record was
+// read, and read whole.
+bool judged(const LoadedBank& loaded, long record) {
+  for (const ValueFailure& f : loaded.detail.valueFailures) {
+    if (f.status.record == record) return false;
+    if (f.status.kind == IoFailure::EndOfInput && f.status.record < record) return false;
+  }
+  return true;
 }
 
 // Value records that end early: the items they lack read as 0, and a field
@@ -101,6 +112,15 @@ std::vector<Finding> CheckBank(const LoadedBank& loaded, const std::string& pref
                               ValueFieldText(value) +
                               "): peltori refuses negative values at its prompts"});
     }
+  }
+
+  // The physical rules, at the field of the value they judge. A record that
+  // stops the load holds no values to judge, nor does any after a missing one.
+  for (int i = 1; i <= bank.count; ++i) {
+    if (!judged(loaded, i)) continue;
+    for (const RuleBreach& breach : PhysicalBreaches(bank.slot(i)))
+      findings.push_back({Severity::Warning, values, i, 10L * (breach.item - 1) + 1,
+                          MaterialWords(bank, i) + ": " + breach.what});
   }
 
   auto fileOrder = [&](const Finding& f) { return f.file == names ? 0 : f.file == values ? 1 : 2; };

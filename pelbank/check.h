@@ -5,7 +5,8 @@
 // double) and any other failure of the load. Warnings: each material
 // record that the load would leave unread (after a blank name, past the
 // 50th), each PELDAT record after the last material's, a missing PELNAM,
-// each negative value (peltori refuses them at its prompts), each
+// each negative value (peltori refuses them at its prompts), each value
+// that breaks a physical rule (physical_rules.h), each
 // material with the name of an earlier one, a Ctrl-Z that hides materials,
 // and what a save would lose of the files as they stand: a UTF-8
 // byte-order mark before the first name, the columns of a PELNAM record

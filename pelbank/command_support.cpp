@@ -26,4 +26,24 @@ std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& p
   return findings;
 }
 
+bool LoadForReading(const std::optional<std::string>& directory, LoadedBank& loaded,
+                    std::string& err) {
+  if (std::optional<std::string> problem = DirectoryProblem(directory)) {
+    err += *problem;
+    return false;
+  }
+  if (!LoadBank(loaded, BankDirectory(directory))) {
+    err += BeingSaved;
+    return false;
+  }
+  if (loaded.detail.nameFileMissing) {
+    std::string where = directory ? *directory : "the current directory";
+    err += "pelbank: no data bank in " + where + " (no " + NameFileName() + " there)\n";
+    return false;
+  }
+  std::vector<Finding> findings = BankFindings(loaded, FilePrefix(directory));
+  err += FormatFindings(findings);
+  return !HasErrors(findings);
+}
+
 }  // namespace peltori::pelbank

@@ -26,4 +26,14 @@ std::optional<std::string> DirectoryProblem(const std::optional<std::string>& di
 // command that uses the bank is simply an empty bank.
 std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& prefix);
 
+// The bank of a directory for a command that only reads it (export, diff),
+// as a reader takes it: no lock, and never the names of one save with the
+// values of another (LoadBank). False, with the reason added to `err`, when
+// the directory cannot be entered, saves keep coming between the reads, it
+// holds no PELNAM (which is no bank, not an empty one), or the bank would
+// not load (its errors in check's words). The load's warnings are added to
+// `err` all the same.
+bool LoadForReading(const std::optional<std::string>& directory, LoadedBank& loaded,
+                    std::string& err);
+
 }  // namespace peltori::pelbank

@@ -13,7 +13,8 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-CsvReader::CsvReader(CsvSource source) : source_(std::move(source)), block_(BlockSize) {}
+CsvReader::CsvReader(CsvSource source, char delimiter)
+    : source_(std::move(source)), delimiter_(delimiter), block_(BlockSize) {}
 
 bool CsvReader::atEnd() {
   if (pos_ < size_) return false;
@@ -43,11 +44,11 @@ void CsvReader::takeLineEnd(std::string* into) {
   column_ = 1;
 }
 
-void CsvReader::takeRun(std::string& into, bool commaStops) {
+void CsvReader::takeRun(std::string& into, bool delimiterStops) {
   size_t end = pos_;
   for (; end < size_; ++end) {
     char c = block_[end];
-    if (c == '"' || c == '\r' || c == '\n' || (commaStops && c == ',')) break;
+    if (c == '"' || c == '\r' || c == '\n' || (delimiterStops && c == delimiter_)) break;
   }
   into.append(&block_[pos_], end - pos_);
   column_ += static_cast<long>(end - pos_);
@@ -91,8 +92,10 @@ bool CsvReader::parseField(CsvField& field) {
     }
     takeLineEnd(&field.text);
   }
-  if (!atEnd() && current() != ',' && !atLineEnd())
-    return fail(line_, column_, "only a comma or the end of the line may follow a closing quote");
+  if (!atEnd() && current() != delimiter_ && !atLineEnd())
+    return fail(line_, column_,
+                std::string("only ") + (delimiter_ == ',' ? "a comma" : "a semicolon") +
+                    " or the end of the line may follow a closing quote");
   return true;
 }
 
@@ -123,7 +126,7 @@ CsvReader::Next CsvReader::next(CsvRecord& record) {
     if (count == record.fields.size()) record.fields.emplace_back();
     CsvField& field = record.fields[count++];
     bool parsed = parseField(field);
-    if (!parsed || atEnd() || current() != ',') {
+    if (!parsed || atEnd() || current() != delimiter_) {
       record.fields.resize(count);
       if (!parsed) return readErrno_ != 0 ? Next::ReadFailed : Next::Malformed;
       break;

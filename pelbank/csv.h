@@ -1,4 +1,5 @@
-// CSV (RFC 4180): records of fields separated by commas.
+// CSV (RFC 4180): records of fields separated by commas, or by another
+// delimiter (the semicolon of spreadsheets that write a decimal comma).
 //
 // Written: every record ends with CR LF; a field that is text (a name, a
 // comment) is always in double quotes, a quote inside it doubled, so that
@@ -8,12 +9,13 @@
 // Read, one record at a time from a source of bytes, so that a table of any
 // length is read in the memory of its longest record:
 //   table   := [ BOM ] { empty-line | record }
-//   record  := field { "," field } ( line-end | end of data )
+//   record  := field { delim field } ( line-end | end of data )
 //   field   := bare | '"' { any byte but '"' | '""' } '"'
-//   bare    := { any byte but ',', '"', CR, LF }
+//   bare    := { any byte but delim, '"', CR, LF }
+//   delim   := "," (the default) | the delimiter given
 //   line-end:= CR LF | LF | CR
-// A field in double quotes may hold commas and line ends; after its closing
-// quote only a comma or the end of the record may follow. A quote inside a
+// A field in double quotes may hold delimiters and line ends; after its
+// closing quote only a delimiter or the end of the record may follow. A quote inside a
 // bare field is an error. Blanks belong to the field, in quotes or not. An
 // empty line between records is no record. A UTF-8 byte order mark (BOM)
 // before the first record is passed over. Every field knows the line and
@@ -52,7 +54,7 @@ using CsvSource = std::function<ssize_t(char* block, size_t size)>;
 
 class CsvReader {
  public:
-  explicit CsvReader(CsvSource source);
+  explicit CsvReader(CsvSource source, char delimiter = ',');
 
   enum class Next { Record, End, Malformed, ReadFailed };
   // The next record; Malformed with `error()` naming where, ReadFailed with
@@ -72,13 +74,14 @@ class CsvReader {
     ++column_;
   }
   void takeLineEnd(std::string* into);
-  // Appends the bytes up to a quote, a line end, a comma when `commaStops`,
+  // Appends the bytes up to a quote, a line end, a delimiter when `delimiterStops`,
   // or the end of the block.
-  void takeRun(std::string& into, bool commaStops);
+  void takeRun(std::string& into, bool delimiterStops);
   bool parseField(CsvField& field);
   bool fail(long line, long column, std::string what);
 
   CsvSource source_;
+  char delimiter_;
   std::vector<char> block_;
   size_t pos_ = 0;
   size_t size_ = 0;

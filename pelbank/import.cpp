@@ -8,6 +8,7 @@
 #include "bank/bank_files.h"
 #include "pelbank/bank_access.h"
 #include "pelbank/columns.h"
+#include "pelbank/physical_rules.h"
 #include "recio/fields.h"
 
 namespace peltori::pelbank {
@@ -23,6 +24,7 @@ struct Column {
 
 // The columns of the table, and which parts of a material they give.
 struct Layout {
+  char delimiter = ',';  // ';': values take a decimal comma
   std::vector<Column> columns;
   bool comment = false;
   std::array<bool, ValuesPerMaterial + 1> items{};  // by item, 1 to 40
@@ -50,6 +52,7 @@ struct Row {
   long nameColumn = 1;
   bool nameRead = false;
   MaterialRecord cells;  // the name, and the cells of the columns the table has
+  std::array<CellPlace, ValuesPerMaterial + 1> valueCells{};
   Findings findings;
 };
 
@@ -140,13 +143,28 @@ void readComment(const CsvField& field, size_t index, const Column& column, Row&
 }
 
 // A value cell is read as a PELDAT field is, with no implied decimals: its
-// blanks ignored, all blanks 0.
-void readValue(const CsvField& field, size_t index, const Column& column, Row& row) {
-  double value = 0;
-  FieldRead read = readExponentField(field.text, 0, value);
-  if (read.failure == IoFailure::None && field.text.find(',') != std::string::npos)
-    read.failure = IoFailure::InvalidCharacter;  // a comma would end the number early
+// blanks ignored, all blanks 0. With the delimiter ';' its decimal mark is a
+// comma, read as the point it stands for; a point there is a slip of the
+// other convention, which would give a number a thousand times off
+// (1.090 for 1090).
+void readValue(const CsvField& field, size_t index, const Column& column, char delimiter,
+               Row& row) {
   auto cell = [&] { return columnWords(index, column) + ": " + Quoted(field.text); };
+  std::string text = field.text;
+  if (delimiter == ';') {
+    if (text.find('.') != std::string::npos) {
+      row.findings.error(field.line, field.column,
+                         cell() +
+                             " has a decimal point: with --delimiter ';' a number takes a "
+                             "decimal comma");
+      return;
+    }
+    std::replace(text.begin(), text.end(), ',', '.');
+  }
+  double value = 0;
+  FieldRead read = readExponentField(text, 0, value);
+  if (read.failure == IoFailure::None && text.find(',') != std::string::npos)
+    read.failure = IoFailure::InvalidCharacter;  // a comma would end the number early
   switch (read.failure) {
     case IoFailure::None:
       if (value < 0)
@@ -154,6 +172,7 @@ void readValue(const CsvField& field, size_t index, const Column& column, Row& r
                              cell() + " is negative (" + ValueFieldText(value) +
                                  "): peltori refuses negative values at its prompts");
       row.cells.values[column.item] = value;
+      row.valueCells[column.item] = {field.line, field.column};
       return;
     case IoFailure::ArithmeticOverflow:
       row.findings.error(field.line, field.column, cell() + " is too large for a double");
@@ -186,7 +205,7 @@ bool readRow(const CsvRecord& record, const Layout& layout, Row& row) {
       case Column::Kind::Number: break;  // the number is the bank's to give
       case Column::Kind::Name: readName(field, i, column, row); break;
       case Column::Kind::Comment: readComment(field, i, column, row); break;
-      case Column::Kind::Value: readValue(field, i, column, row); break;
+      case Column::Kind::Value: readValue(field, i, column, layout.delimiter, row); break;
     }
   }
   return true;
@@ -234,7 +253,8 @@ class TableRows {
   TableRows(ImportTable& table, const std::string& file) : table_(table), file_(file) {}
 
   void take(Row& row) {
-    ImportRow kept{row.line, row.nameColumn, row.cells, std::move(row.findings.list)};
+    ImportRow kept{row.line, row.nameColumn, row.cells, row.valueCells,
+                   std::move(row.findings.list)};
     if (!row.nameRead) return keepErrors(table_.findings, kept.findings);
     const std::string name(row.cells.name.view());
     auto given = given_.find(name);
@@ -260,9 +280,56 @@ class TableRows {
   std::unordered_map<std::string, long> given_;  // names of the rows kept: their lines
 };
 
+// A name as the eye reads it: without its blanks, in capitals.
+std::string folded(std::string_view name) {
+  std::string key;
+  for (char c : name)
+    if (c != ' ') key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  return key;
+}
+
+// The first material of `bank` whose name differs from `name` only in case
+// or blanks; 0 when there is none.
+int nearName(const DataBank& bank, const MaterialName& name) {
+  std::string key = folded(name.view());
+  for (int i = 1; i <= bank.count; ++i)
+    if (folded(bank.slot(i).name.view()) == key) return i;
+  return 0;
+}
+
+// The warnings of a row that takes part: the physical rules its values
+// break, at their cells, for the material `change` makes of it.
+void ruleWarnings(ImportRow& row, const ImportChange& change, const ImportTable& table,
+                  const std::string& file) {
+  std::string material =
+      "material " + std::to_string(change.number) + " " + Quoted(change.after.name.view()) + ": ";
+  // A row with a cell in error has no material to judge, and is not imported.
+  for (const Finding& f : row.findings)
+    if (f.severity == Severity::Error) return;
+  auto warn = [&](int item, const std::string& what) {
+    CellPlace at = table.hasItem[item] ? row.valueCells[item] : CellPlace{row.line, row.nameColumn};
+    row.findings.push_back({Severity::Warning, file, at.line, at.column, material + what});
+  };
+  for (int item = 1; item <= ValuesPerMaterial; ++item)
+    if (table.hasItem[item])
+      if (std::optional<RuleBreach> b = RangeBreach(item, row.cells.values[item]))
+        warn(item, b->what);
+  // A needed value that a replaced material keeps is not the table's.
+  for (const RuleBreach& b : RequiredBreaches(change.after))
+    if (table.hasItem[b.item] || change.kind == ChangeKind::Add) warn(b.item, b.what);
+}
+
+// A header of one cell with a ';' and no ',': a table of semicolons read
+// with commas.
+bool semicolonHeader(const CsvRecord& header) {
+  if (header.fields.size() != 1) return false;
+  const std::string& text = header.fields[0].text;
+  return text.find(';') != std::string::npos && text.find(',') == std::string::npos;
+}
+
 }  // namespace
 
-ImportTable ReadImportTable(CsvReader& reader, const std::string& file) {
+ImportTable ReadImportTable(CsvReader& reader, const std::string& file, char delimiter) {
   ImportTable table;
   Findings header(file);
   CsvRecord record;
@@ -271,7 +338,12 @@ ImportTable ReadImportTable(CsvReader& reader, const std::string& file) {
   if (next == CsvReader::Next::Malformed)
     header.error(reader.error().line, reader.error().column, reader.error().what);
   Layout layout;
-  if (next == CsvReader::Next::Record) readHeader(record, layout, header);
+  layout.delimiter = delimiter;
+  if (next == CsvReader::Next::Record && delimiter == ',' && semicolonHeader(record))
+    header.error(record.line, 1,
+                 "the table seems to be separated by semicolons: try --delimiter ';'");
+  else if (next == CsvReader::Next::Record)
+    readHeader(record, layout, header);
   table.findings = std::move(header.list);
   if (!table.findings.empty() || next != CsvReader::Next::Record) return table;
   table.hasComment = layout.comment;
@@ -335,7 +407,13 @@ ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string
       change.kind = ChangeKind::Add;
       change.number = ++plan.result.count;
       change.after = merged(MaterialRecord{}, row, table);
+      if (int near = nearName(bank, row.cells.name))
+        row.findings.push_back({Severity::Warning, file, row.line, row.nameColumn,
+                                Quoted(row.cells.name.view()) + " is added beside " +
+                                    Quoted(bank.slot(near).name.view()) +
+                                    ": the names differ only in case or blanks"});
     }
+    ruleWarnings(row, change, table, file);
     plan.result.slot(change.number) = change.after;
     plan.changes.push_back(change);
     for (Finding& f : row.findings) plan.findings.push_back(std::move(f));

@@ -1,4 +1,4 @@
-// pelbank import [--dry-run] FILE [DIR]: the table read and checked row by
+// pelbank import [--dry-run] [--delimiter ,|;] FILE [DIR]: the table read and checked row by
 // row (import.h), then the bank loaded, the changes described on standard
 // output, and the bank saved as peltori's Exit saves it. Nothing is written when anything is
 // wrong, when nothing changes, or on a dry run.
@@ -96,8 +96,8 @@ CommandResult RunImport(const Invocation& invocation) {
   const std::string file = path == "-" ? "<stdin>" : path;  // as messages name it
   // The whole table is read before the bank: the bank is loaded and saved
   // in one go, however slowly the table comes.
-  CsvReader reader(readFrom(tableFile.fd));
-  ImportTable table = ReadImportTable(reader, file);
+  CsvReader reader(readFrom(tableFile.fd), invocation.delimiter);
+  ImportTable table = ReadImportTable(reader, file, invocation.delimiter);
   if (reader.readErrno() != 0) {
     result.err += "pelbank: cannot read " + path + ": " + std::strerror(reader.readErrno()) + "\n";
     return result;

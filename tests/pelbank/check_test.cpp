@@ -147,8 +147,9 @@ TEST(PelbankCheck, WarnsOfWhatASaveWouldLose) {
   std::string comment = std::string("SOFT WOOD") + std::string(66, ' ');
   std::string record = name + comment;  // 98 columns
   std::string oak = std::string("OAK") + std::string(20, ' ') + comment;
-  std::string full;
-  for (int item = 0; item < 40; ++item) full += ".10000E+01";
+  // A handbook material: conductivity, specific heat and density.
+  std::string full = ".12000E+00.28000E+04.50000E+03";
+  for (int item = 3; item < 40; ++item) full += ".00000E+00";
   struct Case {
     const char* what;
     std::string names;

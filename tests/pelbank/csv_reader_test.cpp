@@ -72,6 +72,24 @@ TEST(PelbankCsvReader, BlocksOfAnySizeGiveTheSameRecords) {
   }
 }
 
+// With the delimiter ';' a comma is a byte of the field, and only a
+// semicolon or the line end may follow a closing quote.
+TEST(PelbankCsvReader, ASemicolonDelimiterSeparatesTheCells) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"NAME;ZJOZZ\r\n\"A;B,C\";0,17\n", "[1] 1:1<NAME> 1:6<ZJOZZ>\n[2] 2:1<A;B,C> 2:9<0,17>\n"},
+      {"A;B\n\"x\",y\n",
+       "[1] 1:1<A> 1:3<B>\nmalformed 2:4 only a semicolon or the end of the line "
+       "may follow a closing quote"},
+  };
+  for (const auto& [table, transcript] : cases) {
+    SCOPED_TRACE(table);
+    for (size_t chunk = 1; chunk <= 4; ++chunk) {
+      CsvReader reader(Chunked(table, chunk), ';');
+      EXPECT_EQ(Transcript(reader), transcript);
+    }
+  }
+}
+
 TEST(PelbankCsvReader, AFailedReadIsToldAndEndsTheTable) {
   const std::string table = "NAME\nPINE\nOAK\n";
   CsvReader reader(Chunked(table, 3, 8));  // fails inside "PINE"
