@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <chrono>
 #include <string_view>
 #include <thread>
 
 #include "bank/bank_heal.h"
 #include "bank/bank_lock.h"
+#include "bank/bank_paths.h"
 #include "pelbank/columns.h"
 #include "recio/failure_report.h"
 #include "recio/unit.h"
@@ -95,12 +98,24 @@ BankIdentity identityOfBank(const std::string& directory) {
           identityOf(PathInDirectory(directory, ValueFileName()))};
 }
 
+// A symbolic link whose file would be made in a directory that is not
+// there: the create that peltori's start makes through it fails.
+bool linkIntoMissingDirectory(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  if (::stat(DirectoryOf(ResolvedPath(path)).c_str(), &st) == 0) return false;
+  return errno == ENOENT || errno == ENOTDIR;
+}
+
 void loadOnce(LoadedBank& loaded, const std::string& directory, bool surveyFiles) {
   Units units;
   BankFileNames names;
   names.directory = directory;
   Inspection inspection(loaded.detail);
   loaded.status = LoadDataBank(units, names, loaded.bank, loaded.notices, inspection);
+  if (loaded.detail.nameFileMissing)
+    loaded.detail.nameLinkIntoMissingDirectory =
+        linkIntoMissingDirectory(PathInDirectory(directory, NameFileName()));
   // The place of a Ctrl-Z that hides materials is the survey's to find.
   if (surveyFiles || loaded.notices.afterEndMark)
     loaded.names = SurveyFile(PathInDirectory(directory, NameFileName()));
@@ -165,7 +180,11 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
   std::string names = prefix + NameFileName();
   std::string values = prefix + ValueFileName();
 
-  if (detail.nameFileMissing)
+  if (detail.nameLinkIntoMissingDirectory)
+    findings.push_back(
+        at(Severity::Error, names, 1, 1,
+           NameFileName() + " is a link into a missing directory: peltori cannot create it"));
+  else if (detail.nameFileMissing)
     findings.push_back(at(Severity::Warning, names, 1, 1,
                           NameFileName() + " is missing: peltori would create it empty and "
                                            "start with an empty bank"));

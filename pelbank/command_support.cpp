@@ -22,7 +22,8 @@ std::optional<std::string> DirectoryProblem(const std::optional<std::string>& di
 
 std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& prefix) {
   std::vector<Finding> findings = LoadFindings(loaded, prefix);
-  if (loaded.detail.nameFileMissing) findings.erase(findings.begin());
+  if (loaded.detail.nameFileMissing && !loaded.detail.nameLinkIntoMissingDirectory)
+    findings.erase(findings.begin());
   return findings;
 }
 

@@ -23,7 +23,8 @@ std::string BankDirectory(const std::optional<std::string>& directory);
 std::optional<std::string> DirectoryProblem(const std::optional<std::string>& directory);
 
 // The load's findings without the warning of a missing PELNAM, which to a
-// command that uses the bank is simply an empty bank.
+// command that uses the bank is simply an empty bank (but for a PELNAM that
+// no save could create).
 std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& prefix);
 
 }  // namespace peltori::pelbank
