@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "bank/bank_paths.h"
+#include "recio/message_text.h"
 
 namespace peltori {
 
@@ -77,7 +78,7 @@ bool BankLockHeld(const BankFileNames& names) {
 }
 
 std::string DirectoryForMessages(const BankFileNames& names) {
-  return names.directory.empty() ? "." : names.directory;
+  return names.directory.empty() ? "." : EscapedText(names.directory);
 }
 
 std::string NoLocksWarning(std::string_view program, const BankFileNames& names) {

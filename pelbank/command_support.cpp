@@ -1,12 +1,13 @@
 #include "pelbank/command_support.h"
 
 #include "bank/bank_directory.h"
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 
 std::string FilePrefix(const std::optional<std::string>& directory) {
   if (!directory) return "";
-  return directory->back() == '/' ? *directory : *directory + "/";
+  return EscapedText(directory->back() == '/' ? *directory : *directory + "/");
 }
 
 std::string BankDirectory(const std::optional<std::string>& directory) {

@@ -12,7 +12,7 @@
 namespace peltori::pelbank {
 
 // The prefix that names the files of the directory in messages: "DIR/", or
-// nothing for the current directory.
+// nothing for the current directory; the name as EscapedText writes it.
 std::string FilePrefix(const std::optional<std::string>& directory);
 
 // The directory as the bank takes it: empty for the current one.

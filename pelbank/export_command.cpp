@@ -7,6 +7,7 @@
 #include "pelbank/export.h"
 #include "pelbank/namelist_arguments.h"
 #include "pelbank/namelist_export.h"
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 
@@ -48,7 +49,8 @@ CommandResult RunExport(const Invocation& invocation) {
   if (loaded.detail.nameFileMissing) {
     // An empty table here would read as an empty bank, which is not what
     // the directory holds.
-    std::string where = invocation.directory ? *invocation.directory : "the current directory";
+    std::string where =
+        invocation.directory ? EscapedText(*invocation.directory) : "the current directory";
     result.err = "pelbank: no data bank in " + where + " (no " + NameFileName() + " there)\n";
     return result;
   }
