@@ -72,6 +72,12 @@ TEST_F(PelbankImport, CellsAtTheirBoundsAreTaken) {
             "\"" + std::string(20, 'N') + "  " + std::string(74, 'C') + " \r\n");
 }
 
+#if defined(__has_feature)
+#define PELTORI_CLANG_ASAN __has_feature(address_sanitizer)
+#else
+#define PELTORI_CLANG_ASAN 0
+#endif
+
 // Without its bound the reading of these would grow until the machine has
 // no memory left: the run gets at most 1 GB of address space, so that such
 // a fault fails the test at once (not under AddressSanitizer, whose shadow
@@ -79,7 +85,7 @@ TEST_F(PelbankImport, CellsAtTheirBoundsAreTaken) {
 std::vector<std::string> WithinAGigabyte(const std::vector<std::string>& arguments) {
   std::vector<std::string> command{PelbankBinary()};
   command.insert(command.end(), arguments.begin(), arguments.end());
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || PELTORI_CLANG_ASAN
   return command;
 #else
   command.insert(command.begin(), {"/bin/sh", "-c", "ulimit -v 1048576 && exec \"$0\" \"$@\""});
