@@ -5,6 +5,7 @@
 #include "bank/bank_files.h"
 #include "pelbank/columns.h"
 #include "pelbank/physical_rules.h"
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 
@@ -31,6 +32,28 @@ void nameFileLosses(const LoadedBank& loaded, const std::string& file,
                         "the record is " + std::to_string(length) +
                             " columns long: peltori reads " + std::to_string(NameColumns) +
                             ", and a save drops the rest"});
+  }
+}
+
+// A control byte in a name or comment: peltori shows it as '?', and import
+// would refuse it. Told at the first such byte of each.
+void controlBytes(const DataBank& bank, const std::string& file, std::vector<Finding>& findings) {
+  for (int i = 1; i <= bank.count; ++i) {
+    const MaterialRecord& m = bank.slot(i);
+    struct Part {
+      std::string_view text;
+      long firstColumn;
+      const char* what;
+    };
+    for (const Part& part :
+         {Part{m.name.view(), 1, "name"}, Part{m.comment.view(), 1 + NameWidth, "comment"}}) {
+      size_t at = FirstControlByte(part.text);
+      if (at == std::string_view::npos) continue;
+      findings.push_back({Severity::Warning, file, i, part.firstColumn + static_cast<long>(at),
+                          MaterialWords(bank, i) + ": a control byte (" +
+                              ByteEscape(static_cast<unsigned char>(part.text[at])) + ") in its " +
+                              part.what});
+    }
   }
 }
 
@@ -99,6 +122,7 @@ std::vector<Finding> CheckBank(const LoadedBank& loaded, const std::string& pref
     }
   }
 
+  controlBytes(bank, names, findings);
   nameFileLosses(loaded, names, findings);
   valueFileLosses(loaded, values, findings);
 

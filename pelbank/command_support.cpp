@@ -1,12 +1,13 @@
 #include "pelbank/command_support.h"
 
 #include "bank/bank_directory.h"
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 
 std::string FilePrefix(const std::optional<std::string>& directory) {
   if (!directory) return "";
-  return directory->back() == '/' ? *directory : *directory + "/";
+  return EscapedText(directory->back() == '/' ? *directory : *directory + "/");
 }
 
 std::string BankDirectory(const std::optional<std::string>& directory) {
@@ -22,7 +23,8 @@ std::optional<std::string> DirectoryProblem(const std::optional<std::string>& di
 
 std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& prefix) {
   std::vector<Finding> findings = LoadFindings(loaded, prefix);
-  if (loaded.detail.nameFileMissing) findings.erase(findings.begin());
+  if (loaded.detail.nameFileMissing && !loaded.detail.nameLinkIntoMissingDirectory)
+    findings.erase(findings.begin());
   return findings;
 }
 
@@ -37,7 +39,7 @@ bool LoadForReading(const std::optional<std::string>& directory, LoadedBank& loa
     return false;
   }
   if (loaded.detail.nameFileMissing) {
-    std::string where = directory ? *directory : "the current directory";
+    std::string where = directory ? EscapedText(*directory) : "the current directory";
     err += "pelbank: no data bank in " + where + " (no " + NameFileName() + " there)\n";
     return false;
   }

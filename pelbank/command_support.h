@@ -12,7 +12,7 @@
 namespace peltori::pelbank {
 
 // The prefix that names the files of the directory in messages: "DIR/", or
-// nothing for the current directory.
+// nothing for the current directory; the name as EscapedText writes it.
 std::string FilePrefix(const std::optional<std::string>& directory);
 
 // The directory as the bank takes it: empty for the current one.
@@ -23,7 +23,8 @@ std::string BankDirectory(const std::optional<std::string>& directory);
 std::optional<std::string> DirectoryProblem(const std::optional<std::string>& directory);
 
 // The load's findings without the warning of a missing PELNAM, which to a
-// command that uses the bank is simply an empty bank.
+// command that uses the bank is simply an empty bank (but for a PELNAM that
+// no save could create).
 std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& prefix);
 
 // The bank of a directory for a command that only reads it (export, diff),

@@ -7,6 +7,7 @@
 #include "pelbank/export.h"
 #include "pelbank/namelist_arguments.h"
 #include "pelbank/namelist_export.h"
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 

@@ -15,9 +15,12 @@
 // Every row is checked before anything changes, and each problem is
 // reported, naming the line and column of the CSV where it stands:
 //   - each row has as many fields as the header;
+//   - the header names each column exactly (a cell that would name one but
+//     for blanks at its ends is told as such, and only so);
 //   - a name has 1 to 23 characters and is not all blanks; a comment has at
 //     most 75; neither holds a line end or a Ctrl-Z, which would end its
-//     record in PELNAM;
+//     record in PELNAM, nor any other control byte (below 0x20 but TAB, and
+//     0x7F), which would reach the terminal of whoever views the bank;
 //   - a value is a number as a PELDAT field is read, its blanks ignored
 //     (850, 8.5E2, .85000E+03, 8.5D2 and 8.5+2 are all 850; with the
 //     delimiter ';' 8,5E2 and 0,85000E+03), within the range of a double; a negative one, which a
@@ -32,8 +35,12 @@
 // name differs from one of the bank's only in case or blanks, at the name.
 // The table is read a row at a time, all of it before the bank is loaded,
 // and only what a bank can hold is kept, so time grows with the rows and
-// memory does not. After MaxImportErrors errors the rest of the table is
-// not read.
+// memory does not. Each cell is read no further than its column can take
+// (a name 23 bytes, a comment 75, any other cell, the header's included,
+// 1000) and the header no further than the 43 columns of a bank: past
+// that, the reading of the table ends there with an error, so no bytes,
+// however many, take more memory. After MaxImportErrors errors the rest of
+// the table is not read.
 #pragma once
 
 #include <array>

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "bank/bank_files.h"
+#include "pelbank/import_fixture.h"
 #include "support/fault_injector.h"
 #include "support/run_program.h"
 #include "support/saved_bank.h"
@@ -160,34 +161,6 @@ TEST(PelbankExport, JsonIsAnArrayOfObjectsWithValidStringsAndNumbers) {
   EXPECT_NE(r.out.find("},\n{\"NUMBER\":2,\"NAME\":\"OAK"), std::string::npos);
 }
 
-// The bank every failed import below must leave as it was.
-class PelbankImport : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir.write("PELNAM", names);
-    dir.write("PELDAT", values);
-  }
-  RunResult import(const std::string& csv, std::vector<std::string> options = {},
-                   const std::vector<std::string>& environment = {}) {
-    table.write("in.csv", csv);
-    std::vector<std::string> args{"import"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back("in.csv");
-    args.push_back(dir.path());
-    return RunPelbank(args, table.path(), {}, environment);
-  }
-  void expectUnchanged() {
-    EXPECT_EQ(dir.read("PELNAM"), names);
-    EXPECT_EQ(dir.read("PELDAT"), values);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));  // no temporaries
-  }
-  std::string exportCsv() { return RunPelbank({"export", dir.path()}, table.path()).out; }
-
-  const std::string names = Fixture("pelbank/PELNAM.two_materials");
-  const std::string values = Fixture("pelbank/PELDAT.two_materials");
-  TempDir dir, table;
-};
-
 TEST_F(PelbankImport, EveryProblemIsNamedByLineAndColumnAndNothingChanges) {
   struct Case {
     const char* title;
@@ -211,19 +184,17 @@ TEST_F(PelbankImport, EveryProblemIsNamedByLineAndColumnAndNothingChanges) {
        "COMMENT,NAME\n"
        "ok,\n"
        "ok,\"   \"\n"
-       "ok,123456789012345678901234\n"
-       "\"two\nlines\",X\n" +
-           std::string(76, 'C') +
-           ",Y\n"
-           "ok,\"A\rB\"\n",
+       "\"two\nlines\",X\n"
+       "ok,\"A\rB\"\n"
+       "\"\x1A\",Z\n",
        "in.csv:2:4: error: column 2 (NAME): the name is empty\n"
        "in.csv:3:4: error: column 2 (NAME): the name is all blanks, which PELNAM reads as the "
        "end of the bank\n"
-       "in.csv:4:4: error: column 2 (NAME): the name has 24 characters; at most 23\n"
-       "in.csv:5:1: error: column 1 (COMMENT): the comment holds a line end or a Ctrl-Z, which "
+       "in.csv:4:1: error: column 1 (COMMENT): the comment holds a line end or a Ctrl-Z, which "
        "PELNAM cannot hold\n"
-       "in.csv:7:1: error: column 1 (COMMENT): the comment has 76 characters; at most 75\n"
-       "in.csv:8:4: error: column 2 (NAME): the name holds a line end or a Ctrl-Z, which "
+       "in.csv:6:4: error: column 2 (NAME): the name holds a line end or a Ctrl-Z, which "
+       "PELNAM cannot hold\n"
+       "in.csv:8:1: error: column 1 (COMMENT): the comment holds a line end or a Ctrl-Z, which "
        "PELNAM cannot hold\n"},
       {"header", "NAME,VMOZZ,DENSITY,VMOZZ\n",
        "in.csv:1:12: error: column 3: \"DENSITY\" is no column of the bank (NUMBER, NAME, "
