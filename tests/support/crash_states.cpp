@@ -528,18 +528,22 @@ void Replay::generate(CrashModel model, const std::string& moment, CrashStates& 
 }  // namespace
 
 CrashStates GenerateCrashStates(const Tree& before, const std::vector<std::string>& directories,
-                                const std::vector<FileCall>& calls, CrashModel model) {
+                                const std::vector<FileCall>& calls, CrashModel model,
+                                CrashMoments moments) {
   CrashStates out;
   Replay replay(before, directories);
   std::set<std::string> seen;
-  replay.generate(model, "before the run", out, seen);
-  out.crashPoints = 1;
+  if (moments == CrashMoments::Every) {
+    replay.generate(model, "before the run", out, seen);
+    out.crashPoints = 1;
+  }
   for (size_t i = 0; i < calls.size(); ++i) {
     std::string error;
     if (!replay.take(calls[i], error)) {
       out.error = "call " + std::to_string(i + 1) + ", " + error;
       return out;
     }
+    if (moments == CrashMoments::AtTheEnd) continue;
     // Calls that change nothing on the disk give no new moment.
     FileCall::Kind k = calls[i].kind;
     if (k == FileCall::Kind::Close) continue;
@@ -550,6 +554,10 @@ CrashStates GenerateCrashStates(const Tree& before, const std::vector<std::strin
                         std::to_string(calls.size()) + ", " + calls[i].text,
                     out, seen);
     if (!out.error.empty()) return out;
+  }
+  if (moments == CrashMoments::AtTheEnd) {
+    out.crashPoints = 1;
+    replay.generate(model, "cut at the end", out, seen);
   }
   return out;
 }

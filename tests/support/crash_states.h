@@ -74,10 +74,16 @@ struct CrashStates {
   std::string error;               // why the calls cannot be replayed on `before`
 };
 
-// The states after a power cut at each moment of the run, from the state
-// before the run (`before`, names in `directories` only) and the run's file
-// calls, under `model`. Each state is given once (the first way found).
+// When the power is cut: at every moment of the run (before it, and after
+// each call that changed a file's bytes, names or durability), or only at
+// its end.
+enum class CrashMoments { Every, AtTheEnd };
+
+// The states after a power cut, from the state before the run (`before`,
+// names in `directories` only) and the run's file calls, under `model`.
+// Each state is given once (the first way found).
 CrashStates GenerateCrashStates(const Tree& before, const std::vector<std::string>& directories,
-                                const std::vector<FileCall>& calls, CrashModel model);
+                                const std::vector<FileCall>& calls, CrashModel model,
+                                CrashMoments moments = CrashMoments::Every);
 
 }  // namespace peltori::testing
