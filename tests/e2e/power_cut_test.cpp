@@ -189,7 +189,7 @@ enum class Start { Old, New, Mixed, Failed };
 struct Outcome {
   Start start = Start::Failed;
   std::vector<std::string> leftBeside;  // names beside the bank's files and the lock
-  std::string said;                     // standard error, or the screen's end
+  std::string said;                     // what the files hold after it, and standard error
 };
 
 Outcome StartOn(const Recording& r, const CrashState& state, Save save) {
@@ -202,11 +202,13 @@ Outcome StartOn(const Recording& r, const CrashState& state, Save save) {
   }
   RunResult run = RunPeltori(at.bank, "\n");
   std::string names, values;
-  bool found = ReadIfThere(at.bank + "/PELNAM", names) && ReadIfThere(at.bank + "/PELDAT", values);
-  const bool shown =
+  const bool namesThere = ReadIfThere(at.bank + "/PELNAM", names);
+  const bool valuesThere = ReadIfThere(at.bank + "/PELDAT", values);
+  const bool listed =
       run.out.find(ListHeader) != std::string::npos || run.out.find(BankEmpty) != std::string::npos;
+  // The bank of `list`: its files byte for byte, and its list on the screen.
   auto is = [&](const std::vector<std::string>& list, const std::string& n, const std::string& v) {
-    return found && names == n && values == v &&
+    return namesThere && valuesThere && names == n && values == v &&
            run.out.find(ListHeader + ListEntries(list) + Pause) != std::string::npos;
   };
   if (is(OldNames, NameFile(OldNames), ValueFile(4)))
@@ -214,9 +216,17 @@ Outcome StartOn(const Recording& r, const CrashState& state, Save save) {
   else if (is(NewNames(save), r.newNames, r.newValues))
     o.start = Start::New;
   else
-    o.start = shown ? Start::Mixed : Start::Failed;
-  o.said = run.err.empty() ? run.out.substr(run.out.size() - std::min<size_t>(run.out.size(), 300))
-                           : run.err;
+    o.start = listed ? Start::Mixed : Start::Failed;
+  auto which = [](bool there, const std::string& bytes, const std::string& old,
+                  const std::string& fresh) {
+    if (!there) return std::string("missing");
+    if (bytes == old) return std::string("the old bank's");
+    if (bytes == fresh) return std::string("the new bank's");
+    return std::to_string(bytes.size()) + " bytes of neither";
+  };
+  o.said = "after the start PELNAM is " + which(namesThere, names, NameFile(OldNames), r.newNames) +
+           ", PELDAT " + which(valuesThere, values, ValueFile(4), r.newValues) +
+           "; standard error:\n" + run.err;
   // Beside the bank: only what was there before the save, and the lock.
   std::set<std::string> allowed = {"bank/PELNAM.lock", "other/PELNAM.lock"};
   for (const TreeName& n : r.before.names)
