@@ -25,7 +25,6 @@ std::string Hex(std::string_view text) {
   return out;
 }
 std::string Q(std::string_view text) { return "\"" + Hex(text) + "\""; }
-std::string Fd(int fd, std::string_view path) { return std::to_string(fd) + "<" + Hex(path) + ">"; }
 
 std::string Said(const FileCall& f) {
   const char* kinds[] = {"open", "write",  "truncate", "sync",   "syncall",
@@ -207,6 +206,9 @@ TEST(CrashStates, EachModelAllowsWhatItsDiskMayKeep) {
   // F moved aside and a new F made in its place, both names unflushed.
   const std::vector<FileCall> aside = {Rename("/x/F", "/x/F.old"), Create(0, "/x/F"),
                                        Write(0, 0, "new"), Sync(0)};
+  std::vector<FileCall> asideAndRemoved = aside;
+  asideAndRemoved.insert(asideAndRemoved.end(),
+                         {OpenDirectory(1, "/x"), Sync(1), Unlink("/x/F.old")});
   const ModelCase cases[] = {
       {"unflushed bytes may be lost, in part or in full",
        CrashModel::Ordered,
@@ -285,6 +287,12 @@ TEST(CrashStates, EachModelAllowsWhatItsDiskMayKeep) {
        aside,
        CrashMoments::AtTheEnd,
        {"x/F=old y/G=gee", "x/F.old=old y/G=gee", "x/F=new x/F.old=old y/G=gee"},
+       {}},
+      {"ordered: after a flush only the later removal may be lost",
+       CrashModel::Ordered,
+       asideAndRemoved,
+       CrashMoments::AtTheEnd,
+       {"x/F=new x/F.old=old y/G=gee", "x/F=new y/G=gee"},
        {}},
   };
   for (const ModelCase& c : cases) {
