@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bank/bank_paths.h"
 #include "support/crash_states.h"
 #include "support/file_call_trace.h"
 
@@ -147,7 +148,7 @@ Tree Files(const std::vector<std::pair<std::string, std::string>>& files) {
   Tree t;
   for (const auto& [path, bytes] : files) {
     int inode = static_cast<int>(t.contents.size());
-    t.names.push_back({"/" + ParentOf(path), LastComponentOf(path), inode, {}});
+    t.names.push_back({"/" + DirectoryOf(path), BaseNameOf(path), inode, {}});
     t.contents[inode] = bytes;
   }
   return t;
@@ -156,7 +157,7 @@ Tree Files(const std::vector<std::pair<std::string, std::string>>& files) {
 std::string Shown(const Tree& tree) {
   std::string s;
   for (const TreeName& n : tree.names)
-    s += (s.empty() ? "" : " ") + LastComponentOf(n.directory) + "/" + n.name + "=" +
+    s += (s.empty() ? "" : " ") + BaseNameOf(n.directory) + "/" + n.name + "=" +
          tree.contents.at(n.inode);
   return s;
 }

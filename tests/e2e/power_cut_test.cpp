@@ -46,7 +46,7 @@ enum class Save { Delete, Sort };
 enum class Layout { OneDirectory, NameLinked, ValueLinked };
 
 // The states of one case are started this many at a time.
-constexpr unsigned Workers = 4;
+constexpr unsigned Workers = 2;
 
 const std::vector<std::string> OldNames = {"DELTA", "ALPHA", "CHARLIE", "BRAVO"};
 

@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "bank/bank_paths.h"
+
 namespace peltori::testing {
 
 const char* ModelName(CrashModel model) {
@@ -152,7 +154,7 @@ class Replay {
   std::vector<Flush> flushes_;
 };
 
-Key KeyOf(const std::string& path) { return {ParentOf(path), LastComponentOf(path)}; }
+Key KeyOf(const std::string& path) { return {DirectoryOf(path), BaseNameOf(path)}; }
 
 void Replay::addChange(NameChange c, const std::vector<Key>& reads,
                        const std::vector<Key>& changed) {
@@ -438,7 +440,7 @@ std::optional<std::map<Key, Entry>> Replay::namesAfter(const std::vector<bool>& 
   return names;
 }
 
-std::string Shortened(const Key& key) { return LastComponentOf(key.first) + "/" + key.second; }
+std::string Shortened(const Key& key) { return BaseNameOf(key.first) + "/" + key.second; }
 
 void Replay::generate(CrashModel model, const std::string& moment, CrashStates& out,
                       std::set<std::string>& seen) const {

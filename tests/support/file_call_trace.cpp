@@ -6,6 +6,8 @@
 #include <optional>
 #include <sstream>
 
+#include "bank/bank_paths.h"
+
 namespace peltori::testing {
 
 // Grammar of a log line (strace -f -y -xx -o LOG; with -xx every string and
@@ -192,11 +194,11 @@ class Reader {
     return std::find(directories_.begin(), directories_.end(), path) != directories_.end();
   }
   bool tracked(const std::string& path) const {
-    return isDirectory(path) || isDirectory(ParentOf(path));
+    return isDirectory(path) || isDirectory(DirectoryOf(path));
   }
   std::string shortName(const std::string& path) const {
-    if (isDirectory(path)) return LastComponentOf(path) + "/";
-    return LastComponentOf(ParentOf(path)) + "/" + LastComponentOf(path);
+    if (isDirectory(path)) return BaseNameOf(path) + "/";
+    return BaseNameOf(DirectoryOf(path)) + "/" + BaseNameOf(path);
   }
   // A path argument taken from the directory descriptor `dirArg` (empty:
   // the working directory).
@@ -417,17 +419,6 @@ void Reader::take(const Call& c) {
 }
 
 }  // namespace
-
-std::string ParentOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string LastComponentOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 FileCallTrace ReadFileCalls(std::string_view log, const std::vector<std::string>& directories,
                             const std::string& workingDirectory) {

@@ -49,9 +49,4 @@ struct FileCallTrace {
 FileCallTrace ReadFileCalls(std::string_view log, const std::vector<std::string>& directories,
                             const std::string& workingDirectory);
 
-// The directory part and the last component of a path ("/a/b" gives "/a"
-// and "b").
-std::string ParentOf(const std::string& path);
-std::string LastComponentOf(const std::string& path);
-
 }  // namespace peltori::testing
