@@ -156,6 +156,9 @@ class Replay {
 
 Key KeyOf(const std::string& path) { return {DirectoryOf(path), BaseNameOf(path)}; }
 
+// A change depends on the last earlier change of each name it reads (a
+// link's source) or changes (a rename's source and target, a removal, a
+// new name), and a link by descriptor on the change that made its file.
 void Replay::addChange(NameChange c, const std::vector<Key>& reads,
                        const std::vector<Key>& changed) {
   std::set<size_t> deps;
@@ -196,7 +199,8 @@ bool Replay::take(const FileCall& call, std::string& error) {
       Key key = KeyOf(call.path);
       auto it = names_.find(key);
       if (it != names_.end()) {
-        if (it->second.inode < 0) return fail("a symbolic link opened as a file");
+        // A link itself (O_PATH | O_NOFOLLOW) is opened only to be looked at.
+        if (it->second.inode < 0) return true;
         handleInode_[call.handle] = it->second.inode;
         if (call.truncate) {
           Inode& i = inodes_[static_cast<size_t>(it->second.inode)];
