@@ -5,9 +5,11 @@
 // (support/crash_states.h); each state is laid out in a fresh directory and
 // peltori started on it. The start must show exactly the old bank or the new
 // one, with its files byte for byte, and leave nothing beside them but the
-// lock file. The saves: a delete (the files change size) and a sort (they
-// keep it); each with the bank in one directory, and with PELNAM a symbolic
-// link into another directory, where the models differ.
+// lock file. A start that puts something right is recorded too, and a second
+// cut during it judged the same way. The saves: a delete (the files change
+// size) and a sort (they keep it); each with the bank in one directory, and
+// with PELNAM or PELDAT a symbolic link into another directory, where the
+// models differ.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -192,15 +194,9 @@ struct Outcome {
   std::string said;                     // what the files hold after it, and standard error
 };
 
-Outcome StartOn(const Recording& r, const CrashState& state, Save save) {
+// What a start on the directories `at` left, after `run`.
+Outcome Judge(const Recording& r, const Layouts& at, const RunResult& run, Save save) {
   Outcome o;
-  TempDir root;
-  Layouts at = MakeDirectories(root);
-  if (!Materialise(state.tree, r.at, at)) {
-    o.said = "the state could not be laid out";
-    return o;
-  }
-  RunResult run = RunPeltori(at.bank, "\n");
   std::string names, values;
   const bool namesThere = ReadIfThere(at.bank + "/PELNAM", names);
   const bool valuesThere = ReadIfThere(at.bank + "/PELDAT", values);
@@ -239,6 +235,86 @@ Outcome StartOn(const Recording& r, const CrashState& state, Save save) {
   return o;
 }
 
+// Each name of a tree but the lock file, with its bytes or link target:
+// two trees alike but for the lock hold the same bank.
+std::map<std::string, std::string> BesidesTheLock(const Tree& tree) {
+  std::map<std::string, std::string> files;
+  for (const TreeName& n : tree.names)
+    if (n.name != "PELNAM.lock")
+      files[n.directory + "/" + n.name] =
+          n.inode < 0 ? "-> " + n.linkTarget : tree.contents.at(n.inode);
+  return files;
+}
+
+// A start on one crash state, and the starts on each state that a second
+// cut, during that start, may leave when it put something right.
+struct StateOutcome {
+  Outcome start;
+  std::vector<std::pair<std::string, Outcome>> cutDuringTheStart;  // how, outcome
+  std::string error;  // the start could not be replayed
+};
+
+StateOutcome StartOn(const Recording& r, const CrashState& state, Save save, CrashModel model) {
+  StateOutcome o;
+  TempDir root, scratch;
+  Layouts at = MakeDirectories(root);
+  if (!Materialise(state.tree, r.at, at)) {
+    o.error = "the state could not be laid out";
+    return o;
+  }
+  const Tree laidOut = TreeOf(at.both());
+  const std::string log = scratch.pathOf("trace");
+  RunResult run =
+      RunProgram({StraceBinary, "-f", "-y", "-xx", "-s", "1000000", "-o", log, PeltoriBinary()},
+                 at.bank, "\n", TraceableEnvironment());
+  o.start = Judge(r, at, run, save);
+  std::string text;
+  ReadIfThere(log, text);
+  FileCallTrace trace = ReadFileCalls(text, at.both(), at.bank);
+  for (const std::string& u : trace.unmodelled) o.error += "a call the model lacks: " + u + "\n";
+  // A start that changed nothing but the lock has nothing a cut could break.
+  if (!o.error.empty() || BesidesTheLock(TreeOf(at.both())) == BesidesTheLock(laidOut)) return o;
+  CrashStates cuts = GenerateCrashStates(laidOut, at.both(), trace.calls, model);
+  o.error = cuts.error;
+  // The first state is the one before the start: judged above.
+  for (size_t j = 1; j < cuts.states.size(); ++j) {
+    TempDir again;
+    Layouts at2 = MakeDirectories(again);
+    if (!Materialise(cuts.states[j].tree, at, at2)) {
+      o.error = "a state could not be laid out";
+      return o;
+    }
+    o.cutDuringTheStart.emplace_back(cuts.states[j].how,
+                                     Judge(r, at2, RunPeltori(at2.bank, "\n"), save));
+  }
+  return o;
+}
+
+// The outcomes of many starts, counted.
+struct Tally {
+  int starts[4] = {0, 0, 0, 0};  // by Start
+  int leaving = 0;
+  int faults = 0;
+
+  void add(const std::string& how, const Outcome& o) {
+    ++starts[static_cast<int>(o.start)];
+    leaving += !o.leftBeside.empty();
+    if (o.start != Start::Mixed && o.start != Start::Failed && o.leftBeside.empty()) return;
+    if (++faults > 5) return;  // the first few tell enough
+    std::string left;
+    for (const std::string& n : o.leftBeside) left += " " + n;
+    const char* as[] = {"the old bank", "the new bank", "a mixed bank", "a failed start"};
+    ADD_FAILURE() << how << ":\n  starts as " << as[static_cast<int>(o.start)]
+                  << (left.empty() ? "" : ", leaves" + left) << "\n  " << o.said;
+  }
+  std::string figures() const {
+    return std::to_string(starts[0]) + " start as the old bank, " + std::to_string(starts[1]) +
+           " as the new one, " + std::to_string(starts[2]) + " mixed, " +
+           std::to_string(starts[3]) + " failed; " + std::to_string(leaving) +
+           " leave files beside the bank";
+  }
+};
+
 struct PowerCutCase {
   CrashModel model;
   Save save;
@@ -274,58 +350,63 @@ TEST_P(PowerCut, EveryStateStartsAsTheOldOrTheNewBankWithNothingBeside) {
   CrashStates states = GenerateCrashStates(r.before, r.at.both(), r.calls, c.model);
   ASSERT_EQ(states.error, "");
 
-  std::vector<Outcome> outcomes(states.states.size());
+  std::vector<StateOutcome> outcomes(states.states.size());
   std::atomic<size_t> next{0};
   std::vector<std::thread> workers;
   for (unsigned w = 0; w < Workers; ++w)
     workers.emplace_back([&] {
       for (size_t i; (i = next++) < states.states.size();)
-        outcomes[i] = StartOn(r, states.states[i], c.save);
+        outcomes[i] = StartOn(r, states.states[i], c.save, c.model);
     });
   for (std::thread& t : workers) t.join();
 
-  int counts[4] = {0, 0, 0, 0}, leaving = 0, shownFaults = 0;
+  Tally first, second;
+  int healing = 0;
   for (size_t i = 0; i < outcomes.size(); ++i) {
-    const Outcome& o = outcomes[i];
-    ++counts[static_cast<int>(o.start)];
-    leaving += !o.leftBeside.empty();
-    bool fault = o.start == Start::Mixed || o.start == Start::Failed || !o.leftBeside.empty();
-    if (fault && ++shownFaults <= 5) {
-      std::string left;
-      for (const std::string& n : o.leftBeside) left += " " + n;
-      const char* as[] = {"the old bank", "the new bank", "a mixed bank", "a failed start"};
-      ADD_FAILURE() << states.states[i].how << ":\n  starts as " << as[static_cast<int>(o.start)]
-                    << (left.empty() ? "" : ", leaves" + left) << "\n  " << o.said;
-    }
+    const StateOutcome& o = outcomes[i];
+    EXPECT_EQ(o.error, "") << states.states[i].how;
+    first.add(states.states[i].how, o.start);
+    healing += !o.cutDuringTheStart.empty();
+    for (const auto& [how, outcome] : o.cutDuringTheStart)
+      second.add(states.states[i].how + "\n  then, during the start on it, " + how, outcome);
   }
   std::printf(
-      "[ figures  ] %s, %s, %s: %d moments, %lld states generated, %zu different: %d start as "
-      "the old bank, %d as the new one, %d mixed, %d failed; %d leave files beside the bank\n",
+      "[ figures  ] %s, %s, %s: %d moments, %lld states generated, %zu different: %s. "
+      "%d starts put something right; a cut during them leaves %zu states more: %s\n",
       ModelName(c.model), c.save == Save::Delete ? "delete" : "sort",
       c.layout == Layout::NameLinked    ? "PELNAM a link into another directory"
       : c.layout == Layout::ValueLinked ? "PELDAT a link into another directory"
                                         : "one directory",
-      states.crashPoints, states.generated, states.states.size(), counts[0], counts[1], counts[2],
-      counts[3], leaving);
-  EXPECT_GT(counts[0], 0) << "no state starts as the old bank";
-  EXPECT_GT(counts[1], 0) << "no state starts as the new bank";
-  EXPECT_EQ(shownFaults, 0);
+      states.crashPoints, states.generated, states.states.size(), first.figures().c_str(), healing,
+      [&] {
+        size_t n = 0;
+        for (const StateOutcome& o : outcomes) n += o.cutDuringTheStart.size();
+        return n;
+      }(),
+      second.figures().c_str());
+  EXPECT_GT(first.starts[0], 0) << "no state starts as the old bank";
+  EXPECT_GT(first.starts[1], 0) << "no state starts as the new bank";
+  EXPECT_EQ(first.faults + second.faults, 0);
 }
 
-// Every model, save and layout. Under the weakest model the save as it is
-// leaves states that start as a mixed bank: a temporary's name not yet
-// durable when the directory of the other file is flushed (a link between
-// two directories), or PELNAM's temporary lost beside PELDAT's where both
-// files keep their sizes (a sort); the healing at start then takes old
-// names and new values, or new names and old values, for one bank. Those
-// cases wait for the save to keep a record of itself.
+// Every model, save and layout. The save and the healing as they are leave
+// states that start as a mixed bank, without a word, where the changes of
+// names in two directories reach the disk apart: under the weakest model a
+// temporary's name not yet durable when the directory of the other file is
+// flushed, or PELNAM's temporary lost beside PELDAT's where both files keep
+// their sizes (a sort); with a journal per directory, a cut while a start
+// undoes a sort's save between two directories (PELNAM's temporary removed
+// for good, PELDAT's not yet). The next start then takes old names and new
+// values, or new names and old values, for one bank. Those cases wait for
+// the save to keep a record of itself.
 std::vector<PowerCutCase> Cases(bool waitingForTheSaveRecord) {
   std::vector<PowerCutCase> cases;
   for (CrashModel m : {CrashModel::Ordered, CrashModel::PerDirectory, CrashModel::WeakestPosix})
     for (Save s : {Save::Delete, Save::Sort})
       for (Layout l : {Layout::OneDirectory, Layout::NameLinked, Layout::ValueLinked}) {
-        bool waits =
-            m == CrashModel::WeakestPosix && (s == Save::Sort || l != Layout::OneDirectory);
+        bool linked = l != Layout::OneDirectory;
+        bool waits = (m == CrashModel::WeakestPosix && (s == Save::Sort || linked)) ||
+                     (m == CrashModel::PerDirectory && s == Save::Sort && linked);
         if (waits == waitingForTheSaveRecord) cases.push_back({m, s, l});
       }
   return cases;
