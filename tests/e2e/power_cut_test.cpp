@@ -148,6 +148,20 @@ void WriteOldBank(const Layouts& at, Layout layout) {
   place("PELDAT", values, layout == Layout::ValueLinked);
 }
 
+// peltori in the bank's directory under strace, every call it makes logged
+// to `log` with descriptors shown as paths and strings in full.
+RunResult RunTraced(const Layouts& at, std::string_view input, const std::string& log) {
+  return RunProgram({StraceBinary, "-f", "-y", "-xx", "-s", "1000000", "-o", log, PeltoriBinary()},
+                    at.bank, input, TraceableEnvironment());
+}
+
+// The file calls of a traced run on `at`'s directories.
+FileCallTrace CallsOf(const std::string& log, const Layouts& at) {
+  std::string text;
+  ReadIfThere(log, text);
+  return ReadFileCalls(text, at.both(), at.bank);
+}
+
 struct Recording {
   Layouts at;
   Tree before;
@@ -163,9 +177,7 @@ Recording RecordSave(const TempDir& root, const TempDir& scratch, Save save, Lay
   WriteOldBank(r.at, layout);
   r.before = TreeOf(r.at.both());
   const std::string log = scratch.pathOf("trace");
-  RunResult traced =
-      RunProgram({StraceBinary, "-f", "-y", "-xx", "-s", "1000000", "-o", log, PeltoriBinary()},
-                 r.at.bank, Input(save), TraceableEnvironment());
+  RunResult traced = RunTraced(r.at, Input(save), log);
   if (traced.exitStatus != 0) {
     // strace says why it could not trace (ptrace forbidden); any other end
     // is the program's.
@@ -178,9 +190,7 @@ Recording RecordSave(const TempDir& root, const TempDir& scratch, Save save, Lay
   }
   ReadIfThere(r.at.bank + "/PELNAM", r.newNames);
   ReadIfThere(r.at.bank + "/PELDAT", r.newValues);
-  std::string text;
-  ReadIfThere(log, text);
-  FileCallTrace trace = ReadFileCalls(text, r.at.both(), r.at.bank);
+  FileCallTrace trace = CallsOf(log, r.at);
   for (const std::string& u : trace.unmodelled) ADD_FAILURE() << "a call the model lacks: " << u;
   r.calls = std::move(trace.calls);
   return r;
@@ -264,13 +274,8 @@ StateOutcome StartOn(const Recording& r, const CrashState& state, Save save, Cra
   }
   const Tree laidOut = TreeOf(at.both());
   const std::string log = scratch.pathOf("trace");
-  RunResult run =
-      RunProgram({StraceBinary, "-f", "-y", "-xx", "-s", "1000000", "-o", log, PeltoriBinary()},
-                 at.bank, "\n", TraceableEnvironment());
-  o.start = Judge(r, at, run, save);
-  std::string text;
-  ReadIfThere(log, text);
-  FileCallTrace trace = ReadFileCalls(text, at.both(), at.bank);
+  o.start = Judge(r, at, RunTraced(at, "\n", log), save);
+  FileCallTrace trace = CallsOf(log, at);
   for (const std::string& u : trace.unmodelled) o.error += "a call the model lacks: " + u + "\n";
   // A start that changed nothing but the lock has nothing a cut could break.
   if (!o.error.empty() || BesidesTheLock(TreeOf(at.both())) == BesidesTheLock(laidOut)) return o;
