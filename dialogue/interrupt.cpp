@@ -12,7 +12,8 @@ namespace peltori {
 namespace {
 
 // Called by the guard once the files are one whole bank; only
-// async-signal-safe calls: write, EndRun.
+// async-signal-safe calls: write, EndRun. The session's RunEnd is out of a
+// handler's reach, so the handler ends through EndRun itself.
 void EndAfterInterrupt(int) {
   if (ConsoleCursorOnLine()) {
     ssize_t ignored = ::write(STDOUT_FILENO, "\n", 1);
