@@ -66,9 +66,13 @@ std::optional<Column> columnNamed(std::string_view name) {
   return std::nullopt;
 }
 
-bool holdsRecordEnd(std::string_view text) {
+}  // namespace
+
+bool HoldsRecordEnd(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\x1A", 3)) != std::string_view::npos;
 }
+
+namespace {
 
 // Reads the header into `layout`; its problems go to `findings`.
 void readHeader(const CsvRecord& header, Layout& layout, Findings& findings) {
@@ -114,7 +118,7 @@ void readName(const CsvField& field, size_t index, const Column& column, Row& ro
     row.findings.error(field.line, field.column,
                        columnWords(index, column) +
                            ": the name is all blanks, which PELNAM reads as the end of the bank");
-  else if (holdsRecordEnd(text))
+  else if (HoldsRecordEnd(text))
     row.findings.error(field.line, field.column,
                        columnWords(index, column) +
                            ": the name holds a line end or a Ctrl-Z, which PELNAM cannot hold");
@@ -131,7 +135,7 @@ void readComment(const CsvField& field, size_t index, const Column& column, Row&
                        columnWords(index, column) + ": the comment has " +
                            std::to_string(text.size()) + " characters; at most " +
                            std::to_string(CommentWidth));
-  else if (holdsRecordEnd(text))
+  else if (HoldsRecordEnd(text))
     row.findings.error(field.line, field.column,
                        columnWords(index, column) +
                            ": the comment holds a line end or a Ctrl-Z, which PELNAM cannot hold");
@@ -192,14 +196,28 @@ bool readRow(const CsvRecord& record, const Layout& layout, Row& row) {
   return true;
 }
 
-// `base` with the row's cells in the columns that the table has.
-MaterialRecord merged(const MaterialRecord& base, const ImportRow& row, const ImportTable& table) {
+// `base` with the parts that the row gives.
+MaterialRecord merged(const MaterialRecord& base, const ImportRow& row) {
   MaterialRecord m = base;
   m.name = row.cells.name;
-  if (table.hasComment) m.comment = row.cells.comment;
+  if (row.hasComment) m.comment = row.cells.comment;
   for (int item = 1; item <= ValuesPerMaterial; ++item)
-    if (table.hasItem[item]) m.values[item] = row.cells.values[item];
+    if (row.hasItem[item]) m.values[item] = row.cells.values[item];
   return m;
+}
+
+// The row's notes, now that the material it becomes is known.
+void tellNotes(const ImportRow& row, const ImportChange& change, const std::string& file,
+               std::vector<Finding>& into) {
+  std::string material =
+      "material " + std::to_string(change.number) + " " + Quoted(change.after.name.view()) + ": ";
+  for (const MaterialNote& note : row.notes) {
+    std::string what = material + note.what;
+    if (note.staysItem > 0)
+      what += "; " + ItemColumn(note.staysItem) + " stays " +
+              ValueFieldText(change.after.values[note.staysItem]);
+    into.push_back({Severity::Warning, file, note.line, note.column, std::move(what)});
+  }
 }
 
 // Equal as the save writes them: the same PELNAM and PELDAT records.
@@ -231,10 +249,17 @@ long errorsFrom(const std::vector<Finding>& findings, size_t first) {
 // is bounded by a bank: the names of the rows kept and their lines.
 class TableRows {
  public:
-  TableRows(ImportTable& table, const std::string& file) : table_(table), file_(file) {}
+  TableRows(ImportTable& table, const Layout& layout, const std::string& file)
+      : table_(table), layout_(layout), file_(file) {}
 
   void take(Row& row) {
-    ImportRow kept{row.line, row.nameColumn, row.cells, std::move(row.findings.list)};
+    ImportRow kept{row.line,
+                   row.nameColumn,
+                   row.cells,
+                   layout_.comment,
+                   layout_.items,
+                   std::move(row.findings.list),
+                   {}};
     if (!row.nameRead) return keepErrors(table_.findings, kept.findings);
     const std::string name(row.cells.name.view());
     auto given = given_.find(name);
@@ -256,6 +281,7 @@ class TableRows {
 
  private:
   ImportTable& table_;
+  const Layout& layout_;
   const std::string& file_;
   std::unordered_map<std::string, long> given_;  // names of the rows kept: their lines
 };
@@ -274,10 +300,7 @@ ImportTable ReadImportTable(CsvReader& reader, const std::string& file) {
   if (next == CsvReader::Next::Record) readHeader(record, layout, header);
   table.findings = std::move(header.list);
   if (!table.findings.empty() || next != CsvReader::Next::Record) return table;
-  table.hasComment = layout.comment;
-  table.hasItem = layout.items;
-
-  TableRows rows(table, file);
+  TableRows rows(table, layout, file);
   long errors = 0;
   while ((next = reader.next(record)) == CsvReader::Next::Record) {
     if (errors >= MaxImportErrors) {
@@ -323,7 +346,7 @@ ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string
     if (slot != inBank.end()) {
       change.number = slot->second;
       change.before = bank.slot(change.number);
-      change.after = merged(change.before, row, table);
+      change.after = merged(change.before, row);
       change.kind =
           sameOnDisk(change.before, change.after) ? ChangeKind::Unchanged : ChangeKind::Replace;
     } else if (plan.result.full()) {
@@ -334,9 +357,10 @@ ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string
     } else {
       change.kind = ChangeKind::Add;
       change.number = ++plan.result.count;
-      change.after = merged(MaterialRecord{}, row, table);
+      change.after = merged(MaterialRecord{}, row);
     }
     plan.result.slot(change.number) = change.after;
+    tellNotes(row, change, file, plan.findings);
     plan.changes.push_back(change);
     for (Finding& f : row.findings) plan.findings.push_back(std::move(f));
   }

@@ -61,8 +61,8 @@ TEST(PelbankArguments, UsageErrorsSayWhatIsWrong) {
       {{"check", "--format", "csv"}, "unknown option --format for check"},
       {{"export", "--format"}, "--format needs csv, json, fds or cfast"},
       {{"export", "--format=xml"}, "unknown format \"xml\": csv, json, fds or cfast"},
-      {{"import"}, "import needs the CSV file to read"},
-      {{"import", "a.csv", "dir", "more"}, "import takes a CSV file and at most one directory"},
+      {{"import"}, "import needs the file to read"},
+      {{"import", "a.csv", "dir", "more"}, "import takes a file and at most one directory"},
       {{"import", "--bogus", "--help"}, "unknown option --bogus for import"},
   };
   for (const auto& [words, error] : cases) {

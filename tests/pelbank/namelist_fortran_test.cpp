@@ -195,8 +195,8 @@ TEST_F(FortranReadsTheExport, ApostrophesSameNamesZerosAndNegativeValues) {
   SaveInto(dir, TrickyBank());
   // Materials 4 and 5 are left out; 6 is written without its emissivity.
   std::vector<Expected> written = {
-      {1, "O'BRIEN'S OAK"}, {2, "OAK"},    {3, "OAK 3"}, {6, "NEGATIVE EMISSIVITY"},
-      {7, "caf?"},          {8, "caf? 8"}, {9, "OAK 9"}};
+      {1, "O'BRIEN'S OAK"}, {2, "OAK"},    {3, "OAK 2"}, {6, "NEGATIVE EMISSIVITY"},
+      {7, "caf?"},          {8, "caf? 2"}, {9, "OAK 3"}};
   ExpectReadBack(dir, Model::Fds, written, 1);
   ExpectReadBack(dir, Model::Cfast, written, 1);
   ExpectReadBack(dir, Model::Cfast, {{3, "OAK"}, {2, "OAK 2"}, {3, "OAK 3"}}, 0,
@@ -217,10 +217,11 @@ std::string Usage() {
   TempDir dir;
   RunResult r = RunPelbank({}, dir.path());
   std::string usage = r.err.substr(r.err.find('\n') + 1);
-  EXPECT_NE(usage.find("\n       pelbank export --format fds [--material N]... [DIR]\n"
-                       "       pelbank export --format cfast --thickness METRES [--material N]... "
-                       "[DIR]\n"),
-            std::string::npos)
+  EXPECT_NE(
+      usage.find("\n       pelbank export --format fds [--material N]... [DIR]\n"
+                 "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... "
+                 "[DIR]\n"),
+      std::string::npos)
       << usage;
   return usage;
 }
@@ -281,10 +282,75 @@ TEST(NamelistExportUsage, BadThicknessOrMaterialIsAUsageErrorAndWritesNothing) {
            2,
            usage("--material is for --format fds or cfast"),
            false},
-          {{"--format", "fds", "--material"}, 2, usage("--material needs a number"), false},
+          {{"--format", "fds", "--material"},
+           2,
+           usage("--material needs a material number or name"),
+           false},
+          {{"--format", "fds", "--material="},
+           2,
+           usage("--material needs a material number or name"),
+           false},
           {{"--format", "fds", "--material", "x"},
            2,
-           usage("--material needs a material number, not \"x\""),
+           usage("--material \"x\": no material has that name; give its number"),
+           false},
+          {{"--format", "fds", "--material", "pine"},
+           2,
+           usage("--material \"pine\": no material has that name; give its number"),
+           false},
+          {{"--format", "fds", "--material", "PINE  "}, 0, "", true},
+          {{"--format", "fds", "--material", "-1"},
+           2,
+           usage("--material \"-1\": no material has that name; give its number"),
+           false},
+          {{"--format", "fds", "--material", "+1"},
+           2,
+           usage("--material \"+1\": no material has that name; give its number"),
+           false},
+          // Two defaults: the second one used to win for every material.
+          {{"--format", "cfast", "--thickness", "0.0125", "--material", "1", "--thickness", "0.1",
+            "--material", "3"},
+           2,
+           usage("--thickness 0.1: a second default; give one material's as --thickness "
+                 "N=METRES"),
+           false},
+          {{"--format", "cfast", "--thickness", "1=0.0125", "--material", "1"},
+           0,
+           "pelbank: material 1 \"GYPSUM BOARD\": its comment is cut to the 64 characters that "
+           "CFAST's MATERIAL holds\n",
+           true},
+          {{"--format", "cfast", "--thickness", "STEEL=0.006", "--thickness=PINE=0.02",
+            "--material", "STEEL", "--material", "3"},
+           0,
+           "pelbank: material 8 \"STEEL\": its comment is cut to the 64 characters that CFAST's "
+           "MATERIAL holds\n"
+           "pelbank: material 3 \"PINE\": its comment is cut to the 64 characters that CFAST's "
+           "MATERIAL holds\n",
+           true},
+          {{"--format", "cfast", "--thickness", "1=0.0125", "--material", "1", "--material", "2"},
+           2,
+           usage("--format cfast needs --thickness METRES: material 2 \"CONCRETE\" has no "
+                 "thickness of its own"),
+           false},
+          {{"--format", "cfast", "--thickness", "9=0.01"},
+           2,
+           usage("--thickness 9: the bank holds materials 1 to 8"),
+           false},
+          {{"--format", "cfast", "--thickness", "ASH=0.01", "--thickness", "1"},
+           2,
+           usage("--thickness \"ASH\": no material has that name; give its number"),
+           false},
+          {{"--format", "cfast", "--thickness", "=0.01"},
+           2,
+           usage("--thickness N=METRES needs a material number or name before ="),
+           false},
+          {{"--format", "cfast", "--thickness", "1=0"},
+           2,
+           usage("--thickness must be a positive number of metres, not \"0\""),
+           false},
+          {{"--format", "fds", "--thickness", "1=0.01"},
+           2,
+           usage("--thickness is for --format cfast"),
            false},
           {{"--format", "fds", "--material", "1", "--material", "9"},
            2,
@@ -336,8 +402,7 @@ TEST(NamelistExportUsage, ABankThatDoesNotLoadFailsAsInTheOtherFormats) {
 TEST(NamelistExportUsage, EachLeftOutCutReplacedOrRenamedMaterialIsNamedOnStandardError) {
   TempDir dir;
   SaveInto(dir, TrickyBank());
-  const std::string same3 =
-      "pelbank: material 3 \"OAK\": its ID is that of material 2, written as 'OAK 3'\n";
+  const std::string same3 = "pelbank: material 3 \"OAK\": its ID is taken, written as 'OAK 2'\n";
   const std::string leftOut =
       "pelbank: material 4 \"NO CONDUCTIVITY\": left out: ZJOZZ is 0 (conductivity, specific "
       "heat and density must be above 0)\n"
@@ -352,15 +417,14 @@ TEST(NamelistExportUsage, EachLeftOutCutReplacedOrRenamedMaterialIsNamedOnStanda
   const std::string name8 =
       "pelbank: material 8 \"caf\\x01\": its name has bytes that are not printable ASCII, "
       "written as ? in ID\n"
-      "pelbank: material 8 \"caf\\x01\": its ID is that of material 7, written as 'caf? 8'\n";
+      "pelbank: material 8 \"caf\\x01\": its ID is taken, written as 'caf? 2'\n";
   const std::string comment8 =
       "pelbank: material 8 \"caf\\x01\": its comment has bytes that are not printable ASCII, "
       "written as ? in ";
   const std::string cut8 =
       "pelbank: material 8 \"caf\\x01\": its comment is cut to the 64 characters that CFAST's "
       "MATERIAL holds\n";
-  const std::string same9 =
-      "pelbank: material 9 \"OAK\": its ID is that of material 2, written as 'OAK 9'\n";
+  const std::string same9 = "pelbank: material 9 \"OAK\": its ID is taken, written as 'OAK 3'\n";
   ExpectOutcomes(
       dir,
       {{{"--format", "fds"}, 1, same3 + leftOut + name7 + name8 + comment8 + "FYI\n" + same9, true},
