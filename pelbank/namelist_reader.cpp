@@ -176,6 +176,8 @@ NamelistReader::Next NamelistReader::next(NamelistGroup& group) {
     if (object.empty()) continue;  // a '&' that begins no group
     if (object == "MATL" && ends) {
       group = NamelistGroup{line, column, {}};
+      groupLine_ = line;
+      groupColumn_ = column;
       if (!readGroup(group)) return readErrno_ != 0 ? Next::ReadFailed : Next::Malformed;
       restOfLine();
       return Next::Group;
@@ -231,6 +233,11 @@ bool NamelistReader::readItem(NamelistItem& item) {
   item.written = std::move(written);
   if (!readValues(item)) return false;
   TrimSeparator(item.written);
+  // The values as the file gives them, without the blanks before the first.
+  size_t first = item.written.find_first_not_of(' ', item.written.find('=') + 1);
+  item.written.erase(item.written.find('=') + 1, first == std::string::npos
+                                                     ? std::string::npos
+                                                     : first - item.written.find('=') - 1);
   return true;
 }
 
@@ -277,7 +284,7 @@ bool NamelistReader::readValues(NamelistItem& item) {
   bool afterValue = false;  // a comma after a value is its separator, not a null value
   for (;;) {
     if (!skipBlanks(&item.written))
-      return fail(item.line, item.column, "the MATL group has no closing /");
+      return fail(groupLine_, groupColumn_, "the MATL group has no closing /");
     char c = current();
     if (c == '/' || atGroupEnd()) return true;
     if (c == ',') {

@@ -135,6 +135,8 @@ class NamelistReader {
   int readErrno_ = 0;
   std::vector<NamelistNotice> notices_;
   bool failed_ = false;
+  long groupLine_ = 1;  // where the MATL group being read begins
+  long groupColumn_ = 1;
 };
 
 // A source of the bytes in `data`, which must outlive it.

@@ -9,25 +9,13 @@
 #include <algorithm>
 
 #include "bank/bank_files.h"
+#include "pelbank/bank_in_dir.h"
 #include "support/fault_injector.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
 namespace {
-
-// Saves `bank` into `dir` with the bank's own save, as peltori's Exit does.
-void SaveInto(const TempDir& dir, const DataBank& bank) {
-  char* cwd = ::getcwd(nullptr, 0);
-  ASSERT_NE(cwd, nullptr);
-  std::string saved = cwd;
-  std::free(cwd);
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-  Units units;
-  IoStatus s = SaveDataBank(units, BankFileNames{}, bank);
-  ASSERT_EQ(::chdir(saved.c_str()), 0);
-  ASSERT_TRUE(s.ok()) << s.code();
-}
 
 // A bank that shows what a round trip must keep: names with leading blanks,
 // lower case, commas, quotes and a Latin-1 byte; values of every size;

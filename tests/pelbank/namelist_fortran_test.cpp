@@ -4,6 +4,8 @@
 // usage error, warning and status of the two formats.
 #include <gtest/gtest.h>
 
+#include "pelbank/bank_in_dir.h"
+#include "pelbank/matl_reading.h"
 #include "support/bank_records.h"
 
 #include <cmath>
@@ -18,28 +20,6 @@
 
 namespace peltori::testing {
 namespace {
-
-std::string SampleFile(const std::string& name) { return Fixture("../../examples/" + name); }
-
-void CopySampleBank(const TempDir& dir) {
-  dir.write("PELNAM", SampleFile("PELNAM"));
-  dir.write("PELDAT", SampleFile("PELDAT"));
-}
-
-void SaveInto(const TempDir& dir, const DataBank& bank) {
-  BankFileNames names;
-  names.directory = dir.path();
-  Units units;
-  IoStatus s = SaveDataBank(units, names, bank);
-  ASSERT_TRUE(s.ok()) << s.code();
-}
-
-DataBank LoadFrom(const TempDir& dir) {
-  pelbank::LoadedBank loaded;
-  pelbank::LoadBank(loaded, dir.path());
-  EXPECT_TRUE(loaded.status.ok());
-  return loaded.bank;
-}
 
 // Apostrophes, names that come twice (also once the bytes that are not
 // printable ASCII are ?), zeros and negative values, a comment longer than
@@ -74,34 +54,12 @@ ModelFacts FactsOf(Model model) {
                              : ModelFacts{"cfast", "MATERIAL", 64, 1};
 }
 
-// One group as the Fortran reader printed it: parameter -> text.
-using Group = std::map<std::string, std::string>;
+using Group = FortranGroup;
 
 std::vector<Group> ReadWithFortran(Model model, const std::string& groups) {
-  std::vector<Group> read;
-#ifdef MATL_READER
-  TempDir scratch;
-  RunResult r = RunProgram({MATL_READER, FactsOf(model).format}, scratch.path(), groups);
-  EXPECT_EQ(r.exitStatus, 0) << r.err << groups;
-  std::istringstream lines(r.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line == "GROUP") {
-      read.emplace_back();
-      continue;
-    }
-    size_t eq = line.find('=');
-    if (read.empty() || eq == std::string::npos) {
-      ADD_FAILURE() << "unexpected line from the reader: " << line;
-      continue;
-    }
-    read.back()[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-#else
-  (void)model;
-  (void)groups;
-#endif
-  return read;
+  FortranReading reading = testing::ReadWithFortran(FactsOf(model).format, groups);
+  EXPECT_EQ(reading.status, 0) << reading.err << groups;
+  return reading.groups;
 }
 
 std::string Trimmed(std::string_view text) {
