@@ -75,7 +75,6 @@ TEST(NamelistReader, ReadsValuesAsFortranNamelistInput) {
   } cases[] = {
       {"&MATL ID='PINE', CONDUCTIVITY=0.14 /", "1:1 ID='PINE' | CONDUCTIVITY=0.14"},
       {"&MATL ID='PINE' CONDUCTIVITY=0.14/\n", "1:1 ID='PINE' | CONDUCTIVITY=0.14"},
-      {"&MATL\n", ""},  // no closing /: see the errors
       // A group over several lines; tabs, blanks and line ends apart.
       {"  &MATL ID = 'A'\n\tDENSITY\t=\t640.\n,EMISSIVITY=.9,\n /\n",
        "1:3 ID='A' | DENSITY=640. | EMISSIVITY=.9"},
@@ -109,7 +108,7 @@ TEST(NamelistReader, ReadsValuesAsFortranNamelistInput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Reading r = Read(c.text);
-    if (std::string_view(c.text) != "&MATL\n") EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.error, "");
     EXPECT_EQ(Summary(r.groups), c.groups);
     EXPECT_EQ(r.notices, "");
   }
