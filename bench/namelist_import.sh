@@ -23,23 +23,8 @@
 #   PELBANK  a pelbank to measure instead of the one built here
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(dirname "$here")"
-build="${BUILD:-$root/build-bench}"
-reps="${REPS:-5}"
-if [ -z "${WORK:-}" ]; then
-  if [ -d /dev/shm ] && [ -w /dev/shm ]; then WORK="$(mktemp -d /dev/shm/pelbank-bench.XXXXXX)"
-  else mkdir -p "$build" && WORK="$(mktemp -d "$build/pelbank-bench.XXXXXX")"; fi
-  trap 'rm -rf "$WORK"' EXIT
-fi
-mkdir -p "$WORK"
-[ -x /usr/bin/time ] || { echo "needs GNU time at /usr/bin/time (apt-get install -y time)" >&2; exit 1; }
-
-if [ -z "${PELBANK:-}" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" --target pelbank >/dev/null
-  PELBANK="$build/pelbank"
-fi
+# shellcheck source=bench/import_runs.sh
+source "$(dirname "$0")/import_runs.sh"
 
 bank="$WORK/bank"
 mkdir -p "$bank"
@@ -69,23 +54,10 @@ input() {  # input LINES FILE
   }' >"$2"
 }
 
-printf '%-10s %12s %14s %16s  %s\n' lines bytes "wall median" "peak RSS (max)" "status"
+print_heading lines
 for lines in ${SIZES:-10000 100000 1000000}; do
   fds="$WORK/input-$lines.fds"
   input "$lines" "$fds"
-  walls=()
-  peak=0
-  status=""
-  for ((i = 0; i < reps; ++i)); do
-    start=$EPOCHREALTIME
-    out="$(/usr/bin/time -f '%M %x' "$PELBANK" import --format fds --dry-run "$fds" "$bank" 2>&1 >/dev/null | tail -1 || true)"
-    end=$EPOCHREALTIME
-    read -r rss code <<<"$out"
-    walls+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", (b - a) * 1000 }')")
-    [ "$rss" -gt "$peak" ] && peak="$rss"
-    status="$code"
-  done
-  median="$(printf '%s\n' "${walls[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')"
-  printf '%-10s %12s %11s ms %12s KiB  %s\n' "$lines" "$(wc -c <"$fds")" "$median" "$peak" "$status"
+  measure "$lines" "$fds" import --format fds --dry-run "$fds" "$bank"
   rm -f "$fds"
 done

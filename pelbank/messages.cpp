@@ -29,14 +29,19 @@ std::string_view WithoutPadding(std::string_view text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);  // all blanks: npos + 1 is 0
 }
 
-std::string Quoted(std::string_view text) {
-  text = WithoutPadding(text);
-  std::string out = "\"";
+namespace {
+
+// `text` between two `quote`s: a quote inside as `quoteInside`, a
+// backslash as `backslash`, every control byte as \xNN.
+std::string Enclosed(std::string_view text, char quote, std::string_view quoteInside,
+                     std::string_view backslash) {
+  std::string out(1, quote);
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
+    if (c == quote) {
+      out += quoteInside;
+    } else if (c == '\\') {
+      out += backslash;
     } else if (byte < 0x20 || byte == 0x7F) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", byte);
@@ -45,8 +50,16 @@ std::string Quoted(std::string_view text) {
       out.push_back(c);
     }
   }
-  out.push_back('"');
+  out.push_back(quote);
   return out;
 }
+
+}  // namespace
+
+std::string Quoted(std::string_view text) {
+  return Enclosed(WithoutPadding(text), '"', "\\\"", "\\\\");
+}
+
+std::string Apostrophed(std::string_view text) { return Enclosed(text, '\'', "''", "\\"); }
 
 }  // namespace peltori::pelbank

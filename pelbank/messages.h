@@ -35,4 +35,8 @@ std::string_view WithoutPadding(std::string_view text);
 // control byte written as \", \\ and \xNN.
 std::string Quoted(std::string_view text);
 
+// A text as a Fortran input file gives it, for messages: in apostrophes,
+// an apostrophe inside doubled, every control byte written as \xNN.
+std::string Apostrophed(std::string_view text);
+
 }  // namespace peltori::pelbank

@@ -107,17 +107,6 @@ bool ReplaceUnprintable(std::string& text) {
   return replaced;
 }
 
-// `text` in apostrophes, each apostrophe inside doubled, as Fortran reads it.
-std::string Apostrophed(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out.push_back(c);
-    if (c == '\'') out.push_back('\'');
-  }
-  out.push_back('\'');
-  return out;
-}
-
 // Ten to the power `shift`: the divisor from the bank's unit to the model's.
 double Divisor(int shift) {
   double divisor = 1;

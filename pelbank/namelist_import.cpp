@@ -1,7 +1,6 @@
 #include "pelbank/namelist_import.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <unordered_map>
 
@@ -13,28 +12,9 @@ namespace peltori::pelbank {
 
 namespace {
 
-// An ID as messages show it: in apostrophes, an apostrophe inside doubled,
-// a control byte as \xNN.
-std::string IdWords(std::string_view id) {
-  std::string out = "'";
-  for (char c : id) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '\'') {
-      out += "''";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out + "'";
-}
-
 std::string KindWords(const NamelistValue& value) {
   switch (value.kind) {
-    case NamelistValue::Kind::Text: return "the string " + IdWords(value.text);
+    case NamelistValue::Kind::Text: return "the string " + Apostrophed(value.text);
     case NamelistValue::Kind::Logical: return "the logical " + value.text;
     case NamelistValue::Kind::Number: return "the number " + value.text;
     case NamelistValue::Kind::Null: break;
@@ -240,7 +220,7 @@ class GroupRows {
     if (earlier != byId_.end()) {
       ImportRow* kept = place(earlier->second.index);
       row.notes.insert(row.notes.begin(), {idItem.line, idItem.column,
-                                           "the ID " + IdWords(id) + " is given on line " +
+                                           "the ID " + Apostrophed(id) + " is given on line " +
                                                std::to_string(earlier->second.line) +
                                                " too: the later group is taken"});
       earlier->second.line = row.line;
@@ -261,11 +241,11 @@ class GroupRows {
       }
       row.notes.insert(row.notes.begin(),
                        {idItem.line, idItem.column,
-                        "the ID " + IdWords(id) + " is written as " + Quoted(name) +
+                        "the ID " + Apostrophed(id) + " is written as " + Quoted(name) +
                             ": the name cut to " + std::to_string(NameWidth) + " is taken"});
     } else if (id.size() > static_cast<size_t>(NameWidth)) {
       row.notes.insert(row.notes.begin(), {idItem.line, idItem.column,
-                                           "the ID " + IdWords(id) + " is cut to " +
+                                           "the ID " + Apostrophed(id) + " is cut to " +
                                                std::to_string(NameWidth) + " characters"});
     }
     if (name.find_first_not_of(' ') == std::string::npos) {
