@@ -85,6 +85,9 @@ std::optional<std::string> ResolveNamelistMaterials(
     int number = 0;
     if (std::optional<std::string> problem = ResolveMaterial(bank, "--thickness", text, number))
       return problem;
+    if (thicknessOf.count(number))
+      return "--thickness " + text + "=: material " + std::to_string(number) + " " +
+             Quoted(bank.slot(number).name.view()) + " is given a thickness twice";
     thicknessOf[number] = metres;
   }
   if (!cfast || hasDefault) return std::nullopt;

@@ -37,6 +37,14 @@ TEST(PelbankArguments, OperandsAndOptionsInAnyOrder) {
       {{"import", "--dry-run", "t.csv"}, Command::Import, "t.csv", std::nullopt, true, "csv"},
       {{"import", "--", "--dry-run"}, Command::Import, "--dry-run", std::nullopt, false, "csv"},
       {{"import", "t.csv", "bank", "--help"}, Command::Help, "", std::nullopt, false, "csv"},
+      {{"import", "--format", "fds", "a.fds"},
+       Command::Import,
+       "a.fds",
+       std::nullopt,
+       false,
+       "fds"},
+      {{"import", "a.in", "--format=cfast", "b"}, Command::Import, "a.in", "b", false, "cfast"},
+      {{"import", "--format", "csv", "-"}, Command::Import, "-", std::nullopt, false, "csv"},
       {{"-h"}, Command::Help, "", std::nullopt, false, "csv"},
       {{"--version"}, Command::Version, "", std::nullopt, false, "csv"},
   };
@@ -64,6 +72,12 @@ TEST(PelbankArguments, UsageErrorsSayWhatIsWrong) {
       {{"import"}, "import needs the file to read"},
       {{"import", "a.csv", "dir", "more"}, "import takes a file and at most one directory"},
       {{"import", "--bogus", "--help"}, "unknown option --bogus for import"},
+      {{"import", "--format"}, "--format needs csv, fds or cfast"},
+      {{"import", "--format=json", "x"}, "unknown format \"json\" for import: csv, fds or cfast"},
+      {{"import", "--format", "fds", "--thickness", "1", "x"},
+       "unknown option --thickness for import"},
+      {{"export", "--format", "cfast", "--thickness", "1", "--thickness=2"},
+       "--thickness 2: a second default; give one material's as --thickness N=METRES"},
   };
   for (const auto& [words, error] : cases) {
     SCOPED_TRACE(error);

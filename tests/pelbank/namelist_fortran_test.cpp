@@ -290,6 +290,10 @@ TEST(NamelistExportUsage, BadThicknessOrMaterialIsAUsageErrorAndWritesNothing) {
            usage("--format cfast needs --thickness METRES: material 2 \"CONCRETE\" has no "
                  "thickness of its own"),
            false},
+          {{"--format", "cfast", "--thickness", "3=0.01", "--thickness", "PINE=0.02"},
+           2,
+           usage("--thickness PINE=: material 3 \"PINE\" is given a thickness twice"),
+           false},
           {{"--format", "cfast", "--thickness", "9=0.01"},
            2,
            usage("--thickness 9: the bank holds materials 1 to 8"),
