@@ -65,7 +65,8 @@ class GroupReader {
     }
     heatOfCombustion(heats);
     // CFAST's MATERIAL is 'NULL' when not given; its FYI stands in then.
-    if (spare && (!text || *text == "NULL")) text = spare, textItem = spareItem;
+    if (text && !model_.spare.empty() && WithoutPadding(*text) == "NULL") text.reset();
+    if (spare && !text) text = spare, textItem = spareItem;
     if (text && textItem) comment(*text, *textItem);
     if (!idItem_ && errors_ == 0) error(group.line, group.column, "the MATL group has no ID");
     return errors_ == 0;
@@ -127,7 +128,8 @@ class GroupReader {
         single(item, NamelistValue::Kind::Text, "a string in apostrophes or quotation marks");
     if (!value) return std::nullopt;
     if (HoldsRecordEnd(value->text)) {
-      error(value->line, value->column, item.object + " holds a Ctrl-Z, which PELNAM cannot hold");
+      error(value->line, value->column,
+            item.object + " holds a line end or a Ctrl-Z, which PELNAM cannot hold");
       return std::nullopt;
     }
     return value->text;

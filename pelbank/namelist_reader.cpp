@@ -120,36 +120,53 @@ bool NamelistReader::atGroupEnd() const {
   return pos_ + 4 == line_.size() || !IsNameByte(line_[pos_ + 4]);
 }
 
-// Another kind of group, passed over to its closing '/'.
-bool NamelistReader::skipGroup(long line, long column) {
-  std::string group = line_.substr(column - 1, pos_ - static_cast<size_t>(column - 1));
+// Another kind of group, passed over to its closing '/' (strings and '!'
+// comments taken as such within each line), or to the next line that
+// begins a group: the models look for their groups line by line, so a line
+// that begins with '&' and a name begins one, whatever came before it.
+void NamelistReader::skipGroup() {
   for (;;) {
-    if (atLineEnd()) {
-      if (!nextLine()) return fail(line, column, "the " + group + " group has no closing /");
-      continue;
+    char quote = 0;
+    for (; !atLineEnd(); ++pos_) {
+      char c = current();
+      if (quote) {
+        if (c == quote) quote = 0;  // a doubled quote closes and opens again
+      } else if (c == '\'' || c == '"') {
+        quote = c;
+      } else if (c == '!') {
+        break;
+      } else if (c == '/') {
+        ++pos_;
+        restOfLine();
+        return;
+      }
     }
-    char c = current();
-    if (c == '/') {
-      ++pos_;
-      return true;
-    }
-    if (c == '!') {
-      pos_ = line_.size();
-    } else if (c == '\'' || c == '"') {
-      NamelistValue ignored;
-      std::string written;
-      if (!readString(ignored, written)) return false;
-    } else {
-      ++pos_;
+    if (!nextLine()) return;
+    if (beginsGroup()) {
+      pending_ = true;
+      return;
     }
   }
 }
 
+bool NamelistReader::beginsGroup() const {
+  size_t p = 0;
+  while (p < line_.size() && IsBlank(line_[p])) ++p;
+  return p + 1 < line_.size() && line_[p] == '&' && IsLetter(line_[p + 1]);
+}
+
 // The rest of a line after a group's closing '/', which the models do not
-// read: a MATL group there is told of.
+// read: a MATL group there (outside strings) is told of.
 void NamelistReader::restOfLine() {
+  char quote = 0;
   while (!atLineEnd()) {
-    if (current() != '&') {
+    char c = current();
+    if (quote || c == '\'' || c == '"') {
+      quote = quote == c ? 0 : quote ? quote : c;
+      ++pos_;
+      continue;
+    }
+    if (c != '&') {
       ++pos_;
       continue;
     }
@@ -165,15 +182,15 @@ void NamelistReader::restOfLine() {
 NamelistReader::Next NamelistReader::next(NamelistGroup& group) {
   if (failed_) return Next::Malformed;
   for (;;) {
-    if (!nextLine()) return readErrno_ != 0 ? Next::ReadFailed : Next::End;
-    while (!atLineEnd() && IsBlank(current())) ++pos_;
-    if (atLineEnd() || current() != '&') continue;  // text outside the groups
+    if (!pending_ && !nextLine()) return readErrno_ != 0 ? Next::ReadFailed : Next::End;
+    pending_ = false;
+    if (!beginsGroup()) continue;  // text outside the groups
+    while (IsBlank(current())) ++pos_;
     long line = lineNumber_;
     long column = this->column();
     ++pos_;
     std::string object = name();
     bool ends = atLineEnd() || IsBlank(current());
-    if (object.empty()) continue;  // a '&' that begins no group
     if (object == "MATL" && ends) {
       group = NamelistGroup{line, column, {}};
       groupLine_ = line;
@@ -184,8 +201,8 @@ NamelistReader::Next NamelistReader::next(NamelistGroup& group) {
     }
     if (UpperCase(object) == "MATL" && ends)
       notices_.push_back({line, column, "a MATL group the models do not read (small letters)"});
-    if (!skipGroup(line, column)) return readErrno_ != 0 ? Next::ReadFailed : Next::Malformed;
-    restOfLine();
+    skipGroup();
+    if (readErrno_ != 0) return Next::ReadFailed;
   }
 }
 

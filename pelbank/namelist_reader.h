@@ -2,15 +2,16 @@
 // them: their groups found the models' way, each group's values read as
 // Fortran namelist input (as gfortran reads it).
 //
-// Finding the groups, one line at a time:
+// Finding the groups, one line at a time, as the models do:
 //   file   := { line }
 //   line   := text                            not the start of a group: passed over
-//           | blanks '&' name rest            a group begins at its '&'
+//           | blanks '&' letter name rest     a group begins at its '&'
 // A group whose name is MATL in capitals, followed by a blank, a tab or the
 // line end, is read; every other group (a MATL in small letters too, with a
-// warning) is passed over to its closing '/', strings and '!' comments
-// inside it taken as such. After a group's closing '/' the rest of its line
-// is not read: a MATL group there is not read either (with a warning).
+// warning) is passed over to its closing '/' (strings and '!' comments
+// within each line taken as such), or to the next line that begins a group.
+// After a group's closing '/' the rest of its line is not read: a MATL group
+// there, outside strings, is not read either (with a warning).
 //
 // Inside a MATL group, Fortran namelist input:
 //   group     := '&MATL' { item-sep item } [ sep ] ( '/' | '&END' )
@@ -111,7 +112,8 @@ class NamelistReader {
   // end of the file.
   bool skipBlanks(std::string* written);
   std::string name();  // letters, digits and '_' from pos_
-  bool skipGroup(long line, long column);
+  void skipGroup();
+  bool beginsGroup() const;  // the line's first byte but blanks is '&', then a letter
   void restOfLine();
   bool readGroup(NamelistGroup& group);
   bool readItem(NamelistItem& item);
@@ -135,7 +137,8 @@ class NamelistReader {
   int readErrno_ = 0;
   std::vector<NamelistNotice> notices_;
   bool failed_ = false;
-  long groupLine_ = 1;  // where the MATL group being read begins
+  bool pending_ = false;  // line_ is read, and not yet looked at for a group
+  long groupLine_ = 1;    // where the MATL group being read begins
   long groupColumn_ = 1;
 };
 

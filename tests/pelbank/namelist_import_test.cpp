@@ -291,7 +291,7 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
        "in.txt:3:23: error: DENSITY=1E309 is too large for a double\n"
        "in.txt:4:29: error: SPECIFIC_HEAT=1E306 is too large for a double\n"
        "in.txt:5:28: error: CONDUCTIVITY=1E-320 is not zero but too small for a double\n"
-       "in.txt:6:10: error: ID holds a Ctrl-Z, which PELNAM cannot hold\n"
+       "in.txt:6:10: error: ID holds a line end or a Ctrl-Z, which PELNAM cannot hold\n"
        "pelbank: nothing is imported\n"},
       {"a group that does not parse", "fds", "&MATL ID='A' /\n&MATL ID='B',\n  DENSITY=1.5x /\n", 2,
        "", "in.txt:3:11: error: a number is expected\npelbank: nothing is imported\n"},
@@ -388,6 +388,16 @@ TEST(NamelistImport, StandardInputUsageAndTheLimitOfFifty) {
                             "&MATL ID='A' CONDUCTIVITY=1 /\n");
   EXPECT_EQ(in.exitStatus, 0) << in.err;
   EXPECT_EQ(in.out, "add material 9 \"A\"\n" + std::string(DryRun));
+
+  // CFAST's MATERIAL='NULL' is no comment, with or without an FYI.
+  TempDir empty;
+  empty.write("PELNAM", Terminator);
+  ImportRun cfast = Import(empty, "cfast",
+                           "&MATL ID='D' MATERIAL='NULL  ' CONDUCTIVITY=1 /\n"
+                           "&MATL ID='E' MATERIAL='NULL' FYI='tile' CONDUCTIVITY=1 /\n",
+                           false);
+  EXPECT_EQ(cfast.status, 0) << cfast.err;
+  EXPECT_EQ(empty.read("PELNAM"), NameRecord("D") + NameRecord("E", "tile") + Terminator);
 
   RunResult json = RunPelbank({"import", "--format", "json", "x"}, dir.path());
   EXPECT_EQ(json.exitStatus, 2);

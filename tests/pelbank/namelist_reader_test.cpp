@@ -103,6 +103,13 @@ TEST(NamelistReader, ReadsValuesAsFortranNamelistInput) {
       {"&SURF ID='S', MATL_ID='&MATL X /',\n THICKNESS=0.01 /\n&MATL ID='C' /", "3:1 ID='C'"},
       {"&MATLX ID='D' /\n&MATL/\n&MATL ID='E' /", "3:1 ID='E'"},
       {"&MATL ID='F' /  &SURF ID='G' /", "1:1 ID='F'"},
+      // Another group left open ends where a line begins a group, as the
+      // models find their groups line by line; a line of text that begins
+      // with '&' and a letter is such a group.
+      {"&SURF ID='S',\n THICKNESS=1\n&MATL ID='I' /", "3:1 ID='I'"},
+      {"&c. see the notes\n&MATL ID='J' /", "2:1 ID='J'"},
+      {"&SURF ID='S', FYI='a / in it',\n MATL_ID='K' /\n&MATL ID='K' /", "3:1 ID='K'"},
+      {"&SURF ID='S'", ""},
       {"&MATL /\n&MATL ,ID='H' /", "1:1  / 2:1 ID='H'"},
   };
   for (const Case& c : cases) {
@@ -144,6 +151,10 @@ TEST(NamelistReader, GroupsTheModelsDoNotReadAreToldOfAndPassedOver) {
        "1:16: a MATL group the models do not read (after another group on the line);"
        "2:16: a MATL group the models do not read (after another group on the line);"},
       {"&MATL ID='B' / text &MATLS and &MATL/", "1:1 ID='B'", ""},
+      {"&SURF ID='S',\n THICKNESS=0.01 / &MATL ID='X' /", "",
+       "2:19: a MATL group the models do not read (after another group on the line);"},
+      {"&SURF ID='S', FYI='&MATL A' / FYI='&MATL B' / &MATL ID='C' /", "",
+       "1:47: a MATL group the models do not read (after another group on the line);"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -176,8 +187,7 @@ TEST(NamelistReader, AGroupThatDoesNotParseIsAnErrorAtItsLineAndColumn) {
       {"&MATL ID='A', (1)=2 /", "1:15: a value is expected"},
       {"&MATL (1)=2 /", "1:7: a parameter name or the closing / is expected"},
       {"&MATL X=(1.0,2.0) /", "1:9: a value is expected"},
-      {"&SURF ID='S',\n THICKNESS=1\n", "1:1: the &SURF group has no closing /"},
-      // The '/' of a MATL group closes another group left open before it.
+      // A line that begins a group ends another group left open before it.
       {"&SURF ID='S',\n&MATL ID='A' /\n&MATL ID='B'", "3:1: the MATL group has no closing /"},
       {"&MATL ID='A' /\n&MATL ID='B', DENSITY=? /", "2:23: a value is expected"},
   };
