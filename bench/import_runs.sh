@@ -2,30 +2,17 @@
 # namelist_import.sh), sourced by them: the work directory, the pelbank to
 # measure, and one row of figures for one input.
 #
-# Sets: here, root, build, reps, WORK, PELBANK (see the scripts' headers
-# for the environment they read). Gives:
+# Sets what pelbank_setup.sh sets (root, build, WORK, PELBANK and bank, a
+# copy of the sample bank) and reps (see the scripts' headers for the
+# environment they read). Gives:
 #   measure LABEL FILE ARGUMENTS...
 #     runs "$PELBANK ARGUMENTS..." REPS times and prints LABEL, the size of
 #     FILE, the median wall time and the largest peak resident size, and the
 #     last exit status; `print_heading LABEL` prints the heading of those rows.
 
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(dirname "$here")"
-build="${BUILD:-$root/build-bench}"
+# shellcheck source=bench/pelbank_setup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/pelbank_setup.sh"
 reps="${REPS:-5}"
-if [ -z "${WORK:-}" ]; then
-  if [ -d /dev/shm ] && [ -w /dev/shm ]; then WORK="$(mktemp -d /dev/shm/pelbank-bench.XXXXXX)"
-  else mkdir -p "$build" && WORK="$(mktemp -d "$build/pelbank-bench.XXXXXX")"; fi
-  trap 'rm -rf "$WORK"' EXIT
-fi
-mkdir -p "$WORK"
-[ -x /usr/bin/time ] || { echo "needs GNU time at /usr/bin/time (apt-get install -y time)" >&2; exit 1; }
-
-if [ -z "${PELBANK:-}" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" --target pelbank >/dev/null
-  PELBANK="$build/pelbank"
-fi
 
 print_heading() {
   printf '%-10s %12s %14s %16s  %s\n' "$1" bytes "wall median" "peak RSS (max)" "status"

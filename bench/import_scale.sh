@@ -25,10 +25,6 @@ set -euo pipefail
 # shellcheck source=bench/import_runs.sh
 source "$(dirname "$0")/import_runs.sh"
 
-bank="$WORK/bank"
-mkdir -p "$bank"
-cp "$root/examples/PELNAM" "$root/examples/PELDAT" "$bank/"
-
 table() {  # table ROWS FILE
   awk -v rows="$1" 'BEGIN {
     print "NAME,COMMENT,ZJOZZ,ZCOZZ,VMOZZ"

@@ -26,9 +26,9 @@ set -euo pipefail
 # shellcheck source=bench/import_runs.sh
 source "$(dirname "$0")/import_runs.sh"
 
-bank="$WORK/bank"
-mkdir -p "$bank"
-printf '%23s\r\n' '' >"$bank/PELNAM"
+empty="$WORK/empty"
+mkdir -p "$empty"
+printf '%23s\r\n' '' >"$empty/PELNAM"
 
 input() {  # input LINES FILE
   awk -v lines="$1" 'BEGIN {
@@ -58,6 +58,6 @@ print_heading lines
 for lines in ${SIZES:-10000 100000 1000000}; do
   fds="$WORK/input-$lines.fds"
   input "$lines" "$fds"
-  measure "$lines" "$fds" import --format fds --dry-run "$fds" "$bank"
+  measure "$lines" "$fds" import --format fds --dry-run "$fds" "$empty"
   rm -f "$fds"
 done

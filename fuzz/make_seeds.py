@@ -6,8 +6,9 @@ same folder, as the target reads them (two bytes giving PELNAM's length,
 then PELNAM, then PELDAT). fuzz_fields seeds: the fixture files themselves.
 fuzz_namelist seeds: the FDS and CFAST input fixtures.
 Run from anywhere; it rewrites fuzz/corpus/bank_load, fuzz/corpus/fields and
-fuzz/corpus/namelist
-with files named after the fixtures.
+fuzz/corpus/namelist with files named after the fixtures. The
+fuzz_import_table seeds in fuzz/corpus/import_table (two bytes of read size
+and bounds, then a table) are written by hand and left alone.
 """
 import pathlib
 import struct

@@ -10,24 +10,29 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: pelbank check [DIR]\n"
-    "       pelbank export [--format csv|json] [DIR]\n"
+    "       pelbank export [--format csv|json] [--delimiter ,|;] [DIR]\n"
     "       pelbank export --format fds [--material N]... [DIR]\n"
     "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... [DIR]\n"
-    "       pelbank import [--format csv|fds|cfast] [--dry-run] FILE [DIR]\n"
+    "       pelbank import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
+    "       pelbank diff [--format csv|json] DIR1 DIR2\n"
     "       pelbank --help\n"
     "       pelbank --version\n";
 
 constexpr std::string_view Help =
-    "pelbank: check, export and import the PELTORI data bank (PELNAM and PELDAT)\n"
+    "pelbank: check, export, import and compare the PELTORI data bank (PELNAM and PELDAT)\n"
     "\n"
     "  check [DIR]      report, as FILE:LINE:COLUMN: lines, every record that\n"
-    "                   peltori would not load or would stop at, negative values\n"
-    "                   and names given twice; exit 0 clean, 1 warnings only,\n"
-    "                   2 when peltori would fail to load the bank\n"
-    "  export [--format csv|json] [DIR]\n"
+    "                   peltori would not load or would stop at, negative values,\n"
+    "                   values past a physical rule (a unit slip: a specific heat\n"
+    "                   in kJ, a temperature in Celsius) and names given twice;\n"
+    "                   exit 0 clean, 1 warnings only, 2 when peltori would fail\n"
+    "                   to load the bank\n"
+    "  export [--format csv|json] [--delimiter ,|;] [DIR]\n"
     "                   write every material to standard output: NUMBER, NAME,\n"
     "                   COMMENT, the 20 catalogued values under their keys\n"
-    "                   (ZJOZZ ... ZUFZZ) and ITEM21 to ITEM40 (default csv)\n"
+    "                   (ZJOZZ ... ZUFZZ) and ITEM21 to ITEM40 (default csv);\n"
+    "                   --delimiter ';' separates the cells by semicolons and\n"
+    "                   writes a decimal comma in every number\n"
     "  export --format fds|cfast [--thickness [N=]METRES]... [--material N]... [DIR]\n"
     "                   write &MATL namelist groups for FDS or CFAST, every\n"
     "                   material or those given by number or name, in the\n"
@@ -35,12 +40,17 @@ constexpr std::string_view Help =
     "                   material, or N=METRES for material N; exit 1 when a\n"
     "                   material without conductivity, specific heat or density\n"
     "                   is left out\n"
-    "  import [--format csv|fds|cfast] [--dry-run] FILE [DIR]\n"
+    "  import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
     "                   add or replace (by exact name) the materials of a CSV\n"
     "                   table in the export's columns, or of the &MATL groups of\n"
     "                   an FDS or CFAST input file, after checking all of it;\n"
     "                   saves as peltori's Exit does; FILE - is standard input;\n"
-    "                   --dry-run shows what would change and writes nothing\n"
+    "                   --dry-run shows what would change and writes nothing;\n"
+    "                   --delimiter ';' reads semicolons and decimal commas\n"
+    "  diff [--format csv|json] DIR1 DIR2\n"
+    "                   one line per material added, removed, moved or changed\n"
+    "                   (matched by name) from the bank of DIR1 to that of DIR2;\n"
+    "                   exit 0 equal, 1 different, 2 a bank that cannot be read\n"
     "  --version        print pelbank's name and version\n"
     "\n"
     "DIR is the directory of PELNAM and PELDAT (default: the current one).\n"
@@ -72,6 +82,7 @@ std::optional<Command> commandNamed(std::string_view word) {
   if (word == "check") return Command::Check;
   if (word == "export") return Command::Export;
   if (word == "import") return Command::Import;
+  if (word == "diff") return Command::Diff;
   return std::nullopt;
 }
 
@@ -79,7 +90,11 @@ std::optional<Command> commandNamed(std::string_view word) {
 ParsedArguments withOperands(Invocation invocation, const std::string& command,
                              const std::vector<std::string>& operands) {
   size_t dirIndex = 0;
-  if (invocation.command == Command::Import) {
+  if (invocation.command == Command::Diff) {
+    if (operands.size() != 2) return failed("diff compares two directories: DIR1 DIR2");
+    invocation.firstDirectory = operands[0];
+    dirIndex = 1;
+  } else if (invocation.command == Command::Import) {
     if (operands.empty()) return failed("import needs the file to read");
     if (operands.size() > 2) return failed("import takes a file and at most one directory");
     invocation.table = operands[0];
@@ -92,6 +107,8 @@ ParsedArguments withOperands(Invocation invocation, const std::string& command,
 }
 
 }  // namespace
+
+bool DelimitedFormat(std::string_view format) { return format == "csv"; }
 
 std::string_view UsageText() { return Usage; }
 std::string UsageError(std::string_view what) {
@@ -111,6 +128,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
 
   Invocation invocation;
   invocation.command = *named;
+  if (*named == Command::Diff) invocation.format = "text";
+  bool delimiterGiven = false;
   std::vector<std::string> operands;
   bool help = false;
   bool optionsEnd = false;
@@ -139,6 +158,19 @@ ParsedArguments ParseArguments(int argc, char** argv) {
       invocation.format = *value;
       if (invocation.format != "csv" && !NamelistFormat(invocation.format))
         return failed("unknown format \"" + invocation.format + "\" for import: csv, fds or cfast");
+    } else if (*named == Command::Diff &&
+               (value = optionValue("--format", word, argc, argv, i, missing))) {
+      if (missing) return failed("--format needs csv or json");
+      if (*value != "csv" && *value != "json")
+        return failed("unknown format \"" + *value + "\" for diff: csv or json");
+      invocation.format = *value;
+    } else if ((*named == Command::Export || *named == Command::Import) &&
+               (value = optionValue("--delimiter", word, argc, argv, i, missing))) {
+      if (missing || (*value != "," && *value != ";"))
+        return failed("--delimiter takes ',' or ';'" +
+                      (missing ? std::string() : ", not \"" + *value + "\""));
+      invocation.delimiter = (*value)[0];
+      delimiterGiven = true;
     } else if (*named == Command::Export &&
                (value = optionValue("--thickness", word, argc, argv, i, missing))) {
       if (missing) return failed("--thickness needs a number");
@@ -163,6 +195,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     }
   }
   if (help) return {Invocation{}, ""};
+  if (delimiterGiven && !DelimitedFormat(invocation.format))
+    return failed("--delimiter is for the csv format, not " + invocation.format);
   if (*named == Command::Export) {
     bool thickness = invocation.thickness.has_value() || !invocation.thicknessOf.empty();
     if (std::optional<std::string> problem =

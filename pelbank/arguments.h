@@ -5,11 +5,15 @@
 //            | "check"  word*    one operand at most: DIR
 //            | "export" word*    one operand at most: DIR
 //            | "import" word*    FILE, then DIR at most
+//            | "diff"   word*    DIR1 and DIR2
 //   word    := option | operand
 //   option  := "--help" | "-h"                        after any command
 //            | "--format" ( "csv" | "json" | "fds" | "cfast" )
 //                                                     export; also --format=VALUE
 //            | "--format" ( "csv" | "fds" | "cfast" ) import
+//            | "--format" ( "csv" | "json" )          diff (default: lines of text)
+//            | "--delimiter" ( "," | ";" )            export and import, for the csv
+//                                                     format alone (DelimitedFormat)
 //            | "--thickness" METRES                   export --format cfast only: the default,
 //                                                     once; needed unless every material
 //                                                     exported has its own
@@ -34,14 +38,16 @@
 
 namespace peltori::pelbank {
 
-enum class Command { Help, Version, Check, Export, Import };
+enum class Command { Help, Version, Check, Export, Import, Diff };
 
 struct Invocation {
   Command command = Command::Help;
-  std::optional<std::string> directory;  // DIR, when one is given
+  std::optional<std::string> directory;  // DIR, when one is given; diff: DIR2
+  std::string firstDirectory;            // diff: DIR1
   std::string table;                     // import: FILE, "-" for standard input
   bool dryRun = false;                   // import
-  std::string format = "csv";            // export and import
+  std::string format = "csv";            // export and import; diff: "text", "csv" or "json"
+  char delimiter = ',';                  // export --format csv, import --format csv: ',' or ';'
   std::optional<double> thickness;       // export --format cfast: the default, metres, above 0
   std::vector<std::pair<std::string, double>> thicknessOf;  // --thickness N=METRES, as given
   std::vector<std::string> materials;  // export --format fds|cfast: numbers or names as given,
@@ -55,6 +61,9 @@ struct ParsedArguments {
 };
 
 ParsedArguments ParseArguments(int argc, char** argv);
+
+// Whether a table of `format` takes --delimiter: csv alone.
+bool DelimitedFormat(std::string_view format);
 
 // The short usage that follows a usage error, the help of --help, and the
 // line of --version ("pelbank 1.0").

@@ -1,6 +1,6 @@
 #include "pelbank/messages.h"
 
-#include <cstdio>
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 
@@ -29,37 +29,24 @@ std::string_view WithoutPadding(std::string_view text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);  // all blanks: npos + 1 is 0
 }
 
-namespace {
+std::string Quoted(std::string_view text) { return QuotedWhole(WithoutPadding(text)); }
 
-// `text` between two `quote`s: a quote inside as `quoteInside`, a
-// backslash as `backslash`, every control byte as \xNN.
-std::string Enclosed(std::string_view text, char quote, std::string_view quoteInside,
-                     std::string_view backslash) {
-  std::string out(1, quote);
+std::string QuotedWhole(std::string_view text) { return "\"" + EscapedText(text, '"') + "\""; }
+
+// A backslash stays as it is: a Fortran string has no escapes.
+std::string Apostrophed(std::string_view text) {
+  std::string out(1, '\'');
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
-    if (c == quote) {
-      out += quoteInside;
-    } else if (c == '\\') {
-      out += backslash;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    } else {
+    if (c == '\'')
+      out += "''";
+    else if (byte < 0x20 || byte == 0x7F)
+      out += ByteEscape(byte);
+    else
       out.push_back(c);
-    }
   }
-  out.push_back(quote);
+  out.push_back('\'');
   return out;
 }
-
-}  // namespace
-
-std::string Quoted(std::string_view text) {
-  return Enclosed(WithoutPadding(text), '"', "\\\"", "\\\\");
-}
-
-std::string Apostrophed(std::string_view text) { return Enclosed(text, '\'', "''", "\\"); }
 
 }  // namespace peltori::pelbank

@@ -32,8 +32,10 @@ std::string_view WithoutPadding(std::string_view text);
 
 // A name or comment as a message shows it: in double quotes, without the
 // blanks that pad it to its width, with a quote, a backslash and every
-// control byte written as \", \\ and \xNN.
+// control byte written as \", \\ and \xNN (EscapedText).
 std::string Quoted(std::string_view text);
+// The same with every byte of `text`, blanks at its ends included.
+std::string QuotedWhole(std::string_view text);
 
 // A text as a Fortran input file gives it, for messages: in apostrophes,
 // an apostrophe inside doubled, every control byte written as \xNN.

@@ -12,6 +12,7 @@
 #include "pelbank/columns.h"
 #include "pelbank/messages.h"
 #include "pelbank/namelist_models.h"
+#include "pelbank/physical_rules.h"
 
 namespace peltori::pelbank {
 
@@ -207,6 +208,10 @@ struct Writer {
       result.status = 1;
       return;
     }
+    // A value that breaks a physical rule is written as it stands, with a word.
+    for (int item = 1; item <= ValuesPerMaterial; ++item)
+      if (std::optional<RuleBreach> breach = RangeBreach(item, m.values[item]))
+        warn(number, breach->what);
     std::string id = distinctId(number, textOf(number, m.name.view(), "name", model.id));
     std::string text = textOf(number, m.comment.view(), "comment", model.text);
     result.text += commentLine(m);

@@ -7,6 +7,7 @@
 #include "bank/bank_files.h"
 #include "pelbank/columns.h"
 #include "recio/fields.h"
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 
@@ -45,14 +46,14 @@ class GroupReader {
     for (const NamelistItem& item : group.items) {
       const std::string& object = item.object;
       if (object == model_.id.name) {
-        if (std::optional<std::string> id = textOf(item)) {
+        if (std::optional<std::string> id = textOf(item, "name")) {
           id_ = *id;
           idItem_ = &item;
         }
       } else if (object == model_.text.name) {
-        if (std::optional<std::string> t = textOf(item)) text = *t, textItem = &item;
+        if (std::optional<std::string> t = textOf(item, "comment")) text = *t, textItem = &item;
       } else if (!model_.spare.empty() && object == model_.spare) {
-        if (std::optional<std::string> t = textOf(item)) spare = *t, spareItem = &item;
+        if (std::optional<std::string> t = textOf(item, "comment")) spare = *t, spareItem = &item;
       } else if (const NumberParameter* p = numberParameter(object)) {
         number(item, p->item, p->shift);
       } else if (!model_.heatOfCombustion.empty() && object == model_.heatOfCombustion) {
@@ -123,13 +124,23 @@ class GroupReader {
     return &value;
   }
 
-  std::optional<std::string> textOf(const NamelistItem& item) {
+  // The string of an ID (`what` "name") or of a comment's parameter (`what`
+  // "comment"). A control byte, which would reach the terminal of whoever
+  // views the bank, is an error at the string, as a string may go on over
+  // several lines.
+  std::optional<std::string> textOf(const NamelistItem& item, std::string_view what) {
     const NamelistValue* value =
         single(item, NamelistValue::Kind::Text, "a string in apostrophes or quotation marks");
     if (!value) return std::nullopt;
     if (HoldsRecordEnd(value->text)) {
       error(value->line, value->column,
             item.object + " holds a line end or a Ctrl-Z, which PELNAM cannot hold");
+      return std::nullopt;
+    }
+    if (size_t at = FirstControlByte(value->text); at != std::string::npos) {
+      error(value->line, value->column,
+            "a control byte (" + ByteEscape(static_cast<unsigned char>(value->text[at])) +
+                ") in the " + std::string(what));
       return std::nullopt;
     }
     return value->text;
@@ -162,6 +173,7 @@ class GroupReader {
       note(item, item.written + " is stored as 0, which the bank reads as not given");
     row_.cells.values[bankItem] = *stored;
     row_.hasItem[bankItem] = true;
+    row_.valueCells[bankItem] = {item.line, item.column};
   }
 
   // QF when the group gives HEAT_OF_COMBUSTION one value, in its first
@@ -186,6 +198,7 @@ class GroupReader {
       if (!stored) return;
       row_.cells.values[HeatOfCombustionItem] = *stored;
       row_.hasItem[HeatOfCombustionItem] = true;
+      row_.valueCells[HeatOfCombustionItem] = {items[0]->line, items[0]->column};
       return;
     }
     for (const NamelistItem* item : items) noPlace(*item);

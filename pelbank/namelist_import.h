@@ -20,8 +20,11 @@
 // thickness, reactions, names of older versions) is named in a warning with
 // its value as the file gives it. Errors: a group without ID; a parameter
 // of the bank with a subscript, several values, or a value of the wrong
-// kind; a value beyond a double; an ID or text that holds a Ctrl-Z. Two
-// groups with one ID: the later one is taken, with a warning.
+// kind; a value beyond a double; an ID or text that holds a Ctrl-Z or any
+// other control byte (below 0x20 but TAB, and 0x7F), told at its string.
+// Two groups with one ID: the later one is taken, with a warning. The
+// physical rules (physical_rules.h) warn of the values of each group as of
+// a table's row, at the parameter, when the plan is made (import.h).
 #pragma once
 
 #include <string>

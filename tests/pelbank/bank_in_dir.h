@@ -1,14 +1,14 @@
 // A bank in a test's directory: the sample bank of examples/ copied in, a
-// bank built in memory saved with the bank's own save, or the bank a run
-// left loaded as pelbank loads it.
+// bank built in memory saved with the bank's own save (saved_bank.h), or
+// the bank a run left loaded as pelbank loads it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "bank/bank_files.h"
 #include "pelbank/bank_access.h"
+#include "support/saved_bank.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -18,15 +18,6 @@ inline std::string SampleFile(const std::string& name) { return Fixture("../../e
 inline void CopySampleBank(const TempDir& dir) {
   dir.write("PELNAM", SampleFile("PELNAM"));
   dir.write("PELDAT", SampleFile("PELDAT"));
-}
-
-// Saves `bank` into `dir` with the bank's own save, as peltori's Exit does.
-inline void SaveInto(const TempDir& dir, const DataBank& bank) {
-  BankFileNames names;
-  names.directory = dir.path();
-  Units units;
-  IoStatus s = SaveDataBank(units, names, bank);
-  ASSERT_TRUE(s.ok()) << s.code();
 }
 
 inline DataBank LoadFrom(const TempDir& dir) {

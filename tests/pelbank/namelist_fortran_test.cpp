@@ -16,6 +16,7 @@
 #include "bank/bank_files.h"
 #include "pelbank/bank_access.h"
 #include "support/run_program.h"
+#include "support/saved_bank.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -386,15 +387,25 @@ TEST(NamelistExportUsage, EachLeftOutCutReplacedOrRenamedMaterialIsNamedOnStanda
   const std::string cut8 =
       "pelbank: material 8 \"caf\\x01\": its comment is cut to the 64 characters that CFAST's "
       "MATERIAL holds\n";
+  // Values past a physical rule are written, with the rule's words.
+  const std::string rule7 =
+      "pelbank: material 7 \"caf\xE9\": VMOZZ .10000E+21 KG/M3 is above 22600: denser than any "
+      "element\n";
+  const std::string rule8 =
+      "pelbank: material 8 \"caf\\x01\": ZCOZZ .50000E+00 J/(KG K) is below 50: looks like "
+      "kJ/(kg K)\n";
   const std::string same9 = "pelbank: material 9 \"OAK\": its ID is taken, written as 'OAK 3'\n";
   ExpectOutcomes(
-      dir,
-      {{{"--format", "fds"}, 1, same3 + leftOut + name7 + name8 + comment8 + "FYI\n" + same9, true},
-       {{"--format", "cfast", "--thickness", "0.02"},
-        1,
-        same3 + leftOut + name7 + cut7 + name8 + comment8 + "MATERIAL\n" + cut8 + same9,
-        true},
-       {{"--format", "fds", "--material", "1", "--material", "2"}, 0, "", true}});
+      dir, {{{"--format", "fds"},
+             1,
+             same3 + leftOut + rule7 + name7 + rule8 + name8 + comment8 + "FYI\n" + same9,
+             true},
+            {{"--format", "cfast", "--thickness", "0.02"},
+             1,
+             same3 + leftOut + rule7 + name7 + cut7 + rule8 + name8 + comment8 + "MATERIAL\n" +
+                 cut8 + same9,
+             true},
+            {{"--format", "fds", "--material", "1", "--material", "2"}, 0, "", true}});
 }
 
 }  // namespace

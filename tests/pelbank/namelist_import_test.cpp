@@ -171,6 +171,9 @@ ImportRun Import(const TempDir& dir, const std::string& model, const std::string
 }
 
 const char* const DryRun = "dry run: PELNAM and PELDAT are not written\n";
+// The values a fire model needs, so that the physical rules stay quiet
+// where a case is about something else.
+const std::string Usable = "CONDUCTIVITY=1, SPECIFIC_HEAT=1, DENSITY=800";
 
 TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
   // The sample bank: 1 GYPSUM BOARD ... 4 OAK ... 8 STEEL (ZJOZZ .53300E+02).
@@ -218,10 +221,16 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
        "in.txt:3:15: warning: material 10 \"Y\": HEAT_OF_COMBUSTION(1,2)=1000. not taken: the "
        "bank has no place for it\n"},
       {"CFAST: MATERIAL, else FYI; THICKNESS and HEAT_OF_COMBUSTION not kept", "cfast",
-       "&MATL ID='A' MATERIAL='Gypsum' FYI='not this' CONDUCTIVITY=0.16 /\n"
-       "&MATL ID='B' MATERIAL='NULL' FYI='Tile' THICKNESS=0.013 /\n"
-       "&MATL ID='C' FYI='Glass' HEAT_OF_COMBUSTION=17000 /\n"
-       "&MATL ID='D' MATERIAL='NULL' /\n",
+       "&MATL ID='A' MATERIAL='Gypsum' FYI='not this' CONDUCTIVITY=0.16 " + Usable +
+           " /\n"
+           "&MATL ID='B' MATERIAL='NULL' FYI='Tile' THICKNESS=0.013 " +
+           Usable +
+           " /\n"
+           "&MATL ID='C' FYI='Glass' HEAT_OF_COMBUSTION=17000 " +
+           Usable +
+           " /\n"
+           "&MATL ID='D' MATERIAL='NULL' " +
+           Usable + " /\n",
        0,
        "add material 9 \"A\"\nadd material 10 \"B\"\nadd material 11 \"C\"\n"
        "add material 12 \"D\"\n" +
@@ -231,9 +240,13 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
        "in.txt:3:26: warning: material 11 \"C\": HEAT_OF_COMBUSTION=17000 not taken: the bank "
        "has no place for it\n"},
       {"an ID cut to 23, and made distinct", "fds",
-       "&MATL ID='CABLE 11 JACKET MCC 1 27CH', DENSITY=1 /\n"
-       "&MATL ID='CABLE 11 JACKET MCC 1 28CH', DENSITY=2 /\n"
-       "&MATL ID='CABLE 11 JACKET MCC 1 29CH', DENSITY=3 /\n",
+       "&MATL ID='CABLE 11 JACKET MCC 1 27CH', " + Usable +
+           " /\n"
+           "&MATL ID='CABLE 11 JACKET MCC 1 28CH', " +
+           Usable +
+           " /\n"
+           "&MATL ID='CABLE 11 JACKET MCC 1 29CH', " +
+           Usable + " /\n",
        0,
        "add material 9 \"CABLE 11 JACKET MCC 1 2\"\nadd material 10 \"CABLE 11 JACKET MCC 1 3\"\n"
        "add material 11 \"CABLE 11 JACKET MCC 1 4\"\n" +
@@ -254,7 +267,7 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
        "in.txt:1:105: warning: material 4 \"OAK\": EMISSIVITY=0 is stored as 0, which the bank "
        "reads as not given\n"},
       {"two groups with one ID: the later one wins", "fds",
-       "&MATL ID='PVC', DENSITY=1 /\n&MATL ID='PVC', DENSITY=2, MW=1 /", 0,
+       "&MATL ID='PVC', DENSITY=1 /\n&MATL ID='PVC', DENSITY=2, MW=1, " + Usable + " /", 0,
        "add material 9 \"PVC\"\n" + std::string(DryRun),
        "in.txt:2:7: warning: material 9 \"PVC\": the ID 'PVC' is given on line 1 too: the later "
        "group is taken\n"
@@ -265,7 +278,8 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
        "in.txt:1:1: warning: a MATL group the models do not read (small letters)\n"
        "in.txt:2:16: warning: a MATL group the models do not read (after another group on the "
        "line)\n"},
-      {"a negative value is taken with a warning", "fds", "&MATL ID='N', DENSITY=-5 /", 0,
+      {"a negative value is taken with a warning", "fds",
+       "&MATL ID='N', DENSITY=-5, CONDUCTIVITY=1, SPECIFIC_HEAT=1 /", 0,
        "add material 9 \"N\"\n" + std::string(DryRun),
        "in.txt:1:15: warning: material 9 \"N\": DENSITY=-5 is negative: peltori refuses negative "
        "values at its prompts\n"},
@@ -292,6 +306,33 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
        "in.txt:4:29: error: SPECIFIC_HEAT=1E306 is too large for a double\n"
        "in.txt:5:28: error: CONDUCTIVITY=1E-320 is not zero but too small for a double\n"
        "in.txt:6:10: error: ID holds a line end or a Ctrl-Z, which PELNAM cannot hold\n"
+       "pelbank: nothing is imported\n"},
+      {"the physical rules, at the parameter or at a new material's group", "fds",
+       "&MATL ID='SLIP', CONDUCTIVITY=0.14, SPECIFIC_HEAT=0.00285, DENSITY=640, EMISSIVITY=90 /\n"
+       "&MATL ID='THIN', DENSITY=640 /\n&MATL ID='OAK', SPECIFIC_HEAT=0 /\n",
+       0,
+       "add material 9 \"SLIP\"\nadd material 10 \"THIN\"\nreplace material 4 \"OAK\"\n"
+       "  ZCOZZ .23800E+04 -> .00000E+00\n" +
+           std::string(DryRun),
+       "in.txt:1:37: warning: material 9 \"SLIP\": ZCOZZ .28500E+01 J/(KG K) is below 50: looks "
+       "like kJ/(kg K)\n"
+       "in.txt:1:73: warning: material 9 \"SLIP\": EB .90000E+02 is above 1: an emissivity "
+       "cannot be\n"
+       "in.txt:2:1: warning: material 10 \"THIN\": ZJOZZ is 0: a fire model cannot use the "
+       "material without it\n"
+       "in.txt:2:1: warning: material 10 \"THIN\": ZCOZZ is 0: a fire model cannot use the "
+       "material without it\n"
+       "in.txt:3:17: warning: material 4 \"OAK\": ZCOZZ is 0: a fire model cannot use the "
+       "material without it\n"},
+      {"control bytes in ID, FYI and a CFAST MATERIAL, at the string", "cfast",
+       "&MATL ID='G\x1B]0;x\x07' /\n&MATL ID='H', FYI='a\x07"
+       "b' /\n"
+       "&MATL ID='I', MATERIAL=\"\x7F\" /\n&MATL ID='J\tK', FYI='tab' " +
+           Usable + " /\n",
+       2, "",
+       "in.txt:1:10: error: a control byte (\\x1B) in the name\n"
+       "in.txt:2:19: error: a control byte (\\x07) in the comment\n"
+       "in.txt:3:24: error: a control byte (\\x7F) in the comment\n"
        "pelbank: nothing is imported\n"},
       {"a group that does not parse", "fds", "&MATL ID='A' /\n&MATL ID='B',\n  DENSITY=1.5x /\n", 2,
        "", "in.txt:3:11: error: a number is expected\npelbank: nothing is imported\n"},
@@ -405,7 +446,7 @@ TEST(NamelistImport, StandardInputUsageAndTheLimitOfFifty) {
             "pelbank: unknown format \"json\" for import: csv, fds or cfast");
 
   std::string many;
-  for (int i = 1; i <= 45; ++i) many += "&MATL ID='M" + std::to_string(i) + "', DENSITY=1 /\n";
+  for (int i = 1; i <= 45; ++i) many += "&MATL ID='M" + std::to_string(i) + "', " + Usable + " /\n";
   ImportRun full = Import(dir, "fds", many);
   EXPECT_EQ(full.status, 2);
   EXPECT_EQ(full.err,
