@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -22,6 +23,9 @@ struct Armed {
 
 Armed armedFiles[ArmedSlots];
 volatile std::sig_atomic_t renaming = 0;
+// Every file renamed into place: the new bank stands, to the end of the
+// process.
+volatile std::sig_atomic_t inPlace = 0;
 
 struct KeptOriginal {
   int directory;
@@ -71,17 +75,31 @@ bool ArmKeptOriginal(int directory, const std::string& secondName, const std::st
 void DisarmKeptOriginal() { keptOriginal.armed = 0; }
 void MarkRestoring(bool restoring) { keptOriginal.restoring = restoring ? 1 : 0; }
 
-void BeginRenames() { renaming = 1; }
-void EndRenames() { renaming = 0; }
+void BeginRenames() {
+  inPlace = 0;
+  renaming = 1;
+}
 
-void AbandonSaveFromSignal() {
+void EndRenames(bool allInPlace) {
+  inPlace = allInPlace ? 1 : 0;  // before the stretch ends: no instant without either
+  renaming = 0;
+}
+
+InterruptedSave AbandonSaveFromSignal() {
   const int keptDirectory = keptOriginal.directory;
   if (keptOriginal.armed && keptOriginal.restoring) {
-    // A failed rename is being undone: the old bank goes back whole.
-    ::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target);
+    // A failed rename is being undone: the old bank goes back whole. A
+    // second name that is gone was renamed back just before the signal.
+    if (::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target) != 0 &&
+        errno != ENOENT)
+      return InterruptedSave::CouldNotComplete;  // the temporaries stay for the next start
     for (int i = ArmedSlots - 1; i >= 0; --i)
       if (armedFiles[i].armed) ::unlinkat(armedFiles[i].directory, armedFiles[i].temporary, 0);
-    return;
+    return InterruptedSave::Undone;
+  }
+  if (inPlace) {
+    if (keptOriginal.armed) ::unlinkat(keptDirectory, keptOriginal.name, 0);
+    return InterruptedSave::Completed;
   }
   bool firstRenamed = false;
   if (renaming) {
@@ -90,27 +108,34 @@ void AbandonSaveFromSignal() {
     firstRenamed =
         !armedFiles[0].armed || !exists(armedFiles[0].directory, armedFiles[0].temporary);
   }
-  // Last to first, as a failed save removes them: a later temporary is
-  // never left without the earlier ones.
-  bool whole = true;
-  for (int i = firstRenamed ? 0 : ArmedSlots - 1; i >= 0 && i < ArmedSlots;
-       i += firstRenamed ? 1 : -1) {
-    Armed& file = armedFiles[i];
-    if (!file.armed) continue;
-    if (firstRenamed) {
-      // A temporary that is gone was renamed just before the signal came,
-      // before the save could note it: that file is in place already.
-      if (!exists(file.directory, file.temporary)) continue;
-      whole = ::renameat(file.directory, file.temporary, file.directory, file.target) == 0 && whole;
-    } else {
-      ::unlinkat(file.directory, file.temporary, 0);
+  if (!firstRenamed) {
+    // Last to first, as a failed save removes them: a later temporary is
+    // never left without the earlier ones.
+    bool armed = false;
+    for (int i = ArmedSlots - 1; i >= 0; --i) {
+      if (!armedFiles[i].armed) continue;
+      armed = true;
+      ::unlinkat(armedFiles[i].directory, armedFiles[i].temporary, 0);
     }
+    if (keptOriginal.armed) {
+      armed = true;
+      ::unlinkat(keptDirectory, keptOriginal.name, 0);  // the old bank untouched
+    }
+    return armed ? InterruptedSave::Undone : InterruptedSave::NothingArmed;
   }
-  if (!keptOriginal.armed) return;
-  if (whole)
-    ::unlinkat(keptDirectory, keptOriginal.name, 0);  // the new bank in place, or the old untouched
-  else
-    ::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target);
+  for (int i = 0; i < ArmedSlots; ++i) {
+    Armed& file = armedFiles[i];
+    // A temporary that is gone was renamed just before the signal came,
+    // before the save could note it: that file is in place already.
+    if (!file.armed || !exists(file.directory, file.temporary)) continue;
+    // New names beside the old values, the new values in their temporary
+    // and the old names under their second name: the state that the next
+    // start completes.
+    if (::renameat(file.directory, file.temporary, file.directory, file.target) != 0)
+      return InterruptedSave::CouldNotComplete;
+  }
+  if (keptOriginal.armed) ::unlinkat(keptDirectory, keptOriginal.name, 0);  // the new bank in place
+  return InterruptedSave::Completed;
 }
 
 }  // namespace peltori

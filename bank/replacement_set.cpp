@@ -93,7 +93,7 @@ IoStatus ReplacementSet::commitAll() {
     s = files_[i]->commit();
     if (!s.ok()) first.restoreOriginal();
   }
-  EndRenames();
+  EndRenames(s.ok());
   if (!s.ok()) return s;
   first.dropOriginal();
 

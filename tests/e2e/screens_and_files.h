@@ -144,6 +144,16 @@ inline std::string WithLineEnds(std::string_view crlf, std::string_view lineEnd)
   return out;
 }
 
+// A bank of ALPHA and BETA whose files any save changes: LF line ends,
+// where the save writes CR LF.
+inline const std::string LfNameFile = WithLineEnds(NameFile({"ALPHA", "BETA"}), "\n");
+inline const std::string LfValueFile = WithLineEnds(ValueFile(2), "\n");
+
+inline void PutLfBank(const TempDir& dir) {
+  dir.write("PELNAM", LfNameFile);
+  dir.write("PELDAT", LfValueFile);
+}
+
 // Every entry of a directory with its bytes (a link as "-> target"), so
 // that a run can be shown to have left the files as they were.
 inline std::map<std::string, std::string> Snapshot(const TempDir& dir) {
