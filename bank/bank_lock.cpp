@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "recio/message_text.h"
+
 namespace peltori {
 
 namespace {
@@ -139,7 +141,7 @@ bool BankLockHeld(const BankPlace& place) {
 }
 
 std::string DirectoryForMessages(const BankFileNames& names) {
-  return names.directory.empty() ? "." : names.directory;
+  return names.directory.empty() ? "." : EscapedText(names.directory);
 }
 
 std::string NoLocksWarning(std::string_view program, const BankFileNames& names) {

@@ -1,10 +1,14 @@
 #include "pelbank/bank_access.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <string_view>
 
 #include "bank/consistent_read.h"
 #include "pelbank/columns.h"
 #include "recio/failure_report.h"
+#include "recio/file_paths.h"
 #include "recio/unit.h"
 
 namespace peltori::pelbank {
@@ -62,11 +66,23 @@ class Inspection : public LoadObserver {
   LoadDetail& detail_;
 };
 
+// A symbolic link whose file would be made in a directory that is not
+// there: the create that peltori's start makes through it fails.
+bool linkIntoMissingDirectory(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  if (::stat(DirectoryOf(ResolvedPath(path)).c_str(), &st) == 0) return false;
+  return errno == ENOENT || errno == ENOTDIR;
+}
+
 void loadOnce(LoadedBank& loaded, const BankPlace& place, bool surveyFiles) {
   Units units;
   const std::string& directory = place.names().directory;
   Inspection inspection(loaded.detail);
   loaded.status = LoadDataBank(units, place, loaded.bank, loaded.notices, inspection);
+  if (loaded.detail.nameFileMissing)
+    loaded.detail.nameLinkIntoMissingDirectory =
+        linkIntoMissingDirectory(PathInDirectory(directory, NameFileName()));
   // The place of a Ctrl-Z that hides materials is the survey's to find.
   if (surveyFiles || loaded.notices.afterEndMark)
     loaded.names = SurveyFile(PathInDirectory(directory, NameFileName()));
@@ -119,7 +135,11 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
   std::string names = prefix + NameFileName();
   std::string values = prefix + ValueFileName();
 
-  if (detail.nameFileMissing)
+  if (detail.nameLinkIntoMissingDirectory)
+    findings.push_back(
+        at(Severity::Error, names, 1, 1,
+           NameFileName() + " is a link into a missing directory: peltori cannot create it"));
+  else if (detail.nameFileMissing)
     findings.push_back(at(Severity::Warning, names, 1, 1,
                           NameFileName() + " is missing: peltori would create it empty and "
                                            "start with an empty bank"));

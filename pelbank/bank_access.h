@@ -27,6 +27,7 @@ struct UnreadName {
 // What the load met beyond the bank it loaded.
 struct LoadDetail {
   bool nameFileMissing = false;
+  bool nameLinkIntoMissingDirectory = false;  // missing, and a link no create can follow
   bool valueFileMissing = false;
   long blankNameRecord = 0;                 // the blank-name record that ended the bank, 0 if none
   std::vector<UnreadName> unreadNames;      // every material record the load left unread
@@ -55,7 +56,9 @@ inline constexpr const char* BeingSaved = "pelbank: the data bank is being saved
 
 // What the load found: an error for each record that would stop peltori's
 // load (or for the failure that did, when it is no record's), a warning for
-// each record it would leave unread, and a warning when PELNAM is missing.
+// each record it would leave unread, and a warning when PELNAM is missing
+// (an error when it is a link into a missing directory: peltori's start
+// cannot create it).
 // File names in the findings begin with `prefix` (the directory given).
 std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& prefix);
 

@@ -1,4 +1,4 @@
-// pelbank import [--dry-run] FILE [DIR]: the table read and checked row by
+// pelbank import [--dry-run] [--delimiter ,|;] FILE [DIR]: the table read and checked row by
 // row (import.h), then the bank loaded, the changes described on standard
 // output, and the bank saved as peltori's Exit saves it. Nothing is written when anything is
 // wrong, when nothing changes, or on a dry run.
@@ -16,6 +16,7 @@
 #include "pelbank/commands.h"
 #include "pelbank/import.h"
 #include "recio/failure_report.h"
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 
@@ -26,7 +27,8 @@ namespace {
 int openTable(const std::string& path, std::string& err) {
   if (path == "-") return STDIN_FILENO;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) err += "pelbank: cannot open " + path + ": " + std::strerror(errno) + "\n";
+  if (fd < 0)
+    err += "pelbank: cannot open " + EscapedText(path) + ": " + std::strerror(errno) + "\n";
   return fd;
 }
 
@@ -93,13 +95,14 @@ CommandResult RunImport(const Invocation& invocation) {
   const std::string& path = invocation.table;
   TableFile tableFile{openTable(path, result.err)};
   if (tableFile.fd < 0) return result;
-  const std::string file = path == "-" ? "<stdin>" : path;  // as messages name it
+  const std::string file = path == "-" ? "<stdin>" : EscapedText(path);  // as messages name it
   // The whole table is read before the bank: the bank is loaded and saved
   // in one go, however slowly the table comes.
-  CsvReader reader(readFrom(tableFile.fd));
-  ImportTable table = ReadImportTable(reader, file);
+  CsvReader reader(readFrom(tableFile.fd), invocation.delimiter);
+  ImportTable table = ReadImportTable(reader, file, invocation.delimiter);
   if (reader.readErrno() != 0) {
-    result.err += "pelbank: cannot read " + path + ": " + std::strerror(reader.readErrno()) + "\n";
+    result.err += "pelbank: cannot read " + EscapedText(path) + ": " +
+                  std::strerror(reader.readErrno()) + "\n";
     return result;
   }
   if (std::optional<std::string> problem = DirectoryProblem(invocation.directory)) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank_paths.h"
+#include "recio/file_paths.h"
 #include "support/crash_states.h"
 #include "support/file_call_trace.h"
 
@@ -288,6 +288,12 @@ TEST(CrashStates, EachModelAllowsWhatItsDiskMayKeep) {
        aside,
        CrashMoments::AtTheEnd,
        {"x/F=old y/G=gee", "x/F.old=old y/G=gee", "x/F=new x/F.old=old y/G=gee"},
+       {}},
+      {"a journal each: a rename between them keeps the order of both",
+       CrashModel::PerDirectory,
+       {Rename("/x/F", "/x/F2"), Rename("/y/G", "/x/G")},
+       CrashMoments::AtTheEnd,
+       {"x/F=old y/G=gee", "x/F2=old y/G=gee", "x/F2=old x/G=gee"},
        {}},
       {"ordered: after a flush only the later removal may be lost",
        CrashModel::Ordered,

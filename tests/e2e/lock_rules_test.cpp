@@ -60,7 +60,8 @@ struct NobodysPrograms {
 struct ImportTable {
   TempDir dir;
   explicit ImportTable(const std::string& name) {
-    dir.write("in.csv", "NAME,ZJOZZ\n" + name + ",1\n");
+    // A material a fire model can use, so that the import warns of nothing.
+    dir.write("in.csv", "NAME,ZJOZZ,ZCOZZ,VMOZZ\n" + name + ",0.17,1090,640\n");
     ::chmod(dir.path().c_str(), 0755);
     ::chmod(dir.pathOf("in.csv").c_str(), 0644);
   }

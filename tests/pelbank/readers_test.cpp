@@ -38,15 +38,17 @@ TEST(PelbankReaders, ReadAgainWhenASaveCameBetweenAndGiveUpWhenSavesGoOn) {
   const std::string exported = RunPelbank({"export"}, dir.path()).out;
   ASSERT_NE(exported.find("PINE"), std::string::npos);
 
-  for (const char* command : {"check", "export"}) {
+  for (const char* command : {"check", "export", "diff"}) {
     SCOPED_TRACE(command);
+    std::vector<std::string> arguments{command};
+    if (std::string(command) == "diff") arguments.insert(arguments.end(), {".", "."});
     // Once, at the first open: the second reading finds the files as they stay.
-    RunResult r = RunPelbank({command}, dir.path(), {}, RenewedAtOpen(1, false));
+    RunResult r = RunPelbank(arguments, dir.path(), {}, RenewedAtOpen(1, false));
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, std::string(command) == "export" ? exported : "");
     // At every open: the reader gives up, and says nothing of the bank.
-    r = RunPelbank({command}, dir.path(), {}, RenewedAtOpen(1, true));
+    r = RunPelbank(arguments, dir.path(), {}, RenewedAtOpen(1, true));
     EXPECT_EQ(r.exitStatus, 2);
     EXPECT_EQ(r.err, "pelbank: the data bank is being saved; try again\n");
     EXPECT_EQ(r.out, "");
