@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -31,6 +32,13 @@ struct KeptOriginal {
   volatile std::sig_atomic_t restoring;  // being renamed back over the new file
 };
 KeptOriginal keptOriginal;
+
+struct ArmedRecord {
+  int directory;
+  char name[NameCapacity];
+  volatile std::sig_atomic_t armed;
+};
+ArmedRecord armedRecord;
 
 bool copyName(char* into, const std::string& name) {
   if (name.size() + 1 > NameCapacity) return false;
@@ -71,17 +79,30 @@ bool ArmKeptOriginal(int directory, const std::string& secondName, const std::st
 void DisarmKeptOriginal() { keptOriginal.armed = 0; }
 void MarkRestoring(bool restoring) { keptOriginal.restoring = restoring ? 1 : 0; }
 
+bool ArmRecord(int directory, const std::string& name) {
+  if (!copyName(armedRecord.name, name)) return false;
+  armedRecord.directory = directory;
+  armedRecord.armed = 1;
+  return true;
+}
+
+void DisarmRecord() { armedRecord.armed = 0; }
+
 void BeginRenames() { renaming = 1; }
 void EndRenames() { renaming = 0; }
 
-void AbandonSaveFromSignal() {
+namespace {
+
+// Leaves the files as one whole bank; false when a step of it failed.
+bool abandonFiles() {
   const int keptDirectory = keptOriginal.directory;
   if (keptOriginal.armed && keptOriginal.restoring) {
     // A failed rename is being undone: the old bank goes back whole.
-    ::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target);
+    bool back =
+        ::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target) == 0;
     for (int i = ArmedSlots - 1; i >= 0; --i)
       if (armedFiles[i].armed) ::unlinkat(armedFiles[i].directory, armedFiles[i].temporary, 0);
-    return;
+    return back;
   }
   bool firstRenamed = false;
   if (renaming) {
@@ -103,14 +124,25 @@ void AbandonSaveFromSignal() {
       if (!exists(file.directory, file.temporary)) continue;
       whole = ::renameat(file.directory, file.temporary, file.directory, file.target) == 0 && whole;
     } else {
-      ::unlinkat(file.directory, file.temporary, 0);
+      whole = (::unlinkat(file.directory, file.temporary, 0) == 0 || errno == ENOENT) && whole;
     }
   }
-  if (!keptOriginal.armed) return;
-  if (whole)
-    ::unlinkat(keptDirectory, keptOriginal.name, 0);  // the new bank in place, or the old untouched
-  else
-    ::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target);
+  if (!keptOriginal.armed) return whole;
+  if (whole)  // the new bank in place, or the old untouched
+    return ::unlinkat(keptDirectory, keptOriginal.name, 0) == 0 || errno == ENOENT;
+  // Back to the old bank: a PELDAT temporary left stays with the record.
+  ::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target);
+  return false;
+}
+
+}  // namespace
+
+void AbandonSaveFromSignal() {
+  int saved = errno;
+  // The record goes last, and only when the bank on disk is whole again:
+  // otherwise it tells the next start how to finish.
+  if (abandonFiles() && armedRecord.armed) ::unlinkat(armedRecord.directory, armedRecord.name, 0);
+  errno = saved;
 }
 
 }  // namespace peltori

@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "recio/message_text.h"
 
@@ -23,6 +24,23 @@ namespace {
 // link.
 constexpr int LockOpenFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 
+// The system's list of locks, /proc/locks, read with one call where it fits
+// in a large buffer.
+std::string locksListed() {
+  std::string text;
+  int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer.data(), static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
 // The process that holds a lock on the file `fd`, as the system lists its
 // locks (/proc/locks: "1: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode>
 // 0 EOF", the device numbers in hexadecimal); 0 when it lives where this
@@ -33,7 +51,11 @@ long lockHolder(FileSystem& files, int fd) {
   char wanted[64];
   std::snprintf(wanted, sizeof wanted, "%02x:%02x:%lu", major(file.st_dev), minor(file.st_dev),
                 static_cast<unsigned long>(file.st_ino));
-  std::ifstream locks("/proc/locks");
+  // The list is read in one call: the system writes it in one pass then,
+  // while a list read piece by piece may skip a lock that others' locks,
+  // taken or dropped meanwhile, moved between the pieces.
+  std::string text = locksListed();
+  std::istringstream locks(text);
   for (std::string line; std::getline(locks, line);) {
     if (line.find("->") != std::string::npos) continue;  // a waiter, not the holder
     std::istringstream fields(line);
@@ -110,10 +132,10 @@ BankLock::Result BankLock::take() {
   }
 }
 
-IoStatus BankLock::heal(HealOutcome& outcome) const {
-  outcome = HealOutcome::Nothing;
+IoStatus BankLock::heal(HealReport& report) const {
+  report = HealReport{};
   if (!held_) return IoStatus::success();  // healing removes files: only under the lock
-  return HealInterruptedSave(place_, outcome);
+  return HealInterruptedSave(place_, report);
 }
 
 std::string LockProblemText(const BankPlace& place, BankLock::Problem problem) {

@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "bank/bank_files.h"
+#include "bank/bank_file_names.h"
 #include "bank/file_system.h"
 #include "recio/io_status.h"
 #include "recio/unit.h"
