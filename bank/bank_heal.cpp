@@ -159,6 +159,18 @@ bool SaveFilesBeside(const BankPlace& place) {
   return false;
 }
 
+bool HealedValueFile(const BankPlace& place, std::string& name) {
+  for (const FoundRecord& found : listBank(place).records) {
+    HealPlan plan = DecideHealing(found.record, seenBank(place, found.record.plan));
+    if (plan.verdict == HealVerdict::Complete && plan.renameValueTemporary &&
+        found.record.plan.valueTemporary) {
+      name = *found.record.plan.valueTemporary;
+      return true;
+    }
+  }
+  return false;
+}
+
 HealReport FindInterruptedSave(const BankPlace& place) {
   HealReport report;
   for (const FoundRecord& found : listBank(place).records) {

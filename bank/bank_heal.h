@@ -56,6 +56,10 @@ struct StrayFile {
 };
 std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable);
 
+// Whether healing now would put PELDAT's temporary in place (a save that
+// died between its renames); `name` is then that temporary's bare name.
+bool HealedValueFile(const BankPlace& place, std::string& name);
+
 // Heals. A rename or removal that fails gives a CannotReplace status that
 // names the bank file concerned; the first change healing makes is the
 // one rename forward, so when that fails both files are as they were.

@@ -42,14 +42,24 @@ BankIdentity identityOfBank(const BankPlace& place) {
 
 }  // namespace
 
-bool ReadWithoutASaveBetween(const BankPlace& place, const std::function<void()>& readOnce) {
+bool ReadWithoutASaveBetween(const BankPlace& place,
+                             const std::function<void(const BankPlace&)>& readOnce) {
   constexpr int Tries = 8;
   for (int attempt = 1;; ++attempt) {
     BankIdentity before = identityOfBank(place);
-    readOnce();
+    readOnce(place);
     bool saving = SaveFilesBeside(place);  // before the second look at the files
     bool changed = identityOfBank(place) != before;
-    if (!changed && (!saving || (attempt == Tries && !BankLockHeld(place)))) return true;
+    if (!changed && !saving) return true;
+    if (!changed && attempt == Tries && !BankLockHeld(place)) {
+      // A save that died: the bank is read as the healing would leave it.
+      std::string valueName;
+      if (!HealedValueFile(place, valueName)) return true;  // as it stands
+      const BankPlace healed(place, valueName);
+      before = identityOfBank(place);
+      readOnce(healed);
+      return identityOfBank(place) == before;
+    }
     if (attempt == Tries) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1 << (attempt - 1)));
   }

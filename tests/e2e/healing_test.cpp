@@ -300,6 +300,25 @@ TEST(Healing, PelbankCheckTellsWhatTheNextStartWillDoAndImportHeals) {
   }
 }
 
+// A save that died, and no run holds the lock: the readers read the bank as
+// the healing would leave it, and change nothing.
+TEST(Healing, ReadersReadTheBankAsTheHealingWouldLeaveIt) {
+  const std::vector<HealCase> cases = Cases();
+  for (const HealCase& c : {cases[2], cases[3], cases[4]}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir, healed;
+    Put(dir, c.files);
+    healed.write("PELNAM", c.newBank ? NewNames : OldNames);
+    healed.write("PELDAT", c.newBank ? NewValues : OldValues);
+    std::vector<std::string> before = dir.names();
+    RunResult exported = RunPelbank({"export"}, dir.path());
+    RunResult expected = RunPelbank({"export"}, healed.path());
+    EXPECT_EQ(exported.exitStatus, 0) << exported.err;
+    EXPECT_EQ(exported.out, expected.out);
+    EXPECT_EQ(dir.names(), before);
+  }
+}
+
 // Files that look like a save's but that no record names are left alone:
 // pelbank check warns of each, and import and export go on beside them.
 TEST(Healing, FilesNoRecordNamesAreLeftAloneAndCheckWarnsOfThem) {
