@@ -213,7 +213,11 @@ HealOutcome stronger(HealOutcome a, HealOutcome b) {
 
 }  // namespace
 
-bool SaveFilesBeside(const BankPlace& place) { return !findLeftovers(place).saves.empty(); }
+// A listing that failed may have missed a save's files: it counts as one.
+bool SaveFilesBeside(const BankPlace& place) {
+  Bank bank = findLeftovers(place);
+  return bank.unsure || !bank.saves.empty();
+}
 
 HealOutcome FindInterruptedSave(const BankPlace& place) {
   Bank bank = findLeftovers(place);

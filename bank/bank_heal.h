@@ -37,7 +37,7 @@ HealOutcome FindInterruptedSave(const BankPlace& place);
 // Whether any file of a save (a temporary or a second name, of this
 // program's own name forms) stands beside the bank: through a save, its
 // two renames included, they do; a reader that finds none after its reads
-// read no save's halves.
+// read no save's halves. A listing that fails counts as finding some.
 bool SaveFilesBeside(const BankPlace& place);
 
 // Heals. A rename or removal that fails gives a CannotReplace status that

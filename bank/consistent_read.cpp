@@ -46,10 +46,17 @@ bool ReadWithoutASaveBetween(const BankPlace& place, const std::function<void()>
   constexpr int Tries = 8;
   for (int attempt = 1;; ++attempt) {
     BankIdentity before = identityOfBank(place);
+    // The lock is looked at between the first look at the files and the
+    // read: a run that held it at the first look and was between its
+    // renames has made its last rename before letting it go, which the
+    // second look then finds. Looked at after the second look, a save that
+    // ended in between would pass for one that died, and its two halves
+    // for one bank.
+    bool lockFree = attempt == Tries && !BankLockHeld(place);
     readOnce();
     bool saving = SaveFilesBeside(place);  // before the second look at the files
     bool changed = identityOfBank(place) != before;
-    if (!changed && (!saving || (attempt == Tries && !BankLockHeld(place)))) return true;
+    if (!changed && (!saving || lockFree)) return true;
     if (attempt == Tries) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1 << (attempt - 1)));
   }

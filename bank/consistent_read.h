@@ -9,8 +9,9 @@
 // again, after a wait a little longer each time (1 ms, then 2, 4, ... 64
 // ms: 127 ms in all). A save's files that stay try after try with the bank
 // unchanged are a save that died, which the next writer puts right: the
-// last read stands, but only while no run holds the lock; while one does,
-// they are a save under way, however long it takes. False when no read
+// last read stands, but only when no run held the lock between the first
+// look at the files and the read; while one does, they are a save under
+// way, however long it takes. False when no read
 // could be trusted: the reader is to say that the bank is being saved.
 #pragma once
 
