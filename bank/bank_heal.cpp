@@ -27,6 +27,7 @@ DirectoryIdentity identityOf(const BankPlace::File& file) {
 
 struct Listing {
   bool listed = false;
+  bool failed = false;                  // a listing, or the reading of a record, that failed
   std::vector<std::string> names;       // of the name file's directory
   std::vector<std::string> valueNames;  // of the value file's, when another
   std::vector<FoundRecord> records;     // every "<PELNAM>.*.save", parsed
@@ -37,8 +38,11 @@ Listing listBank(const BankPlace& place) {
   const BankPlace::File& names = place.nameFile();
   const BankPlace::File& values = place.valueFile();
   FileSystem& files = place.files();
-  if (names.directory < 0 || !names.readable || files.list(names.directory, listing.names) != 0)
+  if (names.directory < 0 || !names.readable) return listing;
+  if (files.list(names.directory, listing.names) != 0) {
+    listing.failed = true;
     return listing;
+  }
   listing.listed = true;
   if (!place.oneDirectory() && values.directory >= 0 && values.readable)
     files.list(values.directory, listing.valueNames);
@@ -52,8 +56,13 @@ Listing listBank(const BankPlace& place) {
     bool absent = false;
     FoundRecord found{identityOf(names), entry, {}};
     // Never through a link: a record is a file of this directory.
-    if (ReadWholeFile(place, names.directory, entry, O_NOFOLLOW, RecordLimit, bytes, absent))
+    if (ReadWholeFile(place, names.directory, entry, O_NOFOLLOW, RecordLimit, bytes, absent)) {
       found.record = ParseSaveRecord(bytes);
+    } else if (!absent) {
+      // A record that could not be read may be a save's: what it says is
+      // not known.
+      listing.failed = true;
+    }
     listing.records.push_back(std::move(found));
   }
   return listing;
@@ -153,8 +162,11 @@ void note(HealReport& report, HealVerdict verdict, const HealPlan& plan, const B
 
 }  // namespace
 
+// A listing that failed may have missed a save's record: it counts as one.
 bool SaveFilesBeside(const BankPlace& place) {
-  for (const FoundRecord& found : listBank(place).records)
+  Listing listing = listBank(place);
+  if (listing.failed) return true;
+  for (const FoundRecord& found : listing.records)
     if (found.record.state != RecordState::NotARecord) return true;
   return false;
 }
@@ -202,6 +214,7 @@ std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable) {
 IoStatus HealInterruptedSave(const BankPlace& place, HealReport& report) {
   report = HealReport{};
   Listing listing = listBank(place);
+  if (listing.failed) return failedOn(place.nameFile());  // what is there is not known
   // Every record is judged before any is acted on: one that cannot be put
   // right keeps the whole bank as it is.
   std::vector<HealPlan> plans;

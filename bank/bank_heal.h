@@ -42,7 +42,8 @@ HealReport FindInterruptedSave(const BankPlace& place);
 
 // Whether a record of a save (step 1 whole at least) stands beside the
 // bank: through a save, its two renames included, one does; a reader that
-// finds none after its reads read no save's halves.
+// finds none after its reads read no save's halves. A listing that fails
+// counts as finding one.
 bool SaveFilesBeside(const BankPlace& place);
 
 // The files beside the bank that look like a save's but that no record

@@ -78,6 +78,9 @@ std::string HolderText(long holder);
 // it takes no lock itself, so it never stands in a writer's way. For a
 // reader, which takes no lock: a save's files beside the bank while the
 // lock is held are a save under way, not the leftovers of one that died.
+// A lock file that is there but cannot be looked at (it cannot be opened
+// or examined, or the system's list of locks cannot be read) counts as
+// held: the reader then gives up rather than read a save's two halves.
 bool BankLockHeld(const BankPlace& place);
 
 // The directory of the bank as the user gave it, for messages: "." for the

@@ -47,11 +47,18 @@ bool ReadWithoutASaveBetween(const BankPlace& place,
   constexpr int Tries = 8;
   for (int attempt = 1;; ++attempt) {
     BankIdentity before = identityOfBank(place);
+    // The lock is looked at between the first look at the files and the
+    // read: a run that held it at the first look and was between its
+    // renames has made its last rename before letting it go, which the
+    // second look then finds. Looked at after the second look, a save that
+    // ended in between would pass for one that died, and its two halves
+    // for one bank.
+    bool lockFree = attempt == Tries && !BankLockHeld(place);
     readOnce(place);
     bool saving = SaveFilesBeside(place);  // before the second look at the files
     bool changed = identityOfBank(place) != before;
     if (!changed && !saving) return true;
-    if (!changed && attempt == Tries && !BankLockHeld(place)) {
+    if (!changed && lockFree) {
       // A save that died: the bank is read as the healing would leave it.
       std::string valueName;
       if (!HealedValueFile(place, valueName)) return true;  // as it stands

@@ -10,10 +10,11 @@
 // ms: 127 ms in all). A save's files that stay try after try with the bank
 // unchanged are a save that died, which the next writer puts right: the
 // bank is then read as that healing would leave it (PELDAT's temporary in
-// place of PELDAT where the save is to be completed), but only while no run
-// holds the lock; while one does, they are a save under way, however long
-// it takes. `readOnce` reads through the place it is given. False when no
-// read could be trusted: the reader is to say that the bank is being saved.
+// place of PELDAT where the save is to be completed), but only when no run
+// held the lock between the first look at the files and the read; while
+// one does, they are a save under way, however long it takes. `readOnce`
+// reads through the place it is given. False when no read could be
+// trusted: the reader is to say that the bank is being saved.
 #pragma once
 
 #include <functional>
