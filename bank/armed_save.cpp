@@ -40,13 +40,13 @@ struct ArmedRecord {
 };
 ArmedRecord armedRecord;
 
-bool copyName(char* into, const std::string& name) {
+bool CopyName(char* into, const std::string& name) {
   if (name.size() + 1 > NameCapacity) return false;
   std::memcpy(into, name.c_str(), name.size() + 1);
   return true;
 }
 
-bool exists(int directory, const char* name) {
+bool Exists(int directory, const char* name) {
   return ::faccessat(directory, name, F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -55,7 +55,7 @@ bool exists(int directory, const char* name) {
 int ArmReplacement(int directory, const std::string& temporary, const std::string& target) {
   for (int i = 0; i < ArmedSlots; ++i) {
     if (armedFiles[i].armed) continue;
-    if (!copyName(armedFiles[i].temporary, temporary) || !copyName(armedFiles[i].target, target))
+    if (!CopyName(armedFiles[i].temporary, temporary) || !CopyName(armedFiles[i].target, target))
       return -1;
     armedFiles[i].directory = directory;
     armedFiles[i].armed = 1;
@@ -69,7 +69,7 @@ void DisarmReplacement(int slot) {
 }
 
 bool ArmKeptOriginal(int directory, const std::string& secondName, const std::string& target) {
-  if (!copyName(keptOriginal.name, secondName) || !copyName(keptOriginal.target, target))
+  if (!CopyName(keptOriginal.name, secondName) || !CopyName(keptOriginal.target, target))
     return false;
   keptOriginal.directory = directory;
   keptOriginal.armed = 1;
@@ -80,7 +80,7 @@ void DisarmKeptOriginal() { keptOriginal.armed = 0; }
 void MarkRestoring(bool restoring) { keptOriginal.restoring = restoring ? 1 : 0; }
 
 bool ArmRecord(int directory, const std::string& name) {
-  if (!copyName(armedRecord.name, name)) return false;
+  if (!CopyName(armedRecord.name, name)) return false;
   armedRecord.directory = directory;
   armedRecord.armed = 1;
   return true;
@@ -94,7 +94,7 @@ void EndRenames() { renaming = 0; }
 namespace {
 
 // Leaves the files as one whole bank; false when a step of it failed.
-bool abandonFiles() {
+bool AbandonFiles() {
   const int keptDirectory = keptOriginal.directory;
   if (keptOriginal.armed && keptOriginal.restoring) {
     // A failed rename is being undone: the old bank goes back whole.
@@ -109,7 +109,7 @@ bool abandonFiles() {
     // The first armed file is renamed first: once its temporary is gone the
     // new bank has begun to replace the old one, and must do so whole.
     firstRenamed =
-        !armedFiles[0].armed || !exists(armedFiles[0].directory, armedFiles[0].temporary);
+        !armedFiles[0].armed || !Exists(armedFiles[0].directory, armedFiles[0].temporary);
   }
   // Last to first, as a failed save removes them: a later temporary is
   // never left without the earlier ones.
@@ -121,7 +121,7 @@ bool abandonFiles() {
     if (firstRenamed) {
       // A temporary that is gone was renamed just before the signal came,
       // before the save could note it: that file is in place already.
-      if (!exists(file.directory, file.temporary)) continue;
+      if (!Exists(file.directory, file.temporary)) continue;
       whole = ::renameat(file.directory, file.temporary, file.directory, file.target) == 0 && whole;
     } else {
       whole = (::unlinkat(file.directory, file.temporary, 0) == 0 || errno == ENOENT) && whole;
@@ -141,7 +141,7 @@ void AbandonSaveFromSignal() {
   int saved = errno;
   // The record goes last, and only when the bank on disk is whole again:
   // otherwise it tells the next start how to finish.
-  if (abandonFiles() && armedRecord.armed) ::unlinkat(armedRecord.directory, armedRecord.name, 0);
+  if (AbandonFiles() && armedRecord.armed) ::unlinkat(armedRecord.directory, armedRecord.name, 0);
   errno = saved;
 }
 

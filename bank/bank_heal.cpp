@@ -21,7 +21,7 @@ namespace {
 // A record is far smaller; anything larger is no record of this program.
 constexpr size_t RecordLimit = 1 << 16;
 
-DirectoryIdentity identityOf(const BankPlace::File& file) {
+DirectoryIdentity IdentityOf(const BankPlace::File& file) {
   return {static_cast<std::uint64_t>(file.device), static_cast<std::uint64_t>(file.inode)};
 }
 
@@ -33,7 +33,7 @@ struct Listing {
   std::vector<FoundRecord> records;     // every "<PELNAM>.*.save", parsed
 };
 
-Listing listBank(const BankPlace& place) {
+Listing ListBank(const BankPlace& place) {
   Listing listing;
   const BankPlace::File& names = place.nameFile();
   const BankPlace::File& values = place.valueFile();
@@ -54,7 +54,7 @@ Listing listBank(const BankPlace& place) {
       continue;
     std::string bytes;
     bool absent = false;
-    FoundRecord found{identityOf(names), entry, {}};
+    FoundRecord found{IdentityOf(names), entry, {}};
     // Never through a link: a record is a file of this directory.
     if (ReadWholeFile(place, names.directory, entry, O_NOFOLLOW, RecordLimit, bytes, absent)) {
       found.record = ParseSaveRecord(bytes);
@@ -68,29 +68,29 @@ Listing listBank(const BankPlace& place) {
   return listing;
 }
 
-SeenFile seen(const BankPlace& place, const BankPlace::File& where, const std::string& name) {
+SeenFile Seen(const BankPlace& place, const BankPlace::File& where, const std::string& name) {
   FileFacts facts;
   if (!ReadFacts(place, where, name, facts)) return SeenFile::Unreadable();
   return facts ? SeenFile::Holding(*facts) : SeenFile::Absent();
 }
 
-SeenBank seenBank(const BankPlace& place, const SavePlan& plan) {
+SeenBank SeenBankNow(const BankPlace& place, const SavePlan& plan) {
   const BankPlace::File& names = place.nameFile();
   const BankPlace::File& values = place.valueFile();
   SeenBank bank;
-  bank.nameDirectory = identityOf(names);
-  bank.valueDirectory = identityOf(values);
+  bank.nameDirectory = IdentityOf(names);
+  bank.valueDirectory = IdentityOf(values);
   bank.nameFile = names.name;
   bank.valueFile = values.name;
-  bank.name = seen(place, names, names.name);
-  bank.value = seen(place, values, values.name);
-  if (!plan.nameTemporary.empty()) bank.nameTemporary = seen(place, names, plan.nameTemporary);
-  if (plan.valueTemporary) bank.valueTemporary = seen(place, values, *plan.valueTemporary);
-  if (plan.secondName) bank.secondName = seen(place, names, *plan.secondName);
+  bank.name = Seen(place, names, names.name);
+  bank.value = Seen(place, values, values.name);
+  if (!plan.nameTemporary.empty()) bank.nameTemporary = Seen(place, names, plan.nameTemporary);
+  if (plan.valueTemporary) bank.valueTemporary = Seen(place, values, *plan.valueTemporary);
+  if (plan.secondName) bank.secondName = Seen(place, names, *plan.secondName);
   return bank;
 }
 
-IoStatus failedOn(const BankPlace::File& file) {
+IoStatus FailedOn(const BankPlace::File& file) {
   IoStatus s;
   s.kind = IoFailure::CannotReplace;
   s.file = file.report;
@@ -98,12 +98,12 @@ IoStatus failedOn(const BankPlace::File& file) {
   return s;
 }
 
-bool removed(const BankPlace& place, const BankPlace::File& where, const std::string& name) {
+bool Removed(const BankPlace& place, const BankPlace::File& where, const std::string& name) {
   return place.files().unlinkAt(where.directory, name.c_str()) == 0 || errno == ENOENT;
 }
 
 // Carries out `plan` for the record `found`.
-IoStatus apply(const BankPlace& place, const FoundRecord& found, const HealPlan& plan) {
+IoStatus Apply(const BankPlace& place, const FoundRecord& found, const HealPlan& plan) {
   const BankPlace::File& names = place.nameFile();
   const BankPlace::File& values = place.valueFile();
   const SavePlan& save = found.record.plan;
@@ -111,26 +111,26 @@ IoStatus apply(const BankPlace& place, const FoundRecord& found, const HealPlan&
   if (plan.renameValueTemporary) {
     if (!save.valueTemporary || files.renameAt(values.directory, save.valueTemporary->c_str(),
                                                values.directory, values.name.c_str()) != 0)
-      return failedOn(values);
+      return FailedOn(values);
     FlushDirectory(place, values);  // the bank is whole before the rest goes
   }
   for (SaveFile file : plan.removals) {
     switch (file) {
       case SaveFile::NameTemporary:
-        if (!removed(place, names, save.nameTemporary)) return failedOn(names);
+        if (!Removed(place, names, save.nameTemporary)) return FailedOn(names);
         break;
       case SaveFile::ValueTemporary:
-        if (save.valueTemporary && !removed(place, values, *save.valueTemporary))
-          return failedOn(values);
+        if (save.valueTemporary && !Removed(place, values, *save.valueTemporary))
+          return FailedOn(values);
         break;
       case SaveFile::SecondName:
-        if (save.secondName && !removed(place, names, *save.secondName)) return failedOn(names);
+        if (save.secondName && !Removed(place, names, *save.secondName)) return FailedOn(names);
         break;
       case SaveFile::Record:
         // The record goes last, once the removals before it last.
         if (!place.oneDirectory()) FlushDirectory(place, values);
         FlushDirectory(place, names);
-        if (!removed(place, names, found.name)) return failedOn(names);
+        if (!Removed(place, names, found.name)) return FailedOn(names);
         break;
     }
   }
@@ -138,7 +138,7 @@ IoStatus apply(const BankPlace& place, const FoundRecord& found, const HealPlan&
   return IoStatus::success();
 }
 
-HealOutcome outcomeOf(HealVerdict verdict) {
+HealOutcome OutcomeOf(HealVerdict verdict) {
   switch (verdict) {
     case HealVerdict::Complete: return HealOutcome::Completed;
     case HealVerdict::Undo: return HealOutcome::Undone;
@@ -148,8 +148,8 @@ HealOutcome outcomeOf(HealVerdict verdict) {
 }
 
 // The stronger of two outcomes, for a report of several records.
-void note(HealReport& report, HealVerdict verdict, const HealPlan& plan, const BankPlace& place) {
-  HealOutcome outcome = outcomeOf(verdict);
+void Note(HealReport& report, HealVerdict verdict, const HealPlan& plan, const BankPlace& place) {
+  HealOutcome outcome = OutcomeOf(verdict);
   if (report.outcome == HealOutcome::CannotPutRight) return;
   if (outcome == HealOutcome::CannotPutRight) {
     report.outcome = outcome;
@@ -164,7 +164,7 @@ void note(HealReport& report, HealVerdict verdict, const HealPlan& plan, const B
 
 // A listing that failed may have missed a save's record: it counts as one.
 bool SaveFilesBeside(const BankPlace& place) {
-  Listing listing = listBank(place);
+  Listing listing = ListBank(place);
   if (listing.failed) return true;
   for (const FoundRecord& found : listing.records)
     if (found.record.state != RecordState::NotARecord) return true;
@@ -172,8 +172,8 @@ bool SaveFilesBeside(const BankPlace& place) {
 }
 
 bool HealedValueFile(const BankPlace& place, std::string& name) {
-  for (const FoundRecord& found : listBank(place).records) {
-    HealPlan plan = DecideHealing(found.record, seenBank(place, found.record.plan));
+  for (const FoundRecord& found : ListBank(place).records) {
+    HealPlan plan = DecideHealing(found.record, SeenBankNow(place, found.record.plan));
     if (plan.verdict == HealVerdict::Complete && plan.renameValueTemporary &&
         found.record.plan.valueTemporary) {
       name = *found.record.plan.valueTemporary;
@@ -185,15 +185,15 @@ bool HealedValueFile(const BankPlace& place, std::string& name) {
 
 HealReport FindInterruptedSave(const BankPlace& place) {
   HealReport report;
-  for (const FoundRecord& found : listBank(place).records) {
-    HealPlan plan = DecideHealing(found.record, seenBank(place, found.record.plan));
-    note(report, plan.verdict, plan, place);
+  for (const FoundRecord& found : ListBank(place).records) {
+    HealPlan plan = DecideHealing(found.record, SeenBankNow(place, found.record.plan));
+    Note(report, plan.verdict, plan, place);
   }
   return report;
 }
 
 std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable) {
-  Listing listing = listBank(place);
+  Listing listing = ListBank(place);
   // A directory that is not there (a link into a missing one) is the
   // load's to tell; one that is there but cannot be listed is this one's.
   listable = listing.listed || place.nameFile().directory < 0;
@@ -201,10 +201,10 @@ std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable) {
   if (!listable) return strays;
   const std::vector<std::string> bases = {place.nameFile().name, place.valueFile().name};
   for (const std::string& name :
-       StrayFiles(identityOf(place.nameFile()), listing.names, listing.records, bases))
+       StrayFiles(IdentityOf(place.nameFile()), listing.names, listing.records, bases))
     strays.push_back({name, false});
   if (!place.oneDirectory()) {
-    for (const std::string& name : StrayFiles(identityOf(place.valueFile()), listing.valueNames,
+    for (const std::string& name : StrayFiles(IdentityOf(place.valueFile()), listing.valueNames,
                                               listing.records, {place.valueFile().name}))
       strays.push_back({name, true});
   }
@@ -213,23 +213,23 @@ std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable) {
 
 IoStatus HealInterruptedSave(const BankPlace& place, HealReport& report) {
   report = HealReport{};
-  Listing listing = listBank(place);
-  if (listing.failed) return failedOn(place.nameFile());  // what is there is not known
+  Listing listing = ListBank(place);
+  if (listing.failed) return FailedOn(place.nameFile());  // what is there is not known
   // Every record is judged before any is acted on: one that cannot be put
   // right keeps the whole bank as it is.
   std::vector<HealPlan> plans;
   for (const FoundRecord& found : listing.records) {
-    plans.push_back(DecideHealing(found.record, seenBank(place, found.record.plan)));
+    plans.push_back(DecideHealing(found.record, SeenBankNow(place, found.record.plan)));
     if (plans.back().verdict == HealVerdict::CannotPutRight) {
-      note(report, plans.back().verdict, plans.back(), place);
+      Note(report, plans.back().verdict, plans.back(), place);
       return IoStatus::success();
     }
   }
   for (size_t i = 0; i < plans.size(); ++i) {
     if (plans[i].verdict == HealVerdict::LeaveAlone) continue;
-    IoStatus s = apply(place, listing.records[i], plans[i]);
+    IoStatus s = Apply(place, listing.records[i], plans[i]);
     if (!s.ok()) return s;
-    note(report, plans[i].verdict, plans[i], place);
+    Note(report, plans[i].verdict, plans[i], place);
   }
   return IoStatus::success();
 }

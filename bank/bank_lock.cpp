@@ -26,7 +26,7 @@ constexpr int LockOpenFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 
 // The system's list of locks, /proc/locks, read with one call where it fits
 // in a large buffer; `listed` false when it could not be read.
-std::string locksListed(bool& listed) {
+std::string LocksListed(bool& listed) {
   std::string text;
   int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
   listed = fd >= 0;
@@ -48,7 +48,7 @@ std::string locksListed(bool& listed) {
 // 0 EOF", the device numbers in hexadecimal); 0 when it lives where this
 // process cannot see it or the list cannot be looked at, and -1 when no
 // lock is listed.
-long lockHolder(FileSystem& files, int fd) {
+long LockHolder(FileSystem& files, int fd) {
   struct stat file;
   if (files.statOf(fd, file) != 0) return 0;
   char wanted[64];
@@ -58,7 +58,7 @@ long lockHolder(FileSystem& files, int fd) {
   // while a list read piece by piece may skip a lock that others' locks,
   // taken or dropped meanwhile, moved between the pieces.
   bool listed = false;
-  std::string text = locksListed(listed);
+  std::string text = LocksListed(listed);
   if (!listed) return 0;
   std::istringstream locks(text);
   for (std::string line; std::getline(locks, line);) {
@@ -72,7 +72,7 @@ long lockHolder(FileSystem& files, int fd) {
   return -1;
 }
 
-bool regularFile(FileSystem& files, int fd) {
+bool RegularFile(FileSystem& files, int fd) {
   struct stat st {};
   return files.statOf(fd, st) == 0 && S_ISREG(st.st_mode);
 }
@@ -103,7 +103,7 @@ BankLock::Result BankLock::take() {
   const bool savable = files.accessAt(directory, ".", W_OK, AT_EACCESS) == 0;
   if (!savable) {
     fd_ = files.openAt(directory, lockName.c_str(), LockOpenFlags, 0);
-    if (fd_ < 0 || !regularFile(files, fd_)) {
+    if (fd_ < 0 || !RegularFile(files, fd_)) {
       if (fd_ >= 0) files.close(fd_);
       fd_ = -1;
       return {};
@@ -121,7 +121,7 @@ BankLock::Result BankLock::take() {
       fd_ = files.openAt(directory, lockName.c_str(), LockOpenFlags, 0);
     }
     if (fd_ < 0) return refused(errno == ELOOP ? Problem::NotRegularFile : Problem::CannotOpen);
-    if (!regularFile(files, fd_)) return refused(Problem::NotRegularFile);
+    if (!RegularFile(files, fd_)) return refused(Problem::NotRegularFile);
   }
   for (;;) {
     if (files.lock(fd_, LOCK_EX | LOCK_NB) == 0) {
@@ -130,7 +130,7 @@ BankLock::Result BankLock::take() {
     }
     int error = errno;
     if (error == EINTR) continue;
-    if (error == EWOULDBLOCK) return {Outcome::InUse, std::max(lockHolder(files, fd_), 0L)};
+    if (error == EWOULDBLOCK) return {Outcome::InUse, std::max(LockHolder(files, fd_), 0L)};
     if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) return {Outcome::NoLocks, 0};
     if (!savable) return {};
     return refused(Problem::CannotLock);
@@ -167,7 +167,7 @@ bool BankLockHeld(const BankPlace& place) {
   int fd = files.openAt(names.directory, LockFileName(place).c_str(), LockOpenFlags, 0);
   if (fd < 0) return errno != ENOENT && errno != ELOOP;
   struct stat st {};
-  bool held = files.statOf(fd, st) != 0 || (S_ISREG(st.st_mode) && lockHolder(files, fd) != -1);
+  bool held = files.statOf(fd, st) != 0 || (S_ISREG(st.st_mode) && LockHolder(files, fd) != -1);
   files.close(fd);
   return held;
 }

@@ -16,7 +16,7 @@ namespace {
 // exclusive creates tell.
 constexpr int IdTries = 64;
 
-IoStatus failedOn(const BankPlace::File& file, IoFailure kind) {
+IoStatus FailedOn(const BankPlace::File& file, IoFailure kind) {
   IoStatus s;
   s.kind = kind;
   s.file = file.report;
@@ -97,7 +97,7 @@ IoStatus ReplacementSet::begin(bool valueFile) {
 }
 
 IoStatus ReplacementSet::add(const BankPlace::File& target, int unit) {
-  if (count_ == Capacity) return failedOn(target, IoFailure::TooManyFiles);
+  if (count_ == Capacity) return FailedOn(target, IoFailure::TooManyFiles);
   auto file = std::make_unique<ReplacementFile>(place_, target, unit, id_);
   IoStatus s = file->created();
   if (!s.ok()) return s;
@@ -118,14 +118,14 @@ IoStatus ReplacementSet::contents(SaveContents& contents) const {
   const BankPlace::File& names = place_.nameFile();
   const BankPlace::File& values = place_.valueFile();
   if (!ReadFacts(place_, names, names.name, contents.oldNameFile))
-    return failedOn(names, IoFailure::ReadFailure);
+    return FailedOn(names, IoFailure::ReadFailure);
   if (!ReadFacts(place_, values, values.name, contents.oldValueFile))
-    return failedOn(values, IoFailure::ReadFailure);
+    return FailedOn(values, IoFailure::ReadFailure);
   for (int i = 0; i < count_; ++i) {
     const ReplacementFile& file = *files_[i];
     FileFacts& facts = &file.target() == &names ? contents.newNameFile : contents.newValueFile;
     if (!ReadFacts(place_, file.target(), file.temporaryName(), facts) || !facts)
-      return failedOn(file.target(), IoFailure::ReadFailure);
+      return FailedOn(file.target(), IoFailure::ReadFailure);
   }
   return IoStatus::success();
 }
