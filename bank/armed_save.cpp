@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -32,13 +33,20 @@ struct KeptOriginal {
 };
 KeptOriginal keptOriginal;
 
-bool copyName(char* into, const std::string& name) {
+struct ArmedRecord {
+  int directory;
+  char name[NameCapacity];
+  volatile std::sig_atomic_t armed;
+};
+ArmedRecord armedRecord;
+
+bool CopyName(char* into, const std::string& name) {
   if (name.size() + 1 > NameCapacity) return false;
   std::memcpy(into, name.c_str(), name.size() + 1);
   return true;
 }
 
-bool exists(int directory, const char* name) {
+bool Exists(int directory, const char* name) {
   return ::faccessat(directory, name, F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -47,7 +55,7 @@ bool exists(int directory, const char* name) {
 int ArmReplacement(int directory, const std::string& temporary, const std::string& target) {
   for (int i = 0; i < ArmedSlots; ++i) {
     if (armedFiles[i].armed) continue;
-    if (!copyName(armedFiles[i].temporary, temporary) || !copyName(armedFiles[i].target, target))
+    if (!CopyName(armedFiles[i].temporary, temporary) || !CopyName(armedFiles[i].target, target))
       return -1;
     armedFiles[i].directory = directory;
     armedFiles[i].armed = 1;
@@ -61,7 +69,7 @@ void DisarmReplacement(int slot) {
 }
 
 bool ArmKeptOriginal(int directory, const std::string& secondName, const std::string& target) {
-  if (!copyName(keptOriginal.name, secondName) || !copyName(keptOriginal.target, target))
+  if (!CopyName(keptOriginal.name, secondName) || !CopyName(keptOriginal.target, target))
     return false;
   keptOriginal.directory = directory;
   keptOriginal.armed = 1;
@@ -71,24 +79,37 @@ bool ArmKeptOriginal(int directory, const std::string& secondName, const std::st
 void DisarmKeptOriginal() { keptOriginal.armed = 0; }
 void MarkRestoring(bool restoring) { keptOriginal.restoring = restoring ? 1 : 0; }
 
+bool ArmRecord(int directory, const std::string& name) {
+  if (!CopyName(armedRecord.name, name)) return false;
+  armedRecord.directory = directory;
+  armedRecord.armed = 1;
+  return true;
+}
+
+void DisarmRecord() { armedRecord.armed = 0; }
+
 void BeginRenames() { renaming = 1; }
 void EndRenames() { renaming = 0; }
 
-void AbandonSaveFromSignal() {
+namespace {
+
+// Leaves the files as one whole bank; false when a step of it failed.
+bool AbandonFiles() {
   const int keptDirectory = keptOriginal.directory;
   if (keptOriginal.armed && keptOriginal.restoring) {
     // A failed rename is being undone: the old bank goes back whole.
-    ::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target);
+    bool back =
+        ::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target) == 0;
     for (int i = ArmedSlots - 1; i >= 0; --i)
       if (armedFiles[i].armed) ::unlinkat(armedFiles[i].directory, armedFiles[i].temporary, 0);
-    return;
+    return back;
   }
   bool firstRenamed = false;
   if (renaming) {
     // The first armed file is renamed first: once its temporary is gone the
     // new bank has begun to replace the old one, and must do so whole.
     firstRenamed =
-        !armedFiles[0].armed || !exists(armedFiles[0].directory, armedFiles[0].temporary);
+        !armedFiles[0].armed || !Exists(armedFiles[0].directory, armedFiles[0].temporary);
   }
   // Last to first, as a failed save removes them: a later temporary is
   // never left without the earlier ones.
@@ -100,17 +121,28 @@ void AbandonSaveFromSignal() {
     if (firstRenamed) {
       // A temporary that is gone was renamed just before the signal came,
       // before the save could note it: that file is in place already.
-      if (!exists(file.directory, file.temporary)) continue;
+      if (!Exists(file.directory, file.temporary)) continue;
       whole = ::renameat(file.directory, file.temporary, file.directory, file.target) == 0 && whole;
     } else {
-      ::unlinkat(file.directory, file.temporary, 0);
+      whole = (::unlinkat(file.directory, file.temporary, 0) == 0 || errno == ENOENT) && whole;
     }
   }
-  if (!keptOriginal.armed) return;
-  if (whole)
-    ::unlinkat(keptDirectory, keptOriginal.name, 0);  // the new bank in place, or the old untouched
-  else
-    ::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target);
+  if (!keptOriginal.armed) return whole;
+  if (whole)  // the new bank in place, or the old untouched
+    return ::unlinkat(keptDirectory, keptOriginal.name, 0) == 0 || errno == ENOENT;
+  // Back to the old bank: a PELDAT temporary left stays with the record.
+  ::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target);
+  return false;
+}
+
+}  // namespace
+
+void AbandonSaveFromSignal() {
+  int saved = errno;
+  // The record goes last, and only when the bank on disk is whole again:
+  // otherwise it tells the next start how to finish.
+  if (AbandonFiles() && armedRecord.armed) ::unlinkat(armedRecord.directory, armedRecord.name, 0);
+  errno = saved;
 }
 
 }  // namespace peltori

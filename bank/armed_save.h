@@ -30,6 +30,10 @@ void DisarmKeptOriginal();
 // While the second name is being renamed back over the new file.
 void MarkRestoring(bool restoring);
 
+// The save's record, removed last once the handler has left one whole bank.
+bool ArmRecord(int directory, const std::string& name);
+void DisarmRecord();
+
 void BeginRenames();
 void EndRenames();
 

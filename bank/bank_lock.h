@@ -31,7 +31,7 @@
 #include <string>
 #include <string_view>
 
-#include "bank/bank_files.h"
+#include "bank/bank_file_names.h"
 #include "bank/bank_heal.h"
 #include "bank/bank_place.h"
 
@@ -54,7 +54,7 @@ class BankLock {
 
   Result take();
   bool held() const { return held_; }
-  IoStatus heal(HealOutcome& outcome) const;
+  IoStatus heal(HealReport& report) const;
 
  private:
   Result refused(Problem problem);

@@ -16,6 +16,7 @@
 #include "bank/bank_place.h"
 #include "bank/consistent_read.h"
 #include "support/faulty_file_system.h"
+#include "support/planted_save.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -25,8 +26,8 @@ const std::string Id = "0123456789abcdef";
 
 // Save 2 of a bank between its renames: its PELNAM in place beside save
 // 1's PELDAT, its own PELDAT beside as a temporary, save 1's PELNAM under
-// its second name, and the lock held by the saving run (this process, on
-// a descriptor of its own).
+// its second name, the save's record, and the lock held by the saving run
+// (this process, on a descriptor of its own).
 class SaveBetweenRenames {
  public:
   explicit SaveBetweenRenames(const TempDir& dir) : dir_(dir) {
@@ -34,6 +35,7 @@ class SaveBetweenRenames {
     dir.write("PELDAT", "values of save 1");
     dir.write(temporary_, "values of save 2");
     dir.write(secondName_, "names of save 1");
+    dir.write(save_.record(), save_.recordText(dir, true));
     lock_ = ::open(dir.pathOf("PELNAM.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     EXPECT_EQ(::flock(lock_, LOCK_EX | LOCK_NB), 0);
   }
@@ -48,12 +50,15 @@ class SaveBetweenRenames {
     if (lock_ < 0) return;
     EXPECT_EQ(::rename(dir_.pathOf(temporary_).c_str(), dir_.pathOf("PELDAT").c_str()), 0);
     EXPECT_EQ(::unlink(dir_.pathOf(secondName_).c_str()), 0);
+    EXPECT_EQ(::unlink(dir_.pathOf(save_.record()).c_str()), 0);
     ::close(lock_);
     lock_ = -1;
   }
 
  private:
   const TempDir& dir_;
+  const PlantedSave save_{Id, "names of save 1", "names of save 2", "values of save 1",
+                          "values of save 2"};
   const std::string temporary_ = "PELDAT." + Id + ".tmp";
   const std::string secondName_ = "PELNAM." + Id + ".old";
   int lock_ = -1;
@@ -84,9 +89,9 @@ Read ReadThrough(FaultyFileSystem& files, const TempDir& dir, long failAt = 0) {
   files.calls.clear();
   files.failAt = failAt;
   Read read;
-  read.trusted = ReadWithoutASaveBetween(place, [&] {
-    read.names = Bytes(place.nameFile().directory, place.nameFile().name.c_str());
-    read.values = Bytes(place.valueFile().directory, place.valueFile().name.c_str());
+  read.trusted = ReadWithoutASaveBetween(place, [&](const BankPlace& view) {
+    read.names = Bytes(view.nameFile().directory, view.nameFile().name.c_str());
+    read.values = Bytes(view.valueFile().directory, view.valueFile().name.c_str());
   });
   return read;
 }

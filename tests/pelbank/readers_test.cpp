@@ -13,6 +13,7 @@
 #include "pelbank/bank_access.h"
 #include "support/fault_injector.h"
 #include "support/holding_run.h"
+#include "support/planted_save.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -136,8 +137,8 @@ TEST(PelbankReaders, ExportDuringManySavesNeverReadsAMixedPair) {
   EXPECT_EQ(failed, 0);
 }
 
-// A save's file beside the bank while a run holds the lock is a save under
-// way, however long it stands there: the readers never read the bank as a
+// A save's record beside the bank while a run holds the lock is a save
+// under way, however long it stands there: the readers never read the bank as a
 // dead save's, and give up instead.
 TEST(PelbankReaders, WhileTheLockIsHeldASavesFileBesideTheBankIsASaveUnderWay) {
   TempDir dir;
@@ -145,7 +146,10 @@ TEST(PelbankReaders, WhileTheLockIsHeldASavesFileBesideTheBankIsASaveUnderWay) {
   dir.write("PELDAT", Fixture("pelbank/PELDAT.two_materials"));
   HoldingRun holder(dir.path());
   ASSERT_TRUE(holder.started());
-  dir.write("PELDAT.0123456789abcdef.tmp", Fixture("pelbank/PELDAT.two_materials"));
+  // The record of a save, and its first temporary: a save under way.
+  const PlantedSave save;
+  dir.write(save.record(), save.recordText(dir, false));
+  dir.write(save.nameTemporary(), Fixture("pelbank/PELNAM.two_materials"));
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"export"}, std::vector<std::string>{"check"}}) {
     SCOPED_TRACE(command.front());
