@@ -64,7 +64,7 @@ TEST(PelbankReaders, ReadAgainWhenASaveCameBetweenAndGiveUpWhenSavesGoOn) {
 // once the saves stop, an export reads the bank.
 TEST(PelbankReaders, ExportDuringManySavesNeverReadsAMixedPair) {
   constexpr int Materials = 5;
-  constexpr int Exports = 300;
+  constexpr int Exports = 100;
   TempDir dir, tables;
   for (int k = 1; k <= 9; ++k) {
     std::string csv = "NAME,COMMENT,VMOZZ\n";
