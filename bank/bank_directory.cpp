@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "recio/message_text.h"
+
 namespace peltori {
 
 bool UsableBankDirectory(const std::string& directory, std::string& error) {
@@ -17,7 +19,7 @@ bool UsableBankDirectory(const std::string& directory, std::string& error) {
   else if (!S_ISDIR(st.st_mode))
     failure = ENOTDIR;
   if (failure == 0) return true;
-  error = directory + ": " + std::strerror(failure);
+  error = EscapedText(directory) + ": " + std::strerror(failure);
   return false;
 }
 

@@ -8,7 +8,7 @@ namespace peltori {
 
 // Whether `directory` is one whose files can be reached (a directory this
 // user may search); false, with `error` telling why ("DIR: Not a
-// directory"), when it is not.
+// directory", the name as EscapedText writes it), when it is not.
 bool UsableBankDirectory(const std::string& directory, std::string& error);
 
 }  // namespace peltori

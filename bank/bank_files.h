@@ -14,6 +14,9 @@
 // before the renames leaves both old files as they were (see
 // ReplacementSet; a save that died halfway is healed at the next start, see
 // bank_heal.h).
+//
+// Both reach the files through the directories a BankPlace holds open for
+// the run; the forms that take the file names open a place for the one call.
 #pragma once
 
 #include <string>
@@ -25,6 +28,8 @@
 #include "recio/unit.h"
 
 namespace peltori {
+
+class BankPlace;
 
 // The two file names, blank-padded variables as the program holds them,
 // and the directory that holds them (empty: the current one). Failure
@@ -45,6 +50,9 @@ struct LoadNotices {
 // Fills `bank` (which must be empty) from the two files. Any failure other
 // than the end of the name file is returned; the bank is then not to be used.
 // `observer` hears what the load meets (see load_observer.h).
+IoStatus LoadDataBank(Units& units, const BankPlace& place, DataBank& bank, LoadNotices& notices,
+                      LoadObserver& observer);
+IoStatus LoadDataBank(Units& units, const BankPlace& place, DataBank& bank, LoadNotices& notices);
 IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
                       LoadNotices& notices, LoadObserver& observer);
 IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
@@ -68,6 +76,8 @@ std::string DirectoryNotFlushedWarning(std::string_view program);
 // Writes `bank` to the two files. With no material the name file becomes the
 // terminator alone and the value file is left as it was (created empty when
 // missing).
+IoStatus SaveDataBank(Units& units, const BankPlace& place, const DataBank& bank,
+                      SaveWarnings* warnings = nullptr);
 IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank,
                       SaveWarnings* warnings = nullptr);
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "bank/bank_files.h"
+#include "bank/bank_place.h"
 #include "bank/bank_records.h"
 
 namespace peltori {
@@ -13,13 +14,12 @@ namespace {
 // Opens the bank unit on `file`; a missing file is created empty, or, when
 // the observer asks for it, told and left missing (`missing`, the unit
 // closed).
-IoStatus openBankFile(Units& units, const BankFileNames& names, BankFile file,
-                      LoadObserver& observer, bool& missing) {
-  const FixedText<20>& name = file == BankFile::Names ? names.nameFile : names.valueFile;
+IoStatus openBankFile(Units& units, const BankPlace& place, BankFile file, LoadObserver& observer,
+                      bool& missing) {
+  const BankPlace::File& which = file == BankFile::Names ? place.nameFile() : place.valueFile();
   OpenStatus status = observer.leavesMissingFiles() ? OpenStatus::Old : OpenStatus::Unknown;
   // Read only: a bank this user may not write can still be listed and viewed.
-  IoStatus opened =
-      OpenUnit(units, units.bank, name.view(), status, names.directory, OpenAction::Read);
+  IoStatus opened = OpenBankUnit(units.bank, place, which, status, OpenAction::Read);
   missing = opened.kind == IoFailure::FileNotFound;  // only where it was to be left missing
   if (!missing) return opened;
   observer.fileMissing(file);
@@ -47,11 +47,11 @@ void readUnloadedNames(Unit& unit, bool blankSeen, LoadNotices& notices, LoadObs
 // end of the file or a record whose 23 name columns are blank (the
 // terminator, or any blank name). A Ctrl-Z ends the file where it stands;
 // what follows it is looked at only for the notices.
-IoStatus loadNames(Units& units, const BankFileNames& names, DataBank& bank, LoadNotices& notices,
+IoStatus loadNames(Units& units, const BankPlace& place, DataBank& bank, LoadNotices& notices,
                    LoadObserver& observer) {
   bank.count = 0;
   bool missing = false;
-  IoStatus opened = openBankFile(units, names, BankFile::Names, observer, missing);
+  IoStatus opened = openBankFile(units, place, BankFile::Names, observer, missing);
   if (!opened.ok() || missing) return opened;  // a missing file holds no material
 
   Unit& unit = units.bank;
@@ -97,10 +97,10 @@ ValueFailure valueFailureOf(const IoStatus& s) {
 
 // What the load meets in a value file that is missing: once created empty,
 // it has no first record.
-IoStatus missingValueFile(const Unit& unit, const BankFileNames& names) {
+IoStatus missingValueFile(const Unit& unit, const BankPlace& place) {
   IoStatus missing;
   missing.kind = IoFailure::EndOfInput;
-  missing.file = std::string(UnitFileName(names.valueFile.view()));
+  missing.file = place.valueFile().report;
   missing.unit = unit.number();
   missing.record = 1;
   return missing;
@@ -108,14 +108,13 @@ IoStatus missingValueFile(const Unit& unit, const BankFileNames& names) {
 
 // Value file: one record of 40 values for each material, in the order of
 // the name file; a record that is missing or fails stops the load.
-IoStatus loadValues(Units& units, const BankFileNames& names, DataBank& bank,
-                    LoadObserver& observer) {
+IoStatus loadValues(Units& units, const BankPlace& place, DataBank& bank, LoadObserver& observer) {
   Unit& unit = units.bank;
   bool missing = false;
-  IoStatus opened = openBankFile(units, names, BankFile::Values, observer, missing);
+  IoStatus opened = openBankFile(units, place, BankFile::Values, observer, missing);
   if (!opened.ok()) return opened;
   if (missing) {
-    IoStatus s = missingValueFile(unit, names);
+    IoStatus s = missingValueFile(unit, place);
     observer.valueFailure(valueFailureOf(s));
     return s;
   }
@@ -149,14 +148,25 @@ IoStatus loadValues(Units& units, const BankFileNames& names, DataBank& bank,
 
 }  // namespace
 
-IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
-                      LoadNotices& notices, LoadObserver& observer) {
-  IoStatus s = loadNames(units, names, bank, notices, observer);
+IoStatus LoadDataBank(Units& units, const BankPlace& place, DataBank& bank, LoadNotices& notices,
+                      LoadObserver& observer) {
+  IoStatus s = loadNames(units, place, bank, notices, observer);
   if (!s.ok()) return s;
   // With no material the value file is not opened; one that is no regular
   // file still ends the load, before the save could replace it.
-  if (bank.count == 0) return RegularOrMissing(units.bank, names.valueFile.view(), names.directory);
-  return loadValues(units, names, bank, observer);
+  if (bank.count == 0) return RegularOrMissingIn(units.bank, place, place.valueFile());
+  return loadValues(units, place, bank, observer);
+}
+
+IoStatus LoadDataBank(Units& units, const BankPlace& place, DataBank& bank, LoadNotices& notices) {
+  LoadObserver program;
+  return LoadDataBank(units, place, bank, notices, program);
+}
+
+IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
+                      LoadNotices& notices, LoadObserver& observer) {
+  BankPlace place(names);
+  return LoadDataBank(units, place, bank, notices, observer);
 }
 
 IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,

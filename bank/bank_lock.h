@@ -1,57 +1,84 @@
-// BankLock: one writer at a time on a data bank.
+// BankLock: one writer at a time on a data bank, and the healing that only
+// the writer may do.
 //
 // A run that may change the bank (peltori, pelbank import) takes the lock
 // before anything else and holds it to its end. The lock is the kernel's
 // (flock), on a small lock file beside the real PELNAM ("<PELNAM>.lock",
-// beside the file a symbolic link leads to, so every way to the same bank
-// finds the same lock). The kernel drops it when its holder ends, however
-// it ends: no lock is ever left standing. The lock file is created once and
-// left in place; it is opened for reading only, so a lock file of another
-// user locks as well.
+// in the directory of the file a symbolic link leads to, so every way to
+// the same bank finds the same lock), reached through the run's BankPlace.
+// The kernel drops it when its holder ends, however it ends: no lock is
+// ever left standing. The lock file is made once and left in place, with
+// the read permissions of PELNAM (set after it is made, so that the maker's
+// umask cannot narrow them: whoever may read the bank may lock it); it is
+// opened for reading only, without waiting, never through a link, and
+// checked to be a regular file.
 //
 // take() tells:
 //   Held      the lock is this run's until it ends;
 //   InUse     another run holds it; `holder` is its process number, 0 when
 //             the system cannot tell it;
-//   NoFile    the lock file cannot be opened or created (a directory this
-//             user may not write, where no save can succeed either): the
-//             run goes on without the lock;
+//   Refused   the bank could be saved (this user may write the directory of
+//             the real PELNAM), but its lock file is no regular file, cannot
+//             be opened, or cannot be locked (`problem`): the run must end;
+//   NotSaved  the bank cannot be saved (a directory this user may not
+//             write): the run goes on without the lock, to list and view;
 //   NoLocks   the file system offers no locks: the run goes on without.
+//
+// heal() puts right an interrupted save (bank_heal.h) while the lock is
+// held, and does nothing otherwise: a run that holds no lock never heals.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "bank/bank_files.h"
+#include "bank/bank_heal.h"
+#include "bank/bank_place.h"
 
 namespace peltori {
 
 class BankLock {
  public:
-  enum class Outcome { Held, InUse, NoFile, NoLocks };
+  enum class Outcome { Held, InUse, Refused, NotSaved, NoLocks };
+  enum class Problem { None, NotRegularFile, CannotOpen, CannotLock };
   struct Result {
-    Outcome outcome = Outcome::NoFile;
+    Outcome outcome = Outcome::NotSaved;
     long holder = 0;
+    Problem problem = Problem::None;
   };
 
-  BankLock() = default;
+  explicit BankLock(const BankPlace& place) : place_(place) {}
   BankLock(const BankLock&) = delete;
   BankLock& operator=(const BankLock&) = delete;
   ~BankLock();
 
-  Result take(const BankFileNames& names);
+  Result take();
   bool held() const { return held_; }
+  IoStatus heal(HealOutcome& outcome) const;
 
  private:
+  Result refused(Problem problem);
+
+  const BankPlace& place_;
   int fd_ = -1;
   bool held_ = false;
 };
+
+// The lock file's bare name, beside the real PELNAM.
+std::string LockFileName(const BankPlace& place);
+
+// Why a Refused lock was refused: "PELNAM.lock is not a regular file",
+// "PELNAM.lock cannot be opened" or "PELNAM.lock cannot be locked".
+std::string LockProblemText(const BankPlace& place, BankLock::Problem problem);
+
+// " (process N)" for a holder the system names, nothing otherwise.
+std::string HolderText(long holder);
 
 // Whether a run holds the bank's lock now, as the system lists its locks;
 // it takes no lock itself, so it never stands in a writer's way. For a
 // reader, which takes no lock: a save's files beside the bank while the
 // lock is held are a save under way, not the leftovers of one that died.
-bool BankLockHeld(const BankFileNames& names);
+bool BankLockHeld(const BankPlace& place);
 
 // The directory of the bank as the user gave it, for messages: "." for the
 // current one.

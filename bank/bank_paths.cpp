@@ -1,6 +1,5 @@
 #include "bank/bank_paths.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -43,14 +42,6 @@ std::string ResolvedPath(const std::string& path) {
     current = std::move(next);
   }
   return path;
-}
-
-bool SyncDirectory(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace peltori

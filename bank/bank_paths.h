@@ -1,5 +1,4 @@
-// Where the files of the bank really are, and making a change of a
-// directory last.
+// Where the files of the bank really are.
 //
 // ResolvedPath(path): the file that `path` leads to through symbolic
 // links, as an absolute path when the links can be followed; a last link
@@ -8,10 +7,7 @@
 // from the link's own directory. A path that cannot be resolved is given
 // back as it is.
 // DirectoryOf(path): the directory part ("." for a bare name).
-// SyncDirectory(directory): flushes the directory to disk, so that renames
-// and new names in it last. A file system that cannot flush a directory
-// (EINVAL, ENOTSUP) counts as flushed; false when it could not be opened
-// or the flush failed.
+// BaseNameOf(path): the part after the last slash.
 #pragma once
 
 #include <string>
@@ -21,6 +17,5 @@ namespace peltori {
 std::string ResolvedPath(const std::string& path);
 std::string DirectoryOf(const std::string& path);
 std::string BaseNameOf(const std::string& path);
-bool SyncDirectory(const std::string& directory);
 
 }  // namespace peltori

@@ -1,10 +1,12 @@
 #include "bank/bank_files.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "bank/atomic_replace.h"
+#include "bank/bank_place.h"
 #include "bank/bank_records.h"
+#include "bank/replacement_set.h"
 #include "recio/fields.h"
 
 namespace peltori {
@@ -32,17 +34,11 @@ double readableOnDisk(double value) {
 
 // Writes one file of the bank into the next replacement of `set`, ready to
 // be renamed.
-template <typename WriteAll>
-IoStatus writeReplacement(Units& units, ReplacementSet& set, const BankFileNames& names,
-                          const FixedText<20>& name, WriteAll writeAll) {
-  std::string_view fileName = UnitFileName(name.view());
-  IoStatus created = set.add(fileName, units.bank.number(), names.directory);
+IoStatus writeReplacement(Units& units, ReplacementSet& set, const BankPlace::File& file,
+                          const std::function<IoStatus(Unit&)>& records) {
+  IoStatus created = set.add(file, units.bank.number());
   if (!created.ok()) return created;
-  units.bank.bindFile(fileName, set.back().fd(), false);
-  set.back().releaseDescriptor();  // the unit closes it
-  IoStatus written = writeAll(units.bank);
-  IoStatus closed = CloseUnit(units.bank, CloseMode::SyncToDisk);
-  return written.ok() ? closed : written;
+  return set.back().write(units.bank, records);
 }
 
 }  // namespace
@@ -62,13 +58,13 @@ std::string DirectoryNotFlushedWarning(std::string_view program) {
          ": the data bank was saved, but its directory could not be flushed to disk\n";
 }
 
-IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank,
+IoStatus SaveDataBank(Units& units, const BankPlace& place, const DataBank& bank,
                       SaveWarnings* warnings) {
   if (units.bank.isOpen()) CloseUnit(units.bank);
 
   // The name file first: it is also renamed first.
-  ReplacementSet files;
-  IoStatus s = writeReplacement(units, files, names, names.nameFile, [&](Unit& unit) {
+  ReplacementSet files(place);
+  IoStatus s = writeReplacement(units, files, place.nameFile(), [&](Unit& unit) {
     for (int i = 1; i <= bank.count; ++i) {
       const MaterialRecord& m = bank.slot(i);
       IoStatus w = WriteRecords(unit, NameRecord, {m.name.view(), m.comment.view()});
@@ -79,7 +75,7 @@ IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& 
   if (!s.ok()) return s;
 
   if (bank.count > 0) {
-    s = writeReplacement(units, files, names, names.valueFile, [&](Unit& unit) {
+    s = writeReplacement(units, files, place.valueFile(), [&](Unit& unit) {
       std::vector<Item> fields;
       fields.reserve(ValuesPerMaterial);
       for (int i = 1; i <= bank.count; ++i) {
@@ -95,7 +91,8 @@ IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& 
   } else {
     // No record to write: the value file is opened and closed as it is, so
     // that a missing one exists afterwards.
-    s = OpenUnit(units, units.bank, names.valueFile.view(), OpenStatus::Unknown, names.directory);
+    s = OpenBankUnit(units.bank, place, place.valueFile(), OpenStatus::Unknown,
+                     OpenAction::ReadWrite);
     if (s.ok()) s = CloseUnit(units.bank);
   }
   if (!s.ok()) return s;
@@ -103,6 +100,12 @@ IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& 
   if (s.ok() && warnings != nullptr && !files.directoryFlushed())
     warnings->directoryNotFlushed = true;
   return s;
+}
+
+IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank,
+                      SaveWarnings* warnings) {
+  BankPlace place(names);
+  return SaveDataBank(units, place, bank, warnings);
 }
 
 }  // namespace peltori

@@ -3,7 +3,7 @@
 #include <unistd.h>
 #include <csignal>
 
-#include "bank/atomic_replace.h"
+#include "bank/armed_save.h"
 
 namespace peltori {
 
@@ -12,7 +12,7 @@ namespace {
 // What the handler calls last, set once before any handler is installed.
 volatile SignalEnd endAfterSignal = nullptr;
 
-// Only async-signal-safe calls: access, rename, unlink, then `end`.
+// Only async-signal-safe calls: faccessat, renameat, unlinkat, then `end`.
 extern "C" void onSignal(int signal) {
   AbandonSaveFromSignal();
   SignalEnd end = endAfterSignal;

@@ -22,27 +22,9 @@
 #            with another version)
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(dirname "$here")"
-build="${BUILD:-$root/build-bench}"
 reps="${REPS:-5}"
-if [ -z "${WORK:-}" ]; then
-  if [ -d /dev/shm ] && [ -w /dev/shm ]; then WORK="$(mktemp -d /dev/shm/pelbank-bench.XXXXXX)"
-  else mkdir -p "$build" && WORK="$(mktemp -d "$build/pelbank-bench.XXXXXX")"; fi
-  trap 'rm -rf "$WORK"' EXIT
-fi
-mkdir -p "$WORK"
-[ -x /usr/bin/time ] || { echo "needs GNU time at /usr/bin/time (apt-get install -y time)" >&2; exit 1; }
-
-if [ -z "${PELBANK:-}" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" --target pelbank >/dev/null
-  PELBANK="$build/pelbank"
-fi
-
-bank="$WORK/bank"
-mkdir -p "$bank"
-cp "$root/examples/PELNAM" "$root/examples/PELDAT" "$bank/"
+# shellcheck source=bench/pelbank_setup.sh
+source "$(dirname "$0")/pelbank_setup.sh"
 
 table() {  # table ROWS FILE
   awk -v rows="$1" 'BEGIN {

@@ -82,7 +82,9 @@ steps() { # steps PROGRAM LOG: the counts of the save's calls, "call count" a li
   rm -rf "$WORK/steps" && mkdir -p "$WORK/steps"
   cp "$data/bank/PELNAM" "$data/bank/PELDAT" "$WORK/steps/"
   (cd "$WORK/steps" && strace -f -e trace="$save_calls" -o "$2" "$1" <"$data/scripted.in" >/dev/null)
-  grep -oE '^[0-9]+ +[a-z0-9]+\(' "$2" | sed -E 's/^[0-9]+ +//; s/\($//' | sort | uniq -c |
+  # The *at forms count as their plain ones (linkat as link, renameat as rename).
+  grep -oE '^[0-9]+ +[a-z0-9]+\(' "$2" | sed -E 's/^[0-9]+ +//; s/\($//; s/^(link|rename|unlink)at2?$/\1/' |
+    sort | uniq -c |
     awk '{print $2, $1}'
 }
 results="$build/bench-results"

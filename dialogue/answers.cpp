@@ -1,7 +1,11 @@
 #include "dialogue/answers.h"
 
+#include <string>
+#include <vector>
+
 #include "dialogue/screens.h"
 #include "recio/failure_report.h"
+#include "recio/message_text.h"
 
 namespace peltori {
 
@@ -13,12 +17,40 @@ void StopAtEndOfInput(Session& session, const IoStatus& status) {
   if (status.endOfInput()) FailureReport(session.units, status);
 }
 
-void Show(Session& session, const RecordFormat& format, std::initializer_list<Item> items) {
-  RequireSuccess(session, WriteRecords(session.units.consoleOut, format, items));
+namespace {
+
+bool holdsControlByte(std::span<const Item> items) {
+  for (const Item& item : items)
+    if (item.kind == Item::Kind::Chars && FirstControlByte(item.chars) != std::string_view::npos)
+      return true;
+  return false;
 }
 
+}  // namespace
+
+void Show(Session& session, const RecordFormat& format, std::initializer_list<Item> items) {
+  Show(session, format, std::span<const Item>(items.begin(), items.size()));
+}
+
+// A name or comment from a bank file may hold control bytes: each shows as
+// '?', so that no bank can move the cursor, clear the screen or retitle the
+// terminal. The bank keeps its bytes.
 void Show(Session& session, const RecordFormat& format, std::span<const Item> items) {
-  RequireSuccess(session, WriteRecords(session.units.consoleOut, format, items));
+  if (!holdsControlByte(items)) {
+    RequireSuccess(session, WriteRecords(session.units.consoleOut, format, items));
+    return;
+  }
+  std::vector<std::string> shown;
+  shown.reserve(items.size());  // the items below point into it
+  std::vector<Item> onScreen(items.begin(), items.end());
+  for (Item& item : onScreen) {
+    if (item.kind != Item::Kind::Chars) continue;
+    std::string& text = shown.emplace_back(item.chars);
+    for (char& c : text)
+      if (IsControlByte(static_cast<unsigned char>(c))) c = '?';
+    item.chars = text;
+  }
+  RequireSuccess(session, WriteRecords(session.units.consoleOut, format, onScreen));
 }
 
 void ContinuePause(Session& session) {

@@ -18,7 +18,8 @@
 
 namespace peltori {
 
-// Writes the records of `format` with `items` to the screen.
+// Writes the records of `format` with `items` to the screen; a control byte
+// in a text item (a name, a comment) shows as '?'.
 void Show(Session& session, const RecordFormat& format, std::initializer_list<Item> items = {});
 void Show(Session& session, const RecordFormat& format, std::span<const Item> items);
 

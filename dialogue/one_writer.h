@@ -5,12 +5,17 @@
 // status 4, on standard error
 //   peltori: the data bank in DIR is in use by another run (process N); nothing was changed
 // (without the process part when the system cannot tell it), nothing on
-// the screen and no file touched. A lock file that cannot be made, or a
+// the screen and no file touched. Where the bank could be saved, a lock
+// file that is no regular file, cannot be opened or cannot be locked ends
+// it the same way:
+//   peltori: cannot lock the data bank in DIR: PELNAM.lock is not a regular file; nothing was
+//   changed
+// A bank that cannot be saved (a directory this user may not write), or a
 // file system without locks (said once on standard error), lets the run go
 // on without the lock.
-// HealBank: under the lock, before the load, an interrupted save is
-// completed or undone, and the screen tells it once; a heal that fails
-// ends with the failure report.
+// HealBank: under the lock (BankLock::heal, which heals nothing without
+// it), before the load, an interrupted save is completed or undone, and the
+// screen tells it once; a heal that fails ends with the failure report.
 #pragma once
 
 #include "bank/bank_lock.h"
@@ -18,7 +23,7 @@
 
 namespace peltori {
 
-void TakeBankLock(BankLock& lock, const BankFileNames& names);
+void TakeBankLock(BankLock& lock, const BankPlace& place);
 void HealBank(Session& session, const BankLock& lock);
 
 }  // namespace peltori

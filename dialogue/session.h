@@ -1,6 +1,8 @@
 // Session: what the conversation shares from start to Exit.
 //
-// The units, the bank and the file names live as long as the program; the
+// The units, the bank, the file names and the place of the bank's files
+// (its directories, held open from before the lock to the end of the run)
+// live as long as the program; the
 // answer character and the material number are the two values that one
 // operation leaves for the next: the first character of the last answer
 // line, and the number last read at a material prompt (or given to the
@@ -10,6 +12,7 @@
 #include <cstdint>
 
 #include "bank/bank_files.h"
+#include "bank/bank_place.h"
 #include "bank/data_bank.h"
 #include "recio/unit.h"
 
@@ -19,6 +22,7 @@ struct Session {
   Units units;
   DataBank bank;
   BankFileNames names;
+  const BankPlace* place = nullptr;  // set at start, before the lock
   char answer = ' ';
   std::int32_t materialNumber = 0;
 };

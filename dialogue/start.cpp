@@ -14,18 +14,21 @@ void RunProgram(const std::string& directory) {
   Session s;  // the whole run's state; the run never returns from here
   RequireSuccess(s, OpenUnit(s.units, s.units.consoleIn, "CON", OpenStatus::Old));
   RequireSuccess(s, OpenUnit(s.units, s.units.consoleOut, "CON", OpenStatus::Old));
-  // The file names are set before the banner: the bank's lock needs them.
+  // The file names are set, and the bank's directories opened, before the
+  // banner: the bank's lock needs them, and every later file call uses them.
   s.names = BankFileNames{};
   s.names.directory = directory;
-  BankLock lock;  // held to the end of the run: the kernel drops it at exit
-  TakeBankLock(lock, s.names);
+  const BankPlace place(s.names);
+  s.place = &place;
+  BankLock lock(place);  // held to the end of the run: the kernel drops it at exit
+  TakeBankLock(lock, place);
   Show(s, screens::Banner);
   Show(s, screens::HelpText);
   ContinuePause(s);
 
   HealBank(s, lock);
   LoadNotices notices;
-  RequireSuccess(s, LoadDataBank(s.units, s.names, s.bank, notices));
+  RequireSuccess(s, LoadDataBank(s.units, place, s.bank, notices));
   if (notices.pastCapacity) Show(s, screens::PastCapacityNotice);
   if (notices.afterBlankName) Show(s, screens::AfterBlankNameNotice);
   if (notices.afterEndMark) Show(s, screens::AfterEndMarkNotice);

@@ -5,7 +5,9 @@ fuzz_bank_load seeds: each PELNAM fixture with each PELDAT fixture of the
 same folder, as the target reads them (two bytes giving PELNAM's length,
 then PELNAM, then PELDAT). fuzz_fields seeds: the fixture files themselves.
 Run from anywhere; it rewrites fuzz/corpus/bank_load and fuzz/corpus/fields
-with files named after the fixtures.
+with files named after the fixtures. The fuzz_import_table seeds in
+fuzz/corpus/import_table (two bytes of read size and bounds, then a table)
+are written by hand and left alone.
 """
 import pathlib
 import struct

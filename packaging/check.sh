@@ -7,8 +7,9 @@
 #
 #   packaging/check.sh [BUILD_DIR]      (default build-deb, beside the source)
 #
-# Needs cmake, a C++ compiler, dpkg-deb, groff, lintian and readelf. The build directory is
-# configured as a release build without tests, sanitizers or fuzz targets.
+# Needs cmake, a C++ compiler, zlib1g-dev, dpkg-deb, objdump, readelf, groff
+# and lintian. The build directory is configured as a release build without
+# tests, sanitizers or fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir="$(pwd)"
@@ -18,7 +19,7 @@ fail() {
   echo "packaging/check.sh: $*" >&2
   exit 1
 }
-for tool in cmake cpack dpkg-deb groff lintian readelf; do
+for tool in cmake cpack dpkg-deb objdump readelf groff lintian; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 
@@ -73,6 +74,12 @@ done
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 [ -x "$root/usr/bin/peltori" ] || fail "usr/bin/peltori is not executable once unpacked"
+# A program linked with zlib needs the package that holds it.
+for program in peltori pelbank; do
+  if objdump -p "$root/usr/bin/$program" | grep -q 'NEEDED *libz\.so'; then
+    grep -q '^Depends: .*zlib1g' "$scratch/fields" || fail "$program needs libz but no dependency on zlib1g"
+  fi
+done
 
 # The programs as linked: stripped of their symbols and debugging
 # information, every symbol bound at start (BIND_NOW), and the C++ runtime

@@ -79,13 +79,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # peltori_<version>_<architecture>.deb
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies are those of the program as linked (libc6, libstdc++6,
-# libgcc-s1 with their versions) when dpkg-shlibdeps is there to find them.
+# libgcc-s1, zlib1g with their versions) when dpkg-shlibdeps is there to find
+# them. Building needs zlib1g-dev besides the compiler (README).
 find_program(PELTORI_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(PELTORI_DPKG_SHLIBDEPS)
 if(PELTORI_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, zlib1g")
 endif()
 
 include(CPack)

@@ -10,34 +10,44 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: pelbank check [DIR]\n"
-    "       pelbank export [--format csv|json] [DIR]\n"
+    "       pelbank export [--format csv|json] [--delimiter ,|;] [DIR]\n"
     "       pelbank export --format fds [--material N]... [DIR]\n"
     "       pelbank export --format cfast --thickness METRES [--material N]... [DIR]\n"
-    "       pelbank import [--dry-run] FILE [DIR]\n"
+    "       pelbank import [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
+    "       pelbank diff [--format csv|json] DIR1 DIR2\n"
     "       pelbank --help\n"
     "       pelbank --version\n";
 
 constexpr std::string_view Help =
-    "pelbank: check, export and import the PELTORI data bank (PELNAM and PELDAT)\n"
+    "pelbank: check, export, import and compare the PELTORI data bank (PELNAM and PELDAT)\n"
     "\n"
     "  check [DIR]      report, as FILE:LINE:COLUMN: lines, every record that\n"
-    "                   peltori would not load or would stop at, negative values\n"
-    "                   and names given twice; exit 0 clean, 1 warnings only,\n"
-    "                   2 when peltori would fail to load the bank\n"
-    "  export [--format csv|json] [DIR]\n"
+    "                   peltori would not load or would stop at, negative values,\n"
+    "                   values past a physical rule (a unit slip: a specific heat\n"
+    "                   in kJ, a temperature in Celsius) and names given twice;\n"
+    "                   exit 0 clean, 1 warnings only, 2 when peltori would fail\n"
+    "                   to load the bank\n"
+    "  export [--format csv|json] [--delimiter ,|;] [DIR]\n"
     "                   write every material to standard output: NUMBER, NAME,\n"
     "                   COMMENT, the 20 catalogued values under their keys\n"
-    "                   (ZJOZZ ... ZUFZZ) and ITEM21 to ITEM40 (default csv)\n"
+    "                   (ZJOZZ ... ZUFZZ) and ITEM21 to ITEM40 (default csv);\n"
+    "                   --delimiter ';' separates the cells by semicolons and\n"
+    "                   writes a decimal comma in every number\n"
     "  export --format fds|cfast [--thickness METRES] [--material N]... [DIR]\n"
     "                   write &MATL namelist groups for FDS or CFAST (which needs\n"
     "                   --thickness), every material or those numbered, in the\n"
     "                   models' units; exit 1 when a material without\n"
     "                   conductivity, specific heat or density is left out\n"
-    "  import [--dry-run] FILE [DIR]\n"
+    "  import [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
     "                   add or replace (by exact name) the materials of a CSV\n"
     "                   table in the export's columns, after checking every row;\n"
     "                   saves as peltori's Exit does; FILE - is standard input;\n"
-    "                   --dry-run shows what would change and writes nothing\n"
+    "                   --dry-run shows what would change and writes nothing;\n"
+    "                   --delimiter ';' reads semicolons and decimal commas\n"
+    "  diff [--format csv|json] DIR1 DIR2\n"
+    "                   one line per material added, removed, moved or changed\n"
+    "                   (matched by name) from the bank of DIR1 to that of DIR2;\n"
+    "                   exit 0 equal, 1 different, 2 a bank that cannot be read\n"
     "  --version        print pelbank's name and version\n"
     "\n"
     "DIR is the directory of PELNAM and PELDAT (default: the current one).\n"
@@ -69,6 +79,7 @@ std::optional<Command> commandNamed(std::string_view word) {
   if (word == "check") return Command::Check;
   if (word == "export") return Command::Export;
   if (word == "import") return Command::Import;
+  if (word == "diff") return Command::Diff;
   return std::nullopt;
 }
 
@@ -76,7 +87,11 @@ std::optional<Command> commandNamed(std::string_view word) {
 ParsedArguments withOperands(Invocation invocation, const std::string& command,
                              const std::vector<std::string>& operands) {
   size_t dirIndex = 0;
-  if (invocation.command == Command::Import) {
+  if (invocation.command == Command::Diff) {
+    if (operands.size() != 2) return failed("diff compares two directories: DIR1 DIR2");
+    invocation.firstDirectory = operands[0];
+    dirIndex = 1;
+  } else if (invocation.command == Command::Import) {
     if (operands.empty()) return failed("import needs the CSV file to read");
     if (operands.size() > 2) return failed("import takes a CSV file and at most one directory");
     invocation.table = operands[0];
@@ -89,6 +104,8 @@ ParsedArguments withOperands(Invocation invocation, const std::string& command,
 }
 
 }  // namespace
+
+bool DelimitedFormat(std::string_view format) { return format == "csv"; }
 
 std::string_view UsageText() { return Usage; }
 std::string UsageError(std::string_view what) {
@@ -108,6 +125,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
 
   Invocation invocation;
   invocation.command = *named;
+  if (*named == Command::Diff) invocation.format = "text";
+  bool delimiterGiven = false;
   std::vector<std::string> operands;
   bool help = false;
   bool optionsEnd = false;
@@ -130,6 +149,19 @@ ParsedArguments ParseArguments(int argc, char** argv) {
       if (invocation.format != "csv" && invocation.format != "json" &&
           !NamelistFormat(invocation.format))
         return failed("unknown format \"" + invocation.format + "\": csv, json, fds or cfast");
+    } else if (*named == Command::Diff &&
+               (value = optionValue("--format", word, argc, argv, i, missing))) {
+      if (missing) return failed("--format needs csv or json");
+      if (*value != "csv" && *value != "json")
+        return failed("unknown format \"" + *value + "\" for diff: csv or json");
+      invocation.format = *value;
+    } else if ((*named == Command::Export || *named == Command::Import) &&
+               (value = optionValue("--delimiter", word, argc, argv, i, missing))) {
+      if (missing || (*value != "," && *value != ";"))
+        return failed("--delimiter takes ',' or ';'" +
+                      (missing ? std::string() : ", not \"" + *value + "\""));
+      invocation.delimiter = (*value)[0];
+      delimiterGiven = true;
     } else if (*named == Command::Export &&
                (value = optionValue("--thickness", word, argc, argv, i, missing))) {
       if (missing) return failed("--thickness needs a number");
@@ -149,6 +181,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     }
   }
   if (help) return {Invocation{}, ""};
+  if (delimiterGiven && !DelimitedFormat(invocation.format))
+    return failed("--delimiter is for the csv format, not " + invocation.format);
   if (*named == Command::Export) {
     if (std::optional<std::string> problem = NamelistOptionsProblem(
             invocation.format, invocation.thickness.has_value(), !invocation.materials.empty()))

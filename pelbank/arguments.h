@@ -5,10 +5,14 @@
 //            | "check"  word*    one operand at most: DIR
 //            | "export" word*    one operand at most: DIR
 //            | "import" word*    FILE, then DIR at most
+//            | "diff"   word*    DIR1 and DIR2
 //   word    := option | operand
 //   option  := "--help" | "-h"                        after any command
 //            | "--format" ( "csv" | "json" | "fds" | "cfast" )
-//                                                     export only; also --format=VALUE
+//                                                     export; also --format=VALUE
+//            | "--format" ( "csv" | "json" )          diff (default: lines of text)
+//            | "--delimiter" ( "," | ";" )            export and import, for the csv
+//                                                     format alone (DelimitedFormat)
 //            | "--thickness" METRES                   export --format cfast only, needed there
 //            | "--material" N                         export --format fds or cfast; repeatable
 //            | "--dry-run"                            import only
@@ -28,14 +32,16 @@
 
 namespace peltori::pelbank {
 
-enum class Command { Help, Version, Check, Export, Import };
+enum class Command { Help, Version, Check, Export, Import, Diff };
 
 struct Invocation {
   Command command = Command::Help;
-  std::optional<std::string> directory;  // DIR, when one is given
+  std::optional<std::string> directory;  // DIR, when one is given; diff: DIR2
+  std::string firstDirectory;            // diff: DIR1
   std::string table;                     // import: FILE, "-" for standard input
   bool dryRun = false;                   // import
-  std::string format = "csv";            // export
+  std::string format = "csv";            // export; diff: "text", "csv" or "json"
+  char delimiter = ',';                  // export --format csv, import: ',' or ';'
   std::optional<double> thickness;       // export --format cfast, metres, above 0
   std::vector<int> materials;            // export --format fds|cfast, not yet checked
                                          // against the bank's count
@@ -48,6 +54,9 @@ struct ParsedArguments {
 };
 
 ParsedArguments ParseArguments(int argc, char** argv);
+
+// Whether a table of `format` takes --delimiter: csv alone.
+bool DelimitedFormat(std::string_view format);
 
 // The short usage that follows a usage error, the help of --help, and the
 // line of --version ("pelbank 1.0").

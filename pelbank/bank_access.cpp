@@ -2,12 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
+#include <cerrno>
 #include <string_view>
-#include <thread>
 
-#include "bank/bank_heal.h"
-#include "bank/bank_lock.h"
+#include "bank/bank_paths.h"
+#include "bank/consistent_read.h"
 #include "pelbank/columns.h"
 #include "recio/failure_report.h"
 #include "recio/unit.h"
@@ -67,40 +66,23 @@ class Inspection : public LoadObserver {
   LoadDetail& detail_;
 };
 
-// A bank file as a save changes it: a save puts another file in its place
-// (another inode), and a change in place shows in the size or the time.
-struct FileIdentity {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  long long modifiedSeconds = 0;
-  long modifiedNanoseconds = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identityOf(const std::string& path) {
+// A symbolic link whose file would be made in a directory that is not
+// there: the create that peltori's start makes through it fails.
+bool linkIntoMissingDirectory(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  if (::stat(DirectoryOf(ResolvedPath(path)).c_str(), &st) == 0) return false;
+  return errno == ENOENT || errno == ENOTDIR;
 }
 
-struct BankIdentity {
-  FileIdentity names, values;
-  bool operator==(const BankIdentity&) const = default;
-};
-
-BankIdentity identityOfBank(const std::string& directory) {
-  return {identityOf(PathInDirectory(directory, NameFileName())),
-          identityOf(PathInDirectory(directory, ValueFileName()))};
-}
-
-void loadOnce(LoadedBank& loaded, const std::string& directory, bool surveyFiles) {
+void loadOnce(LoadedBank& loaded, const BankPlace& place, bool surveyFiles) {
   Units units;
-  BankFileNames names;
-  names.directory = directory;
+  const std::string& directory = place.names().directory;
   Inspection inspection(loaded.detail);
-  loaded.status = LoadDataBank(units, names, loaded.bank, loaded.notices, inspection);
+  loaded.status = LoadDataBank(units, place, loaded.bank, loaded.notices, inspection);
+  if (loaded.detail.nameFileMissing)
+    loaded.detail.nameLinkIntoMissingDirectory =
+        linkIntoMissingDirectory(PathInDirectory(directory, NameFileName()));
   // The place of a Ctrl-Z that hides materials is the survey's to find.
   if (surveyFiles || loaded.notices.afterEndMark)
     loaded.names = SurveyFile(PathInDirectory(directory, NameFileName()));
@@ -112,32 +94,20 @@ void loadOnce(LoadedBank& loaded, const std::string& directory, bool surveyFiles
 std::string NameFileName() { return std::string(UnitFileName(BankFileNames{}.nameFile.view())); }
 std::string ValueFileName() { return std::string(UnitFileName(BankFileNames{}.valueFile.view())); }
 
-bool LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles) {
+bool LoadBank(LoadedBank& loaded, const BankPlace& place, bool surveyFiles) {
   // A save (of a peltori that is open, or of an import) may put new files
-  // in place while they are read: names of one save must not meet values
-  // of another. When either file is another one after the reads than
-  // before them, they are read again.
-  // A save that stands between its renames leaves both files as they are
-  // for a while: its files beside the bank tell of it. Such files that stay
-  // try after try, with the bank unchanged, are a save that died, which
-  // the next start of peltori puts right: the bank is read as it stands.
-  // Between tries the reader waits a little longer each time (1 ms, then
-  // 2, 4, ... 64 ms: 127 ms in all), for a save under way to end.
-  constexpr int Tries = 8;
+  // in place while they are read: the bank's one way for readers.
+  return ReadWithoutASaveBetween(place, [&] {
+    loaded = LoadedBank{};
+    loadOnce(loaded, place, surveyFiles);
+  });
+}
+
+bool LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles) {
   BankFileNames names;
   names.directory = directory;
-  for (int attempt = 1;; ++attempt) {
-    BankIdentity before = identityOfBank(directory);
-    loaded = LoadedBank{};
-    loadOnce(loaded, directory, surveyFiles);
-    bool saving = SaveFilesBeside(names);  // before the second look at the files
-    bool changed = identityOfBank(directory) != before;
-    // While a run holds the lock, a save's files beside the bank are a
-    // save under way, however long it takes: never read as a dead one's.
-    if (!changed && (!saving || (attempt == Tries && !BankLockHeld(names)))) return true;
-    if (attempt == Tries) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1 << (attempt - 1)));
-  }
+  const BankPlace place(names);
+  return LoadBank(loaded, place, surveyFiles);
 }
 
 bool FirstUnloadedMaterial(const LoadedBank& loaded, long& line, long& column) {
@@ -165,7 +135,11 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
   std::string names = prefix + NameFileName();
   std::string values = prefix + ValueFileName();
 
-  if (detail.nameFileMissing)
+  if (detail.nameLinkIntoMissingDirectory)
+    findings.push_back(
+        at(Severity::Error, names, 1, 1,
+           NameFileName() + " is a link into a missing directory: peltori cannot create it"));
+  else if (detail.nameFileMissing)
     findings.push_back(at(Severity::Warning, names, 1, 1,
                           NameFileName() + " is missing: peltori would create it empty and "
                                            "start with an empty bank"));

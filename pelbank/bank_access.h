@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bank/bank_files.h"
+#include "bank/bank_place.h"
 #include "bank/data_bank.h"
 #include "pelbank/file_survey.h"
 #include "pelbank/messages.h"
@@ -26,6 +27,7 @@ struct UnreadName {
 // What the load met beyond the bank it loaded.
 struct LoadDetail {
   bool nameFileMissing = false;
+  bool nameLinkIntoMissingDirectory = false;  // missing, and a link no create can follow
   bool valueFileMissing = false;
   long blankNameRecord = 0;                 // the blank-name record that ended the bank, 0 if none
   std::vector<UnreadName> unreadNames;      // every material record the load left unread
@@ -42,17 +44,21 @@ struct LoadedBank {
   FileSurvey values;
 };
 
-// Loads PELNAM and PELDAT of `directory` (empty: the current one); with
-// `surveyFiles`, surveys both files as well. The files are read again when
-// a save put new ones in place while they were read; false when that went
-// on try after try (BeingSaved), and `loaded` is then not to be used.
+// Loads PELNAM and PELDAT of `place`; with `surveyFiles`, surveys both
+// files as well. The files are read again when a save put new ones in place
+// while they were read (ReadWithoutASaveBetween); false when that went on
+// try after try (BeingSaved), and `loaded` is then not to be used. The
+// second form opens the place of `directory` (empty: the current one).
+bool LoadBank(LoadedBank& loaded, const BankPlace& place, bool surveyFiles = false);
 bool LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles = false);
 
 inline constexpr const char* BeingSaved = "pelbank: the data bank is being saved; try again\n";
 
 // What the load found: an error for each record that would stop peltori's
 // load (or for the failure that did, when it is no record's), a warning for
-// each record it would leave unread, and a warning when PELNAM is missing.
+// each record it would leave unread, and a warning when PELNAM is missing
+// (an error when it is a link into a missing directory: peltori's start
+// cannot create it).
 // File names in the findings begin with `prefix` (the directory given).
 std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& prefix);
 

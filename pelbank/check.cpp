@@ -4,6 +4,8 @@
 
 #include "bank/bank_files.h"
 #include "pelbank/columns.h"
+#include "pelbank/physical_rules.h"
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 
@@ -33,11 +35,43 @@ void nameFileLosses(const LoadedBank& loaded, const std::string& file,
   }
 }
 
+// A control byte in a name or comment: peltori shows it as '?', and import
+// would refuse it. Told at the first such byte of each.
+void controlBytes(const DataBank& bank, const std::string& file, std::vector<Finding>& findings) {
+  for (int i = 1; i <= bank.count; ++i) {
+    const MaterialRecord& m = bank.slot(i);
+    struct Part {
+      std::string_view text;
+      long firstColumn;
+      const char* what;
+    };
+    for (const Part& part :
+         {Part{m.name.view(), 1, "name"}, Part{m.comment.view(), 1 + NameWidth, "comment"}}) {
+      size_t at = FirstControlByte(part.text);
+      if (at == std::string_view::npos) continue;
+      findings.push_back({Severity::Warning, file, i, part.firstColumn + static_cast<long>(at),
+                          MaterialWords(bank, i) + ": a control byte (" +
+                              ByteEscape(static_cast<unsigned char>(part.text[at])) + ") in its " +
+                              part.what});
+    }
+  }
+}
+
 // A record that stops the load is an error already.
 bool recordFails(const LoadedBank& loaded, long record) {
   for (const ValueFailure& f : loaded.detail.valueFailures)
     if (f.status.record == record) return true;
   return false;
+}
+
+// Whether the values of material `record` are the file's: its record was
+// read, and read whole.
+bool judged(const LoadedBank& loaded, long record) {
+  for (const ValueFailure& f : loaded.detail.valueFailures) {
+    if (f.status.record == record) return false;
+    if (f.status.kind == IoFailure::EndOfInput && f.status.record < record) return false;
+  }
+  return true;
 }
 
 // Value records that end early: the items they lack read as 0, and a field
@@ -88,6 +122,7 @@ std::vector<Finding> CheckBank(const LoadedBank& loaded, const std::string& pref
     }
   }
 
+  controlBytes(bank, names, findings);
   nameFileLosses(loaded, names, findings);
   valueFileLosses(loaded, values, findings);
 
@@ -101,6 +136,15 @@ std::vector<Finding> CheckBank(const LoadedBank& loaded, const std::string& pref
                               ValueFieldText(value) +
                               "): peltori refuses negative values at its prompts"});
     }
+  }
+
+  // The physical rules, at the field of the value they judge. A record that
+  // stops the load holds no values to judge, nor does any after a missing one.
+  for (int i = 1; i <= bank.count; ++i) {
+    if (!judged(loaded, i)) continue;
+    for (const RuleBreach& breach : PhysicalBreaches(bank.slot(i)))
+      findings.push_back({Severity::Warning, values, i, 10L * (breach.item - 1) + 1,
+                          MaterialWords(bank, i) + ": " + breach.what});
   }
 
   auto fileOrder = [&](const Finding& f) { return f.file == names ? 0 : f.file == values ? 1 : 2; };

@@ -4,8 +4,11 @@
 // is missing, a field that is not a number, a value beyond the range of a
 // double) and any other failure of the load. Warnings: each material
 // record that the load would leave unread (after a blank name, past the
-// 50th), each PELDAT record after the last material's, a missing PELNAM,
-// each negative value (peltori refuses them at its prompts), each
+// 50th), each PELDAT record after the last material's, a missing PELNAM
+// (an error when it is a link into a missing directory, which peltori's
+// start cannot create), the first control byte of each name and comment,
+// each negative value (peltori refuses them at its prompts), each value
+// that breaks a physical rule (physical_rules.h), each
 // material with the name of an earlier one, a Ctrl-Z that hides materials,
 // and what a save would lose of the files as they stand: a UTF-8
 // byte-order mark before the first name, the columns of a PELNAM record

@@ -14,16 +14,17 @@ CommandResult RunCheck(const Invocation& invocation) {
     result.status = ExitFailed;
     return result;
   }
+  BankFileNames names;
+  names.directory = BankDirectory(invocation.directory);
+  const BankPlace place(names);
   LoadedBank loaded;
-  if (!LoadBank(loaded, BankDirectory(invocation.directory), true)) {
+  if (!LoadBank(loaded, place, true)) {
     result.err = BeingSaved;
     result.status = ExitFailed;
     return result;
   }
   std::vector<Finding> findings = CheckBank(loaded, FilePrefix(invocation.directory));
-  BankFileNames names;
-  names.directory = BankDirectory(invocation.directory);
-  HealOutcome pending = FindInterruptedSave(names);
+  HealOutcome pending = FindInterruptedSave(place);
   if (pending != HealOutcome::Nothing)
     findings.insert(findings.begin(),
                     {Severity::Warning, FilePrefix(invocation.directory) + NameFileName(), 1, 1,

@@ -1,5 +1,7 @@
 #include "pelbank/columns.h"
 
+#include <algorithm>
+
 #include "bank/bank_files.h"
 #include "bank/data_bank.h"
 #include "bank/property_catalogue.h"
@@ -38,6 +40,12 @@ std::string JsonValueText(double value) {
   std::string text = CsvValueText(value);
   size_t point = text.find('.');
   if (point != std::string::npos) text.insert(point, 1, '0');
+  return text;
+}
+
+std::string DecimalCommaValueText(double value) {
+  std::string text = JsonValueText(value);
+  std::replace(text.begin(), text.end(), '.', ',');
   return text;
 }
 

@@ -9,7 +9,8 @@
 // -.1235E+05), made into a number that other programs read: a three-digit
 // exponent, which PELDAT writes without its letter (.10000+151), gets its E
 // back (.10000E+151). JSON allows no number to begin with a point, so there
-// the same text has a 0 before it (0.12346E+05, -0.1235E+05).
+// the same text has a 0 before it (0.12346E+05, -0.1235E+05), and so has it
+// in a table of decimal commas, with a comma for the point (0,12346E+05).
 #pragma once
 
 #include <string>
@@ -30,5 +31,6 @@ std::string ItemWords(int item);
 
 std::string CsvValueText(double value);
 std::string JsonValueText(double value);
+std::string DecimalCommaValueText(double value);
 
 }  // namespace peltori::pelbank

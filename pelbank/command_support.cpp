@@ -1,12 +1,13 @@
 #include "pelbank/command_support.h"
 
 #include "bank/bank_directory.h"
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 
 std::string FilePrefix(const std::optional<std::string>& directory) {
   if (!directory) return "";
-  return directory->back() == '/' ? *directory : *directory + "/";
+  return EscapedText(directory->back() == '/' ? *directory : *directory + "/");
 }
 
 std::string BankDirectory(const std::optional<std::string>& directory) {
@@ -22,8 +23,29 @@ std::optional<std::string> DirectoryProblem(const std::optional<std::string>& di
 
 std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& prefix) {
   std::vector<Finding> findings = LoadFindings(loaded, prefix);
-  if (loaded.detail.nameFileMissing) findings.erase(findings.begin());
+  if (loaded.detail.nameFileMissing && !loaded.detail.nameLinkIntoMissingDirectory)
+    findings.erase(findings.begin());
   return findings;
+}
+
+bool LoadForReading(const std::optional<std::string>& directory, LoadedBank& loaded,
+                    std::string& err) {
+  if (std::optional<std::string> problem = DirectoryProblem(directory)) {
+    err += *problem;
+    return false;
+  }
+  if (!LoadBank(loaded, BankDirectory(directory))) {
+    err += BeingSaved;
+    return false;
+  }
+  if (loaded.detail.nameFileMissing) {
+    std::string where = directory ? EscapedText(*directory) : "the current directory";
+    err += "pelbank: no data bank in " + where + " (no " + NameFileName() + " there)\n";
+    return false;
+  }
+  std::vector<Finding> findings = BankFindings(loaded, FilePrefix(directory));
+  err += FormatFindings(findings);
+  return !HasErrors(findings);
 }
 
 }  // namespace peltori::pelbank

@@ -12,7 +12,7 @@
 namespace peltori::pelbank {
 
 // The prefix that names the files of the directory in messages: "DIR/", or
-// nothing for the current directory.
+// nothing for the current directory; the name as EscapedText writes it.
 std::string FilePrefix(const std::optional<std::string>& directory);
 
 // The directory as the bank takes it: empty for the current one.
@@ -23,7 +23,18 @@ std::string BankDirectory(const std::optional<std::string>& directory);
 std::optional<std::string> DirectoryProblem(const std::optional<std::string>& directory);
 
 // The load's findings without the warning of a missing PELNAM, which to a
-// command that uses the bank is simply an empty bank.
+// command that uses the bank is simply an empty bank (but for a PELNAM that
+// no save could create).
 std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& prefix);
+
+// The bank of a directory for a command that only reads it (export, diff),
+// as a reader takes it: no lock, and never the names of one save with the
+// values of another (LoadBank). False, with the reason added to `err`, when
+// the directory cannot be entered, saves keep coming between the reads, it
+// holds no PELNAM (which is no bank, not an empty one), or the bank would
+// not load (its errors in check's words). The load's warnings are added to
+// `err` all the same.
+bool LoadForReading(const std::optional<std::string>& directory, LoadedBank& loaded,
+                    std::string& err);
 
 }  // namespace peltori::pelbank

@@ -25,5 +25,6 @@ struct CommandResult {
 CommandResult RunCheck(const Invocation& invocation);
 CommandResult RunExport(const Invocation& invocation);
 CommandResult RunImport(const Invocation& invocation);
+CommandResult RunDiff(const Invocation& invocation);
 
 }  // namespace peltori::pelbank

@@ -13,7 +13,8 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-CsvReader::CsvReader(CsvSource source) : source_(std::move(source)), block_(BlockSize) {}
+CsvReader::CsvReader(CsvSource source, char delimiter)
+    : source_(std::move(source)), delimiter_(delimiter), block_(BlockSize) {}
 
 bool CsvReader::atEnd() {
   if (pos_ < size_) return false;
@@ -43,32 +44,44 @@ void CsvReader::takeLineEnd(std::string* into) {
   column_ = 1;
 }
 
-void CsvReader::takeRun(std::string& into, bool commaStops) {
+void CsvReader::takeRun(std::string* into, bool delimiterStops) {
   size_t end = pos_;
   for (; end < size_; ++end) {
     char c = block_[end];
-    if (c == '"' || c == '\r' || c == '\n' || (commaStops && c == ',')) break;
+    if (c == '"' || c == '\r' || c == '\n' || (delimiterStops && c == delimiter_)) break;
   }
-  into.append(&block_[pos_], end - pos_);
+  if (into) into->append(&block_[pos_], end - pos_);
   column_ += static_cast<long>(end - pos_);
   pos_ = end;
 }
 
-bool CsvReader::fail(long line, long column, std::string what) {
-  error_ = {line, column, std::move(what)};
+bool CsvReader::fail(Next how, long line, long column, std::string what) {
+  failed_ = how;
+  error_ = {line, column, std::move(what), fieldIndex_};
   return false;
 }
 
-bool CsvReader::parseField(CsvField& field) {
+// A field kept grows by at most one block before it is looked at: its
+// memory stays within its bound and a block.
+bool CsvReader::withinBound(const CsvField& field, const std::string* into, size_t bound) {
+  if (into == nullptr || into->size() <= bound) return true;
+  return fail(Next::FieldTooLong, field.line, field.column,
+              "the field is longer than " + std::to_string(bound) + " bytes");
+}
+
+bool CsvReader::parseField(CsvField& field, std::string* into, size_t bound) {
   field.line = line_;
   field.column = column_;
-  field.text.clear();
-  if (atEnd() || current() != '"') {
+  field.quoted = !atEnd() && current() == '"';
+  if (into) into->clear();
+  if (!field.quoted) {
     while (!atEnd()) {
-      takeRun(field.text, true);
+      takeRun(into, true);
+      if (!withinBound(field, into, bound)) return false;
       if (pos_ == size_) continue;  // the block ends inside the field
       if (current() == '"')
-        return fail(line_, column_, "a quote inside a field that does not begin with one");
+        return fail(Next::Malformed, line_, column_,
+                    "a quote inside a field that does not begin with one");
       break;
     }
     return true;
@@ -76,24 +89,39 @@ bool CsvReader::parseField(CsvField& field) {
   advance();  // the opening quote
   for (;;) {
     if (atEnd())
-      return fail(field.line, field.column, "the quote that opens this field is never closed");
-    takeRun(field.text, false);
+      return fail(Next::Malformed, field.line, field.column,
+                  "the quote that opens this field is never closed");
+    takeRun(into, false);
+    if (!withinBound(field, into, bound)) return false;
     if (pos_ == size_) continue;  // the block ends inside the field
     char c = current();
     if (c == '"') {
       advance();
       if (!atEnd() && current() == '"') {
-        field.text.push_back('"');
+        if (into) into->push_back('"');
         advance();
+        if (!withinBound(field, into, bound)) return false;
         continue;
       }
       break;
     }
-    takeLineEnd(&field.text);
+    takeLineEnd(into);
+    if (!withinBound(field, into, bound)) return false;
   }
-  if (!atEnd() && current() != ',' && !atLineEnd())
-    return fail(line_, column_, "only a comma or the end of the line may follow a closing quote");
+  if (!atEnd() && current() != delimiter_ && !atLineEnd())
+    return fail(Next::Malformed, line_, column_,
+                std::string("only ") + (delimiter_ == ',' ? "a comma" : "a semicolon") +
+                    " or the end of the line may follow a closing quote");
   return true;
+}
+
+bool CsvReader::anotherField() {
+  if (!atEnd() && current() == delimiter_) {
+    advance();
+    return true;
+  }
+  if (atLineEnd()) takeLineEnd(nullptr);
+  return false;
 }
 
 CsvReader::Next CsvReader::next(CsvRecord& record) {
@@ -119,18 +147,34 @@ CsvReader::Next CsvReader::next(CsvRecord& record) {
   // The fields of the record before are filled again: a table of many rows
   // reuses the same few strings.
   size_t count = 0;
-  for (;;) {
+  for (fieldIndex_ = 0;; ++fieldIndex_) {
+    if (count == bounds_.fields) {
+      record.fields.resize(count);
+      fail(Next::TooManyFields, line_, column_,
+           "the record has more than " + std::to_string(count) + " fields");
+      return Next::TooManyFields;
+    }
     if (count == record.fields.size()) record.fields.emplace_back();
     CsvField& field = record.fields[count++];
-    bool parsed = parseField(field);
-    if (!parsed || atEnd() || current() != ',') {
+    if (!parseField(field, &field.text, bounds_.bytesOf(fieldIndex_))) {
       record.fields.resize(count);
-      if (!parsed) return readErrno_ != 0 ? Next::ReadFailed : Next::Malformed;
-      break;
+      return readErrno_ != 0 ? Next::ReadFailed : failed_;
     }
-    advance();
+    if (!anotherField()) break;
   }
-  if (atLineEnd()) takeLineEnd(nullptr);
+  record.fields.resize(count);
+  return readErrno_ != 0 ? Next::ReadFailed : Next::Record;
+}
+
+CsvReader::Next CsvReader::skipRest(long& fields) {
+  long count = static_cast<long>(fieldIndex_);
+  for (;; ++fieldIndex_) {
+    ++count;
+    if (!parseField(skipped_, nullptr, Unbounded))
+      return readErrno_ != 0 ? Next::ReadFailed : failed_;
+    if (!anotherField()) break;
+  }
+  fields = count;
   return readErrno_ != 0 ? Next::ReadFailed : Next::Record;
 }
 

@@ -9,17 +9,20 @@ namespace peltori::pelbank {
 // Each text is appended to the table in place. `"," + text` would insert
 // before a temporary, moving the text once more, and GCC 12 at -O3 takes
 // that insert for an overlapping copy (-Wrestrict) though it is none.
-std::string ExportCsv(const DataBank& bank) {
+std::string ExportCsv(const DataBank& bank, char delimiter) {
+  const std::string between(1, delimiter);
+  auto valueText = delimiter == ',' ? CsvValueText : DecimalCommaValueText;
   std::string out;
-  out.append(NumberColumn).append(",").append(NameColumn).append(",").append(CommentColumn);
-  for (int item = 1; item <= ValuesPerMaterial; ++item) out.append(",").append(ItemColumn(item));
+  out.append(NumberColumn).append(between).append(NameColumn).append(between).append(CommentColumn);
+  for (int item = 1; item <= ValuesPerMaterial; ++item)
+    out.append(between).append(ItemColumn(item));
   out.append("\r\n");
   for (int i = 1; i <= bank.count; ++i) {
     const MaterialRecord& m = bank.slot(i);
-    out.append(std::to_string(i)).append(",").append(CsvQuoted(m.name.view()));
-    out.append(",").append(CsvQuoted(m.comment.view()));
+    out.append(std::to_string(i)).append(between).append(CsvQuoted(m.name.view()));
+    out.append(between).append(CsvQuoted(m.comment.view()));
     for (int item = 1; item <= ValuesPerMaterial; ++item)
-      out.append(",").append(CsvValueText(m.values[item]));
+      out.append(between).append(valueText(m.values[item]));
     out.append("\r\n");
   }
   return out;

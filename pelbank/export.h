@@ -13,7 +13,10 @@
 
 namespace peltori::pelbank {
 
-std::string ExportCsv(const DataBank& bank);
+// With `delimiter` ';' the cells are separated by semicolons and every
+// value has a decimal comma (0,17000E+00), as spreadsheets of that
+// convention read them.
+std::string ExportCsv(const DataBank& bank, char delimiter = ',');
 std::string ExportJson(const DataBank& bank);
 
 }  // namespace peltori::pelbank

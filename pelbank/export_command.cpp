@@ -1,4 +1,4 @@
-// pelbank export [--format csv|json|fds|cfast] ... [DIR]: the bank on
+// pelbank export [--format csv|json|fds|cfast] [--delimiter ,|;] ... [DIR]: the bank on
 // standard output, the load's warnings on standard error; a directory with
 // no PELNAM, or a bank that would not load, is not exported. For fds and
 // cfast a material number that the bank does not hold is a usage error.
@@ -7,6 +7,7 @@
 #include "pelbank/export.h"
 #include "pelbank/namelist_arguments.h"
 #include "pelbank/namelist_export.h"
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 
@@ -36,27 +37,11 @@ CommandResult exportNamelist(const Invocation& invocation, const DataBank& bank,
 CommandResult RunExport(const Invocation& invocation) {
   CommandResult result;
   result.status = ExitFailed;
-  if (std::optional<std::string> problem = DirectoryProblem(invocation.directory)) {
-    result.err = *problem;
-    return result;
-  }
   LoadedBank loaded;
-  if (!LoadBank(loaded, BankDirectory(invocation.directory))) {
-    result.err = BeingSaved;
-    return result;
-  }
-  if (loaded.detail.nameFileMissing) {
-    // An empty table here would read as an empty bank, which is not what
-    // the directory holds.
-    std::string where = invocation.directory ? *invocation.directory : "the current directory";
-    result.err = "pelbank: no data bank in " + where + " (no " + NameFileName() + " there)\n";
-    return result;
-  }
-  std::vector<Finding> findings = BankFindings(loaded, FilePrefix(invocation.directory));
-  result.err = FormatFindings(findings);
-  if (HasErrors(findings)) return result;
+  if (!LoadForReading(invocation.directory, loaded, result.err)) return result;
   if (NamelistFormat(invocation.format)) return exportNamelist(invocation, loaded.bank, result);
-  result.out = invocation.format == "json" ? ExportJson(loaded.bank) : ExportCsv(loaded.bank);
+  result.out = invocation.format == "json" ? ExportJson(loaded.bank)
+                                           : ExportCsv(loaded.bank, invocation.delimiter);
   result.status = 0;
   return result;
 }

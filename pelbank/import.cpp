@@ -8,7 +8,9 @@
 #include "bank/bank_files.h"
 #include "pelbank/bank_access.h"
 #include "pelbank/columns.h"
+#include "pelbank/physical_rules.h"
 #include "recio/fields.h"
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 
@@ -23,6 +25,7 @@ struct Column {
 
 // The columns of the table, and which parts of a material they give.
 struct Layout {
+  char delimiter = ',';  // ';': values take a decimal comma
   std::vector<Column> columns;
   bool comment = false;
   std::array<bool, ValuesPerMaterial + 1> items{};  // by item, 1 to 40
@@ -50,6 +53,7 @@ struct Row {
   long nameColumn = 1;
   bool nameRead = false;
   MaterialRecord cells;  // the name, and the cells of the columns the table has
+  std::array<CellPlace, ValuesPerMaterial + 1> valueCells{};
   Findings findings;
 };
 
@@ -70,12 +74,89 @@ bool holdsRecordEnd(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\x1A", 3)) != std::string_view::npos;
 }
 
+// The most bytes a cell may hold that names no name and no comment: more
+// than any number needs, and few enough that a row is read in little memory.
+constexpr size_t CellBytes = 1000;
+// The columns a bank has: NUMBER, NAME, COMMENT and the 40 values.
+constexpr size_t BankColumns = 3 + ValuesPerMaterial;
+
+// The bounds of the header's cells.
+CsvBounds headerBounds() {
+  CsvBounds bounds;
+  bounds.fields = BankColumns;
+  bounds.otherFieldBytes = CellBytes;
+  return bounds;
+}
+
+// The bounds of a row's cells: a name and a comment what PELNAM holds of
+// them, any other cell CellBytes; fields past the header's are not kept.
+CsvBounds rowBounds(const Layout& layout) {
+  CsvBounds bounds;
+  bounds.fields = layout.columns.size();
+  for (const Column& column : layout.columns)
+    bounds.fieldBytes.push_back(column.kind == Column::Kind::Name      ? NameWidth
+                                : column.kind == Column::Kind::Comment ? CommentWidth
+                                                                       : CellBytes);
+  return bounds;
+}
+
+// The error of a cell past its bound, which ends the reading of the table.
+std::string tooLongWords(const CsvError& error, const Layout* layout) {
+  const std::string rest = "; the rest of the table is not read";
+  if (layout == nullptr || error.field >= layout->columns.size())
+    return "column " + std::to_string(error.field + 1) + ": the header's cell is longer than " +
+           std::to_string(CellBytes) + " bytes" + rest;
+  const Column& column = layout->columns[error.field];
+  std::string words = columnWords(error.field, column) + ": ";
+  switch (column.kind) {
+    case Column::Kind::Name:
+      return words + "the name has more than " + std::to_string(NameWidth) + " characters" + rest;
+    case Column::Kind::Comment:
+      return words + "the comment has more than " + std::to_string(CommentWidth) + " characters" +
+             rest;
+    default:
+      return words + "the cell is longer than " + std::to_string(CellBytes) + " bytes" + rest;
+  }
+}
+
+// A control byte in a name or comment: an error at the byte itself (a
+// quoted cell begins a column later, and each doubled quote before the
+// byte takes two columns); false when there is none.
+bool controlByteFound(const CsvField& field, std::string_view what, Findings& findings) {
+  size_t at = FirstControlByte(field.text);
+  if (at == std::string_view::npos) return false;
+  long column = field.column + (field.quoted ? 1 : 0) + static_cast<long>(at);
+  if (field.quoted)
+    column += static_cast<long>(std::count(field.text.begin(), field.text.begin() + at, '"'));
+  findings.error(field.line, column,
+                 "a control byte (" + ByteEscape(static_cast<unsigned char>(field.text[at])) +
+                     ") in the " + std::string(what));
+  return true;
+}
+
+// A header cell that names a column but for blanks at its ends.
+std::optional<Column> columnBesideBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  return columnNamed(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+}
+
 // Reads the header into `layout`; its problems go to `findings`.
 void readHeader(const CsvRecord& header, Layout& layout, Findings& findings) {
   bool hasName = false;
   for (size_t i = 0; i < header.fields.size(); ++i) {
     const CsvField& field = header.fields[i];
     std::optional<Column> column = columnNamed(field.text);
+    if (!column && columnBesideBlanks(field.text)) {
+      // Told once: the column it would name is not missing as well.
+      bool atEnd = field.text.back() == ' ';
+      findings.error(field.line, field.column,
+                     QuotedWhole(field.text) + " is no column of the bank: a blank at its " +
+                         (atEnd ? "end" : "start"));
+      hasName = hasName || columnBesideBlanks(field.text)->kind == Column::Kind::Name;
+      layout.columns.push_back({Column::Kind::Number, 0, field.text});  // read as nothing
+      continue;
+    }
     if (!column) {
       findings.error(field.line, field.column,
                      "column " + std::to_string(i + 1) + ": " + Quoted(field.text) +
@@ -105,11 +186,6 @@ void readName(const CsvField& field, size_t index, const Column& column, Row& ro
   if (text.empty())
     row.findings.error(field.line, field.column,
                        columnWords(index, column) + ": the name is empty");
-  else if (text.size() > static_cast<size_t>(NameWidth))
-    row.findings.error(field.line, field.column,
-                       columnWords(index, column) + ": the name has " +
-                           std::to_string(text.size()) + " characters; at most " +
-                           std::to_string(NameWidth));
   else if (text.find_first_not_of(' ') == std::string::npos)
     row.findings.error(field.line, field.column,
                        columnWords(index, column) +
@@ -118,7 +194,7 @@ void readName(const CsvField& field, size_t index, const Column& column, Row& ro
     row.findings.error(field.line, field.column,
                        columnWords(index, column) +
                            ": the name holds a line end or a Ctrl-Z, which PELNAM cannot hold");
-  else {
+  else if (!controlByteFound(field, "name", row.findings)) {
     row.cells.name.assign(text);
     row.nameRead = true;
   }
@@ -126,27 +202,37 @@ void readName(const CsvField& field, size_t index, const Column& column, Row& ro
 
 void readComment(const CsvField& field, size_t index, const Column& column, Row& row) {
   const std::string& text = field.text;
-  if (text.size() > static_cast<size_t>(CommentWidth))
-    row.findings.error(field.line, field.column,
-                       columnWords(index, column) + ": the comment has " +
-                           std::to_string(text.size()) + " characters; at most " +
-                           std::to_string(CommentWidth));
-  else if (holdsRecordEnd(text))
+  if (holdsRecordEnd(text))
     row.findings.error(field.line, field.column,
                        columnWords(index, column) +
                            ": the comment holds a line end or a Ctrl-Z, which PELNAM cannot hold");
-  else
+  else if (!controlByteFound(field, "comment", row.findings))
     row.cells.comment.assign(text);
 }
 
 // A value cell is read as a PELDAT field is, with no implied decimals: its
-// blanks ignored, all blanks 0.
-void readValue(const CsvField& field, size_t index, const Column& column, Row& row) {
-  double value = 0;
-  FieldRead read = readExponentField(field.text, 0, value);
-  if (read.failure == IoFailure::None && field.text.find(',') != std::string::npos)
-    read.failure = IoFailure::InvalidCharacter;  // a comma would end the number early
+// blanks ignored, all blanks 0. With the delimiter ';' its decimal mark is a
+// comma, read as the point it stands for; a point there is a slip of the
+// other convention, which would give a number a thousand times off
+// (1.090 for 1090).
+void readValue(const CsvField& field, size_t index, const Column& column, char delimiter,
+               Row& row) {
   auto cell = [&] { return columnWords(index, column) + ": " + Quoted(field.text); };
+  std::string text = field.text;
+  if (delimiter == ';') {
+    if (text.find('.') != std::string::npos) {
+      row.findings.error(field.line, field.column,
+                         cell() +
+                             " has a decimal point: with --delimiter ';' a number takes a "
+                             "decimal comma");
+      return;
+    }
+    std::replace(text.begin(), text.end(), ',', '.');
+  }
+  double value = 0;
+  FieldRead read = readExponentField(text, 0, value);
+  if (read.failure == IoFailure::None && text.find(',') != std::string::npos)
+    read.failure = IoFailure::InvalidCharacter;  // a comma would end the number early
   switch (read.failure) {
     case IoFailure::None:
       if (value < 0)
@@ -154,6 +240,7 @@ void readValue(const CsvField& field, size_t index, const Column& column, Row& r
                              cell() + " is negative (" + ValueFieldText(value) +
                                  "): peltori refuses negative values at its prompts");
       row.cells.values[column.item] = value;
+      row.valueCells[column.item] = {field.line, field.column};
       return;
     case IoFailure::ArithmeticOverflow:
       row.findings.error(field.line, field.column, cell() + " is too large for a double");
@@ -166,17 +253,26 @@ void readValue(const CsvField& field, size_t index, const Column& column, Row& r
   }
 }
 
+// A row as the reader gave it: its fields within the header's, how many
+// it had in all, and where the first past the header's begins.
+struct ReadRecord {
+  CsvRecord record;
+  long fields = 0;
+  long extraLine = 0, extraColumn = 0;
+};
+
 // The row's cells, one per column; false when the row has the wrong number
 // of fields (told in its findings), and its cells are then not read.
-bool readRow(const CsvRecord& record, const Layout& layout, Row& row) {
+bool readRow(const ReadRecord& read, const Layout& layout, Row& row) {
+  const CsvRecord& record = read.record;
   row.line = record.line;
   const std::vector<Column>& columns = layout.columns;
-  if (record.fields.size() != columns.size()) {
-    const CsvField& where = record.fields.size() > columns.size() ? record.fields[columns.size()]
-                                                                  : record.fields.back();
-    row.findings.error(where.line, where.column,
-                       "the row has " + std::to_string(record.fields.size()) +
-                           " fields, the header " + std::to_string(columns.size()));
+  if (read.fields != static_cast<long>(columns.size())) {
+    bool more = read.fields > static_cast<long>(columns.size());
+    row.findings.error(more ? read.extraLine : record.fields.back().line,
+                       more ? read.extraColumn : record.fields.back().column,
+                       "the row has " + std::to_string(read.fields) + " fields, the header " +
+                           std::to_string(columns.size()));
     return false;
   }
   for (size_t i = 0; i < columns.size(); ++i) {
@@ -186,7 +282,7 @@ bool readRow(const CsvRecord& record, const Layout& layout, Row& row) {
       case Column::Kind::Number: break;  // the number is the bank's to give
       case Column::Kind::Name: readName(field, i, column, row); break;
       case Column::Kind::Comment: readComment(field, i, column, row); break;
-      case Column::Kind::Value: readValue(field, i, column, row); break;
+      case Column::Kind::Value: readValue(field, i, column, layout.delimiter, row); break;
     }
   }
   return true;
@@ -234,7 +330,8 @@ class TableRows {
   TableRows(ImportTable& table, const std::string& file) : table_(table), file_(file) {}
 
   void take(Row& row) {
-    ImportRow kept{row.line, row.nameColumn, row.cells, std::move(row.findings.list)};
+    ImportRow kept{row.line, row.nameColumn, row.cells, row.valueCells,
+                   std::move(row.findings.list)};
     if (!row.nameRead) return keepErrors(table_.findings, kept.findings);
     const std::string name(row.cells.name.view());
     auto given = given_.find(name);
@@ -260,26 +357,95 @@ class TableRows {
   std::unordered_map<std::string, long> given_;  // names of the rows kept: their lines
 };
 
+// A name as the eye reads it: without its blanks, in capitals.
+std::string folded(std::string_view name) {
+  std::string key;
+  for (char c : name)
+    if (c != ' ') key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  return key;
+}
+
+// The first material of `bank` whose name differs from `name` only in case
+// or blanks; 0 when there is none.
+int nearName(const DataBank& bank, const MaterialName& name) {
+  std::string key = folded(name.view());
+  for (int i = 1; i <= bank.count; ++i)
+    if (folded(bank.slot(i).name.view()) == key) return i;
+  return 0;
+}
+
+// The warnings of a row that takes part: the physical rules its values
+// break, at their cells, for the material `change` makes of it.
+void ruleWarnings(ImportRow& row, const ImportChange& change, const ImportTable& table,
+                  const std::string& file) {
+  std::string material =
+      "material " + std::to_string(change.number) + " " + Quoted(change.after.name.view()) + ": ";
+  // A row with a cell in error has no material to judge, and is not imported.
+  for (const Finding& f : row.findings)
+    if (f.severity == Severity::Error) return;
+  auto warn = [&](int item, const std::string& what) {
+    CellPlace at = table.hasItem[item] ? row.valueCells[item] : CellPlace{row.line, row.nameColumn};
+    row.findings.push_back({Severity::Warning, file, at.line, at.column, material + what});
+  };
+  for (int item = 1; item <= ValuesPerMaterial; ++item)
+    if (table.hasItem[item])
+      if (std::optional<RuleBreach> b = RangeBreach(item, row.cells.values[item]))
+        warn(item, b->what);
+  // A needed value that a replaced material keeps is not the table's.
+  for (const RuleBreach& b : RequiredBreaches(change.after))
+    if (table.hasItem[b.item] || change.kind == ChangeKind::Add) warn(b.item, b.what);
+}
+
+// A header of one cell with a ';' and no ',': a table of semicolons read
+// with commas.
+bool semicolonHeader(const CsvRecord& header) {
+  if (header.fields.size() != 1) return false;
+  const std::string& text = header.fields[0].text;
+  return text.find(';') != std::string::npos && text.find(',') == std::string::npos;
+}
+
 }  // namespace
 
-ImportTable ReadImportTable(CsvReader& reader, const std::string& file) {
+ImportTable ReadImportTable(CsvReader& reader, const std::string& file, char delimiter) {
   ImportTable table;
   Findings header(file);
-  CsvRecord record;
+  ReadRecord read;
+  CsvRecord& record = read.record;
+  reader.setBounds(headerBounds());
   CsvReader::Next next = reader.next(record);
+  const CsvError& error = reader.error();
   if (next == CsvReader::Next::End) header.error(1, 1, "no header row");
-  if (next == CsvReader::Next::Malformed)
-    header.error(reader.error().line, reader.error().column, reader.error().what);
+  if (next == CsvReader::Next::Malformed) header.error(error.line, error.column, error.what);
+  if (next == CsvReader::Next::FieldTooLong)
+    header.error(error.line, error.column, tooLongWords(error, nullptr));
+  if (next == CsvReader::Next::TooManyFields)
+    header.error(error.line, error.column,
+                 "the header has more than " + std::to_string(BankColumns) +
+                     " cells, the columns of a bank; the rest of the table is not read");
   Layout layout;
-  if (next == CsvReader::Next::Record) readHeader(record, layout, header);
+  layout.delimiter = delimiter;
+  if (next == CsvReader::Next::Record && delimiter == ',' && semicolonHeader(record))
+    header.error(record.line, 1,
+                 "the table seems to be separated by semicolons: try --delimiter ';'");
+  else if (next == CsvReader::Next::Record)
+    readHeader(record, layout, header);
   table.findings = std::move(header.list);
   if (!table.findings.empty() || next != CsvReader::Next::Record) return table;
   table.hasComment = layout.comment;
   table.hasItem = layout.items;
 
   TableRows rows(table, file);
+  reader.setBounds(rowBounds(layout));
   long errors = 0;
-  while ((next = reader.next(record)) == CsvReader::Next::Record) {
+  for (;;) {
+    next = reader.next(record);
+    read.fields = static_cast<long>(record.fields.size());
+    if (next == CsvReader::Next::TooManyFields) {
+      read.extraLine = error.line;
+      read.extraColumn = error.column;
+      next = reader.skipRest(read.fields);
+    }
+    if (next != CsvReader::Next::Record) break;
     if (errors >= MaxImportErrors) {
       table.findings.push_back({Severity::Error, file, record.line, 1,
                                 "after " + std::to_string(MaxImportErrors) +
@@ -289,7 +455,7 @@ ImportTable ReadImportTable(CsvReader& reader, const std::string& file) {
     ++table.rowCount;
     size_t known = table.findings.size();
     Row row{.findings = Findings(file)};
-    if (readRow(record, layout, row)) {
+    if (readRow(read, layout, row)) {
       rows.take(row);
     } else {
       table.findings.insert(table.findings.end(), row.findings.list.begin(),
@@ -298,8 +464,10 @@ ImportTable ReadImportTable(CsvReader& reader, const std::string& file) {
     errors += errorsFrom(table.findings, known);
   }
   if (next == CsvReader::Next::Malformed)
+    table.findings.push_back({Severity::Error, file, error.line, error.column, error.what});
+  if (next == CsvReader::Next::FieldTooLong)
     table.findings.push_back(
-        {Severity::Error, file, reader.error().line, reader.error().column, reader.error().what});
+        {Severity::Error, file, error.line, error.column, tooLongWords(error, &layout)});
   return table;
 }
 
@@ -335,7 +503,13 @@ ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string
       change.kind = ChangeKind::Add;
       change.number = ++plan.result.count;
       change.after = merged(MaterialRecord{}, row, table);
+      if (int near = nearName(bank, row.cells.name))
+        row.findings.push_back({Severity::Warning, file, row.line, row.nameColumn,
+                                Quoted(row.cells.name.view()) + " is added beside " +
+                                    Quoted(bank.slot(near).name.view()) +
+                                    ": the names differ only in case or blanks"});
     }
+    ruleWarnings(row, change, table, file);
     plan.result.slot(change.number) = change.after;
     plan.changes.push_back(change);
     for (Finding& f : row.findings) plan.findings.push_back(std::move(f));

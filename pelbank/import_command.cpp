@@ -1,4 +1,4 @@
-// pelbank import [--dry-run] FILE [DIR]: the table read and checked row by
+// pelbank import [--dry-run] [--delimiter ,|;] FILE [DIR]: the table read and checked row by
 // row (import.h), then the bank loaded, the changes described on standard
 // output, and the bank saved as peltori's Exit saves it. Nothing is written when anything is
 // wrong, when nothing changes, or on a dry run.
@@ -10,13 +10,13 @@
 #include <cstring>
 
 #include "bank/bank_files.h"
-#include "bank/bank_heal.h"
 #include "bank/bank_lock.h"
 #include "bank/signal_guard.h"
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
 #include "pelbank/import.h"
 #include "recio/failure_report.h"
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 
@@ -27,7 +27,8 @@ namespace {
 int openTable(const std::string& path, std::string& err) {
   if (path == "-") return STDIN_FILENO;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) err += "pelbank: cannot open " + path + ": " + std::strerror(errno) + "\n";
+  if (fd < 0)
+    err += "pelbank: cannot open " + EscapedText(path) + ": " + std::strerror(errno) + "\n";
   return fd;
 }
 
@@ -49,21 +50,26 @@ CsvSource readFrom(int fd) {
 }
 
 // The one writer's start, as peltori's: the bank's lock (refused while
-// another run holds it) and, under it, the healing of an interrupted save.
-// False, with the message added to `err`, when the import must not go on.
-bool beginWriting(BankLock& lock, const BankFileNames& names, const std::string& prefix,
+// another run holds it, or when its lock file is unusable) and, under it,
+// the healing of an interrupted save. False, with the message added to
+// `err`, when the import must not go on.
+bool beginWriting(BankLock& lock, const BankPlace& place, const std::string& prefix,
                   std::string& err) {
-  const std::string directory = DirectoryForMessages(names);
-  BankLock::Result taken = lock.take(names);
+  const std::string directory = place.directoryForMessages();
+  BankLock::Result taken = lock.take();
   if (taken.outcome == BankLock::Outcome::InUse) {
-    err +=
-        "pelbank: " + directory + ": the data bank is in use by another run; nothing is imported\n";
+    err += "pelbank: " + directory + ": the data bank is in use by another run" +
+           HolderText(taken.holder) + "; nothing is imported\n";
     return false;
   }
-  if (taken.outcome == BankLock::Outcome::NoLocks) err += NoLocksWarning("pelbank", names);
-  if (!lock.held()) return true;
+  if (taken.outcome == BankLock::Outcome::Refused) {
+    err += "pelbank: cannot lock the data bank in " + directory + ": " +
+           LockProblemText(place, taken.problem) + "; nothing is imported\n";
+    return false;
+  }
+  if (taken.outcome == BankLock::Outcome::NoLocks) err += NoLocksWarning("pelbank", place.names());
   HealOutcome healed = HealOutcome::Nothing;
-  IoStatus s = HealInterruptedSave(names, healed);
+  IoStatus s = lock.heal(healed);
   if (!s.ok()) {
     err += "pelbank: " + prefix + s.file +
            ": an interrupted save could not be put right: " + std::string(FailureText(s.kind)) +
@@ -89,13 +95,14 @@ CommandResult RunImport(const Invocation& invocation) {
   const std::string& path = invocation.table;
   TableFile tableFile{openTable(path, result.err)};
   if (tableFile.fd < 0) return result;
-  const std::string file = path == "-" ? "<stdin>" : path;  // as messages name it
+  const std::string file = path == "-" ? "<stdin>" : EscapedText(path);  // as messages name it
   // The whole table is read before the bank: the bank is loaded and saved
   // in one go, however slowly the table comes.
-  CsvReader reader(readFrom(tableFile.fd));
-  ImportTable table = ReadImportTable(reader, file);
+  CsvReader reader(readFrom(tableFile.fd), invocation.delimiter);
+  ImportTable table = ReadImportTable(reader, file, invocation.delimiter);
   if (reader.readErrno() != 0) {
-    result.err += "pelbank: cannot read " + path + ": " + std::strerror(reader.readErrno()) + "\n";
+    result.err += "pelbank: cannot read " + EscapedText(path) + ": " +
+                  std::strerror(reader.readErrno()) + "\n";
     return result;
   }
   if (std::optional<std::string> problem = DirectoryProblem(invocation.directory)) {
@@ -106,10 +113,13 @@ CommandResult RunImport(const Invocation& invocation) {
 
   BankFileNames names;
   names.directory = BankDirectory(invocation.directory);
-  BankLock lock;  // a dry run writes nothing: a reader, as check and export
-  if (!invocation.dryRun && !beginWriting(lock, names, prefix, result.err)) return result;
+  const BankPlace place(names);
+  // A dry run writes nothing: a reader, as check and export, that takes no
+  // lock and heals nothing.
+  BankLock lock(place);
+  if (!invocation.dryRun && !beginWriting(lock, place, prefix, result.err)) return result;
   LoadedBank loaded;
-  if (!LoadBank(loaded, names.directory)) {
+  if (!LoadBank(loaded, place)) {
     result.err += BeingSaved;
     return result;
   }
@@ -144,7 +154,7 @@ CommandResult RunImport(const Invocation& invocation) {
   InstallSignalGuard(DieOfSignal);  // during the save: peltori's own guard
   Units units;
   SaveWarnings warnings;
-  IoStatus saved = SaveDataBank(units, names, plan.result, &warnings);
+  IoStatus saved = SaveDataBank(units, place, plan.result, &warnings);
   if (!saved.ok()) {
     result.out.clear();  // the changes described were not made
     std::string where = prefix + (saved.file.empty() ? NameFileName() : saved.file);

@@ -1,6 +1,6 @@
 #include "pelbank/messages.h"
 
-#include <cstdio>
+#include "recio/message_text.h"
 
 namespace peltori::pelbank {
 
@@ -29,24 +29,8 @@ std::string_view WithoutPadding(std::string_view text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);  // all blanks: npos + 1 is 0
 }
 
-std::string Quoted(std::string_view text) {
-  text = WithoutPadding(text);
-  std::string out = "\"";
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back('"');
-  return out;
-}
+std::string Quoted(std::string_view text) { return QuotedWhole(WithoutPadding(text)); }
+
+std::string QuotedWhole(std::string_view text) { return "\"" + EscapedText(text, '"') + "\""; }
 
 }  // namespace peltori::pelbank

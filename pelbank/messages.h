@@ -32,7 +32,9 @@ std::string_view WithoutPadding(std::string_view text);
 
 // A name or comment as a message shows it: in double quotes, without the
 // blanks that pad it to its width, with a quote, a backslash and every
-// control byte written as \", \\ and \xNN.
+// control byte written as \", \\ and \xNN (EscapedText).
 std::string Quoted(std::string_view text);
+// The same with every byte of `text`, blanks at its ends included.
+std::string QuotedWhole(std::string_view text);
 
 }  // namespace peltori::pelbank

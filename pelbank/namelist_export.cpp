@@ -10,6 +10,7 @@
 #include "pelbank/bank_access.h"
 #include "pelbank/columns.h"
 #include "pelbank/messages.h"
+#include "pelbank/physical_rules.h"
 
 namespace peltori::pelbank {
 
@@ -168,6 +169,10 @@ struct Writer {
       result.status = 1;
       return;
     }
+    // A value that breaks a physical rule is written as it stands, with a word.
+    for (int item = 1; item <= ValuesPerMaterial; ++item)
+      if (std::optional<RuleBreach> breach = RangeBreach(item, m.values[item]))
+        warn(number, breach->what);
     std::string id = textOf(number, m.name.view(), "name", model.id);
     auto earlier = written.find(id);
     if (earlier != written.end()) {

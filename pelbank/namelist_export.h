@@ -15,7 +15,8 @@
 //
 // A material whose conductivity, specific heat or density is 0 (not given)
 // or negative is no material of either model: it is left out, with a
-// warning, and the status is 1. An emissivity of 0 or less is left out of
+// warning, and the status is 1. A value that breaks another physical rule
+// (physical_rules.h) is written, with a warning. An emissivity of 0 or less is left out of
 // the group, so that the model's default applies. A second material with
 // the ID of one written before gets its material number appended, with a
 // warning. Nothing here reads the command line or writes anywhere.

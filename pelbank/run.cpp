@@ -22,6 +22,7 @@ CommandResult dispatch(const ParsedArguments& parsed) {
     case Command::Check: return RunCheck(invocation);
     case Command::Export: return RunExport(invocation);
     case Command::Import: return RunImport(invocation);
+    case Command::Diff: return RunDiff(invocation);
   }
   return {};
 }

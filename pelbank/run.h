@@ -2,7 +2,8 @@
 // (commands.h), its standard error and then its standard output written.
 //
 // Exit status: check 0 clean, 1 warnings only, 2 when peltori would fail
-// to load the bank; export and import 0 done, 2 failed (nothing changed);
+// to load the bank; diff 0 equal, 1 different, 2 a bank that cannot be
+// read; export and import 0 done, 2 failed (nothing changed);
 // 2 for a bad command line, and 2 when standard output cannot be written,
 // except after a save that is done: 1 then, with a line on standard error.
 #pragma once

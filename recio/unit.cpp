@@ -182,16 +182,24 @@ IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus op
     return IoStatus::success();
   }
   std::string path = PathInDirectory(directory, fileName);
+  // A FIFO must not hold the open (O_NONBLOCK), and only a regular file is
+  // used: a device or a FIFO would be read for ever or replaced by the save.
+  int fd = ::open(path.c_str(), OpenFlags(openStatus, action), 0666);
+  return BindOpenedFile(unit, fileName, fd, fd < 0 ? errno : 0, openStatus);
+}
+
+int OpenFlags(OpenStatus openStatus, OpenAction action) {
+  return (action == OpenAction::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK |
+         (openStatus == OpenStatus::Old ? 0 : O_CREAT);
+}
+
+IoStatus BindOpenedFile(Unit& unit, std::string_view fileName, int fd, int openErrno,
+                        OpenStatus openStatus) {
   IoStatus s;
   s.file = std::string(fileName);
   s.unit = unit.number();
-  // A FIFO must not hold the open (O_NONBLOCK), and only a regular file is
-  // used: a device or a FIFO would be read for ever or replaced by the save.
-  int flags = (action == OpenAction::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK |
-              (openStatus == OpenStatus::Old ? 0 : O_CREAT);
-  int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
-    int error = errno;
+    int error = openErrno;
     s.kind = error == ENOENT && openStatus == OpenStatus::Old ? IoFailure::FileNotFound
              : error == EISDIR                                ? IoFailure::NotRegularFile
              : (error == EMFILE || error == ENFILE)           ? IoFailure::TooManyFiles

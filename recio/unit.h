@@ -144,6 +144,16 @@ std::string_view UnitFileName(std::string_view name);
 IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus status,
                   std::string_view directory = {}, OpenAction action = OpenAction::ReadWrite);
 
+// The flags of OpenUnit's open of a disk file.
+int OpenFlags(OpenStatus status, OpenAction action);
+
+// What OpenUnit makes of an open of a disk file that the caller made itself
+// with OpenFlags (`fd`, or -1 and the open's `openErrno`), for the file
+// named `fileName` in reports: OpenUnit's status, and on success the unit
+// bound to the file, which then owns the descriptor.
+IoStatus BindOpenedFile(Unit& unit, std::string_view fileName, int fd, int openErrno,
+                        OpenStatus status);
+
 // A file that OpenUnit would refuse as no regular file (a device, a FIFO,
 // a directory, or a link to one), found without opening it: a failure of
 // kind NotRegularFile naming the file, as OpenUnit gives it for `unit`.

@@ -10,17 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "e2e/screens_and_files.h"
 #include "support/other_user.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
 namespace {
-
-using screens::NameFile;
-using screens::ValueFile;
-using screens::WithLineEnds;
 
 RunResult RunWith(const std::vector<std::string>& arguments, const TempDir& dir,
                   std::string_view input = {}) {
@@ -142,7 +137,7 @@ TEST(Arguments, DirIsUsableWhenItMayBeSearched) {
     mode_t mode;
     int status;
     std::string err;
-    bool saved;
+    bool saved;  // by peltori: the same bytes, the bank's own save being canonical
   };
   const std::vector<Case> cases = {
       {"peltori", 0700, 0, "", true},
@@ -156,8 +151,9 @@ TEST(Arguments, DirIsUsableWhenItMayBeSearched) {
   ProgramForUser pelbank(PelbankBinary());
   for (const ProgramForUser* program : {&peltori, &pelbank})
     if (!program->whyNot().empty()) GTEST_SKIP() << program->whyNot();
-  const std::string oldNames = WithLineEnds(NameFile({"ALPHA"}), "\n");
-  const std::string oldValues = WithLineEnds(ValueFile(1), "\n");
+  // A bank pelbank check finds clean, in the bytes a save writes.
+  const std::string names = Fixture("pelbank/PELNAM.two_materials");
+  const std::string values = Fixture("pelbank/PELDAT.two_materials");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " on a directory of mode 0" +
                  std::to_string(c.mode >> 6) + std::to_string((c.mode >> 3) & 7) +
@@ -165,8 +161,8 @@ TEST(Arguments, DirIsUsableWhenItMayBeSearched) {
     TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     MakeDirectory(dir, "bank");
-    dir.write("bank/PELNAM", oldNames);
-    dir.write("bank/PELDAT", oldValues);
+    dir.write("bank/PELNAM", names);
+    dir.write("bank/PELDAT", values);
     for (const char* path : {"bank", "bank/PELNAM", "bank/PELDAT"})
       ASSERT_TRUE(GiveToProgramUser(peltori, dir.pathOf(path))) << path;
     ASSERT_EQ(::chmod(dir.pathOf("bank").c_str(), c.mode), 0);
@@ -177,12 +173,12 @@ TEST(Arguments, DirIsUsableWhenItMayBeSearched) {
     EXPECT_EQ(run.exitStatus, c.status) << run.out << run.err;
     EXPECT_EQ(run.err, c.err);
     if (isPeltori && c.status == 0) {
-      EXPECT_NE(run.out.find(" 1 ALPHA"), std::string::npos) << run.out;
+      EXPECT_NE(run.out.find(" 1 PINE"), std::string::npos) << run.out;
     } else {
       EXPECT_EQ(run.out, "");
     }
-    EXPECT_EQ(dir.read("bank/PELNAM"), c.saved ? NameFile({"ALPHA"}) : oldNames);
-    EXPECT_EQ(dir.read("bank/PELDAT"), c.saved ? ValueFile(1) : oldValues);
+    EXPECT_EQ(dir.read("bank/PELNAM"), names);
+    EXPECT_EQ(dir.read("bank/PELDAT"), values);
     // The lock file a run of peltori leaves, and nothing else.
     std::vector<std::string> names{"PELDAT", "PELNAM"};
     if (c.saved) names.push_back("PELNAM.lock");

@@ -169,7 +169,7 @@ TEST(Healing, PelbankCheckTellsWhatTheNextStartWillDoAndImportHeals) {
     EXPECT_GE(check.exitStatus, 1);
 
     TempDir table;
-    table.write("in.csv", "NAME,COMMENT,ZJOZZ\nGAMMA,comment of GAMMA,1\n");
+    table.write("in.csv", "NAME,COMMENT,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,comment of GAMMA,1,1000,100\n");
     RunResult imported = RunPelbank({"import", table.pathOf("in.csv")}, dir.path());
     EXPECT_EQ(imported.exitStatus, 0) << imported.err;
     EXPECT_EQ(imported.err, std::string("pelbank: .: an interrupted save was ") +

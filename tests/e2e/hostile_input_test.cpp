@@ -198,10 +198,13 @@ TEST(RangeOfADouble, ValuesAtItsLimitsLoadShowAndSaveUnchanged) {
 // ---- Bytes that are no letters ----------------------------------------------
 
 // NUL and byte 255 in names and comments, from a file and typed at Add:
-// kept as they are, shown as they are, saved, and read back unchanged.
+// kept as they are, saved, and read back unchanged; on the screen a NUL, a
+// control byte, shows as '?', and byte 255 as it is.
 TEST(NulAndByte255, InNamesAndCommentsAreKeptSavedAndReadBack) {
   const std::string name("\0N\xffM\0E", 6);
   const std::string comment("\xff C\0O\xffM\0", 8);
+  const std::string nameShown("?N\xffM?E", 6);
+  const std::string commentShown("\xff C?O\xffM?", 8);
   const std::string loaded = Fixture("hostile/PELNAM.nul_and_byte_255");
   const std::string saved =
       loaded.substr(0, loaded.size() - Terminator.size()) + NameRecord(name, comment) + Terminator;
@@ -214,20 +217,20 @@ TEST(NulAndByte255, InNamesAndCommentsAreKeptSavedAndReadBack) {
   RunResult added = RunPeltori(dir.path(), input + Typed({"", "N", "", "E"}));
   ASSERT_EQ(added.exitStatus, 0) << added.err;
   // The confirmation of the name, then the comment's echo.
-  EXPECT_NE(added.out.find(Shown("     " + Entry(3, name))), std::string::npos);
-  EXPECT_NE(added.out.find(Shown(" " + Padded(comment, 75))), std::string::npos);
+  EXPECT_NE(added.out.find(Shown("     " + Entry(3, nameShown))), std::string::npos);
+  EXPECT_NE(added.out.find(Shown(" " + Padded(commentShown, 75))), std::string::npos);
   EXPECT_EQ(dir.read("PELNAM"), saved);
 
-  // The next run lists and shows them as they were typed, and its Exit
-  // writes the same bytes again.
+  // The next run lists and shows them as the typing was shown, and its
+  // Exit writes the same bytes again.
   RunResult viewed = RunPeltori(dir.path(), Typed({"", "", "V", "3", "", "", "", "E"}));
   ASSERT_EQ(viewed.exitStatus, 0) << viewed.err;
-  const std::string fromFile[] = {std::string("\xff") + "FF FIRST", std::string("\0NUL FIRST", 10)};
-  const std::string list = ListEntries({fromFile[0], fromFile[1], name});
+  const std::string fromFile[] = {std::string("\xff") + "FF FIRST", "?NUL FIRST"};
+  const std::string list = ListEntries({fromFile[0], fromFile[1], nameShown});
   EXPECT_NE(viewed.out.find(list), std::string::npos);
   EXPECT_NE(viewed.out.find(Shown(" Current material comment is") + Shown("") +
-                            Shown(" " + Padded(comment, 75)) + Shown("") +
-                            Shown(" Current data for " + Padded(name, 23) + " is")),
+                            Shown(" " + Padded(commentShown, 75)) + Shown("") +
+                            Shown(" Current data for " + Padded(nameShown, 23) + " is")),
             std::string::npos);
   EXPECT_EQ(dir.read("PELNAM"), saved);
 }

@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "bank/atomic_replace.h"
+#include "bank/armed_save.h"
+#include "bank/bank_place.h"
+#include "bank/replacement_file.h"
 #include "e2e/screens_and_files.h"
 #include "support/background_run.h"
 #include "support/fault_injector.h"
@@ -204,30 +206,30 @@ TEST(InterruptedRightAfterARename, LeavesTheWholeNewBank) {
   const std::string oldValues = WithLineEnds(ValueFile(2), "\n");
   const std::string newNames = NameFile({"BETA"});
   const std::string newValues = ValueFile(1, 2);
-  auto fill = [](ReplacementFile& file, const std::string& bytes) {
-    ASSERT_EQ(::write(file.fd(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ASSERT_EQ(::close(file.fd()), 0);
-    file.releaseDescriptor();
-  };
   for (const char* renamed : {"PELNAM", "PELDAT"}) {
     SCOPED_TRACE(std::string("signal right after the rename of ") + renamed);
     TempDir dir;
     dir.write("PELNAM", oldNames);
     dir.write("PELDAT", oldValues);
+    BankFileNames files;
+    files.directory = dir.path();
+    const BankPlace place(files);
     {
-      ReplacementFile names;
-      ReplacementFile values;
-      ASSERT_TRUE(names.create(dir.pathOf("PELNAM"), 8, {}, "0123456789abcdef").ok());
-      fill(names, newNames);
-      ASSERT_TRUE(values.create(dir.pathOf("PELDAT"), 8, {}, "0123456789abcdef").ok());
-      fill(values, newValues);
+      ReplacementFile names(place, place.nameFile(), 8, "0123456789abcdef");
+      ASSERT_TRUE(names.created().ok());
+      dir.write(names.temporaryName(), newNames);
+      ReplacementFile values(place, place.valueFile(), 8, "0123456789abcdef");
+      ASSERT_TRUE(values.created().ok());
+      dir.write(values.temporaryName(), newValues);
       ASSERT_TRUE(names.keepOriginal().ok());
       BeginRenames();
       if (renamed == std::string("PELNAM")) {
-        ASSERT_EQ(::rename(names.temporaryPath().c_str(), names.targetPath().c_str()), 0);
+        ASSERT_EQ(::rename(dir.pathOf(names.temporaryName()).c_str(), dir.pathOf("PELNAM").c_str()),
+                  0);
       } else {
         ASSERT_TRUE(names.commit().ok());
-        ASSERT_EQ(::rename(values.temporaryPath().c_str(), values.targetPath().c_str()), 0);
+        ASSERT_EQ(
+            ::rename(dir.pathOf(values.temporaryName()).c_str(), dir.pathOf("PELDAT").c_str()), 0);
       }
       AbandonSaveFromSignal();
       EndRenames();

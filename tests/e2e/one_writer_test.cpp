@@ -14,6 +14,7 @@
 
 #include "e2e/screens_and_files.h"
 #include "support/background_run.h"
+#include "support/holding_run.h"
 #include "support/other_user.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -23,59 +24,10 @@ namespace {
 
 using namespace screens;
 
-const std::string Banner = "PELTORI";
-
 std::string Refusal(const std::string& directory, const std::string& process) {
   return "peltori: the data bank in " + directory + " is in use by another run" + process +
          "; nothing was changed\n";
 }
-
-// peltori started in `directory` and stopped at its first pause, holding
-// the lock; finish() gives it the rest of its input.
-class HoldingRun {
- public:
-  explicit HoldingRun(const std::string& directory, bool ownPidNamespace = false) {
-    fifo_ = scratch_.pathOf("input");
-    EXPECT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
-    BackgroundRun run;
-    run.binary = PeltoriBinary();
-    run.directory = directory;
-    run.input = fifo_;
-    run.output = scratch_.pathOf("out");
-    run.errors = scratch_.pathOf("err");
-    run.newPidNamespace = ownPidNamespace;
-    pid_ = StartInBackground(run);
-    input_ = ::open(fifo_.c_str(), O_WRONLY);  // meets the run's open
-    started_ = WaitForText(scratch_.pathOf("out"), Banner, pid_);
-  }
-  ~HoldingRun() {
-    if (input_ >= 0) ::close(input_);
-    KillUnlessEnded cleanup(pid_);
-  }
-  HoldingRun(const HoldingRun&) = delete;
-  HoldingRun& operator=(const HoldingRun&) = delete;
-
-  bool started() const { return started_; }
-  pid_t pid() const { return pid_; }
-  RunEnd finish(const std::string& lines) {
-    EXPECT_EQ(::write(input_, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    ::close(input_);
-    input_ = -1;
-    return WaitForEnd(pid_);
-  }
-  RunEnd kill() {
-    ::kill(pid_, SIGKILL);
-    return WaitForEnd(pid_);
-  }
-  std::string errors() const { return scratch_.read("err"); }
-
- private:
-  TempDir scratch_;
-  std::string fifo_;
-  int input_ = -1;
-  pid_t pid_ = -1;
-  bool started_ = false;
-};
 
 void PutBank(const TempDir& dir, const std::vector<std::string>& names) {
   dir.write("PELNAM", NameFile(names));
@@ -166,8 +118,8 @@ TEST(OneWriter, PelbankImportDuringARunIsRefused) {
     RunEnd end = WaitForEnd(StartInBackground(run));
     EXPECT_EQ(end.exitStatus, 2);
     EXPECT_EQ(table.read("err"), "pelbank: " + (named ? dir.path() : std::string(".")) +
-                                     ": the data bank is in use by another run; nothing is "
-                                     "imported\n");
+                                     ": the data bank is in use by another run (process " +
+                                     std::to_string(first.pid()) + "); nothing is imported\n");
   }
   EXPECT_EQ(dir.read("PELNAM"), NameFile({"ALPHA"}));
   EXPECT_EQ(first.finish(ExitInput).exitStatus, 0) << first.errors();
@@ -242,7 +194,7 @@ TEST(OneWriter, RunsInTwoPidNamespacesSharingTheDirectory) {
 
   TempDir dir;
   PutBank(dir, {"ALPHA", "BETA"});
-  HoldingRun first(dir.path(), true);
+  HoldingRun first(dir.path(), {.ownPidNamespace = true});
   ASSERT_TRUE(first.started());
   TempDir scratch;
   scratch.write("input", "\n\nD\n1\nY\n\nE\n");

@@ -22,7 +22,6 @@ namespace {
 
 using namespace screens;
 
-constexpr uid_t Nobody = NobodyUser;
 constexpr gid_t NoGroup = NobodyGroup;
 
 struct stat StatOf(const std::string& path) {

@@ -193,10 +193,21 @@ TEST_F(SaveFaults, EveryFailingCallLeavesOneWholeBank) {
                                  std::string("FAULT_ERRNO=") + error}));
         ++injected;
         const Bank after = OnDisk(dir);
-        if (OnDirectory(call)) {
-          // A directory that cannot be opened or flushed fails no save: the
-          // new bank is in place, and one warning follows (none when only
-          // the close after a flush fails).
+        if (OnDirectory(call) && call.kind == "open" && error != std::string("EACCES")) {
+          // The bank's directory is opened once, at start, before the load:
+          // one that cannot be opened is the load's failure, reported where
+          // the load reports it, and the old bank stays.
+          ++oldKept;
+          EXPECT_EQ(run.exitStatus, 4);
+          EXPECT_TRUE(after == oldBank) << "the old bank was changed";
+          EXPECT_EQ(run.err,
+                    "\r\nCannot open or create the file, File=PELNAM, Unit=8\r\n in _MAIN\r\n");
+          EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+        } else if (OnDirectory(call)) {
+          // A directory that cannot be flushed (nor opened for reading, and
+          // so held for naming its files alone) fails no save: the new bank
+          // is in place, and one warning follows (none when only the close
+          // of the directory fails).
           ++newInPlace;
           EXPECT_TRUE(after == newBank) << "the new bank is not whole";
           EXPECT_EQ(run.exitStatus, 0);

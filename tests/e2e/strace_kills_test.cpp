@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -20,6 +19,7 @@
 
 #include "e2e/screens_and_files.h"
 #include "support/run_program.h"
+#include "support/strace.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -27,7 +27,7 @@ namespace {
 
 using namespace screens;
 
-const char* const Strace = "/usr/bin/strace";
+const char* const Strace = StraceBinary;
 const char* const ExitInput = "\n\nE\n";
 const char* const NoExitInput = "\n\n";
 
@@ -57,14 +57,6 @@ std::vector<Syscall> SaveCalls(const std::string& log) {
   return calls;
 }
 
-// The leak checker of a sanitizer build cannot work under a tracer: traced
-// runs go without it (the untraced runs keep it).
-std::vector<std::string> Traceable() {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  std::string options = asan != nullptr ? asan : "";
-  return {"ASAN_OPTIONS=" + options + (options.empty() ? "" : ":") + "detect_leaks=0"};
-}
-
 TEST(KilledAtEverySystemCall, TheNextStartHasOneWholeBankAndNothingBesideIt) {
   if (::access(Strace, X_OK) != 0) GTEST_SKIP() << "no strace here";
   const std::string oldNames = WithLineEnds(NameFile(MaterialNames(8)), "\n");
@@ -77,8 +69,8 @@ TEST(KilledAtEverySystemCall, TheNextStartHasOneWholeBankAndNothingBesideIt) {
   reference.write("PELNAM", oldNames);
   reference.write("PELDAT", oldValues);
   const std::string log = scratch.pathOf("log");
-  RunResult traced =
-      RunProgram({Strace, "-o", log, PeltoriBinary()}, reference.path(), ExitInput, Traceable());
+  RunResult traced = RunProgram({Strace, "-o", log, PeltoriBinary()}, reference.path(), ExitInput,
+                                TraceableEnvironment());
   if (traced.exitStatus != 0)
     GTEST_SKIP() << "strace cannot trace the program here: " << traced.err;
   ASSERT_EQ(reference.read("PELNAM"), newNames);
@@ -96,7 +88,7 @@ TEST(KilledAtEverySystemCall, TheNextStartHasOneWholeBankAndNothingBesideIt) {
         "inject=" + call.name + ":signal=KILL:when=" + std::to_string(call.ordinal);
     RunResult killed = RunProgram(
         {Strace, "-o", "/dev/null", "-e", "trace=" + call.name, "-e", inject, PeltoriBinary()},
-        dir.path(), ExitInput, Traceable());
+        dir.path(), ExitInput, TraceableEnvironment());
     EXPECT_NE(killed.exitStatus, 0) << "the run was not killed";
     ++points;
     ++kinds[call.name];

@@ -38,6 +38,10 @@
  *   FAULT_COUNT_FILE=p  one line is appended to p for every counted call,
  *                       before it is made:
  *                         <index> <kind> <index of its kind> <path>
+ *
+ * A call that names its file relative to a directory descriptor (openat,
+ * renameat, unlinkat, linkat) is judged and recorded by the full path: the
+ * directory's own path, as the system tells it, then the name.
  */
 #include <dlfcn.h>
 #include <errno.h>
@@ -193,6 +197,28 @@ static int isCurrentDirectory(const char* path) {
   return strncmp(path, cwd, n) == 0 && (path[n] == '\0' || (path[n] == '/' && path[n + 1] == '\0'));
 }
 
+/* The full path of `name` relative to the directory descriptor `dirfd`,
+ * in `buffer`; `name` itself when it is absolute or relative to the
+ * current directory. */
+static const char* fullPath(int dirfd, const char* name, char* buffer, size_t capacity) {
+  if (!name || name[0] == '/' || dirfd == AT_FDCWD) return name;
+  char link[64] = "/proc/self/fd/";
+  size_t at = strlen(link);
+  int n = dirfd, digits = 0;
+  char reversed[16];
+  do {
+    reversed[digits++] = (char)('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && digits < (int)sizeof reversed);
+  while (digits > 0) link[at++] = reversed[--digits];
+  link[at] = '\0';
+  ssize_t length = readlink(link, buffer, capacity - 1);
+  if (length < 0 || (size_t)length + 2 + strlen(name) > capacity) return name;
+  buffer[length] = '/';
+  strcpy(buffer + length + 1, name);
+  return buffer;
+}
+
 static int isTracked(int fd) { return fd >= 0 && fd < TrackedFds && tracked[fd]; }
 
 static void track(int fd, const char* path) {
@@ -322,6 +348,18 @@ static int afterOpen(int fd, const char* path, int watched) {
   }                                              \
   return afterOpen(call_real, path, watched)
 
+/* The same for a name relative to `dirfd`, judged by its full path. */
+#define OPEN_AT_BODY(call_real)                                 \
+  char full[PATH_MAX];                                          \
+  const char* named = fullPath(dirfd, path, full, sizeof full); \
+  int watched;                                                  \
+  int error = beforeOpen(named, flags, &watched);               \
+  if (error) {                                                  \
+    errno = error;                                              \
+    return -1;                                                  \
+  }                                                             \
+  return afterOpen(call_real, named, watched)
+
 int open(const char* path, int flags, ...) {
   mode_t mode = 0;
   if (wantsMode(flags)) {
@@ -352,7 +390,7 @@ int openat(int dirfd, const char* path, int flags, ...) {
     mode = va_arg(args, mode_t);
     va_end(args);
   }
-  OPEN_BODY(real_openat(dirfd, path, flags, mode));
+  OPEN_AT_BODY(real_openat(dirfd, path, flags, mode));
 }
 
 int openat64(int dirfd, const char* path, int flags, ...) {
@@ -363,16 +401,16 @@ int openat64(int dirfd, const char* path, int flags, ...) {
     mode = va_arg(args, mode_t);
     va_end(args);
   }
-  OPEN_BODY(real_openat64(dirfd, path, flags, mode));
+  OPEN_AT_BODY(real_openat64(dirfd, path, flags, mode));
 }
 
 int __open_2(const char* path, int flags) { OPEN_BODY(real_open_2(path, flags)); }
 int __open64_2(const char* path, int flags) { OPEN_BODY(real_open64_2(path, flags)); }
 int __openat_2(int dirfd, const char* path, int flags) {
-  OPEN_BODY(real_openat_2(dirfd, path, flags));
+  OPEN_AT_BODY(real_openat_2(dirfd, path, flags));
 }
 int __openat64_2(int dirfd, const char* path, int flags) {
-  OPEN_BODY(real_openat64_2(dirfd, path, flags));
+  OPEN_AT_BODY(real_openat64_2(dirfd, path, flags));
 }
 
 int creat(const char* path, mode_t mode) {
@@ -449,19 +487,24 @@ static int beforePathCall(int kind, const char* path, const char* other) {
 int rename(const char* from, const char* to) {
   PATH_BODY(KRename, to, from, real_rename(from, to));
 }
+#define PATH_AT_BODY(kind, toDir, to, fromDir, from, call_real) \
+  char fullTo[PATH_MAX], fullFrom[PATH_MAX];                    \
+  PATH_BODY(kind, fullPath(toDir, to, fullTo, sizeof fullTo),   \
+            fullPath(fromDir, from, fullFrom, sizeof fullFrom), call_real)
+
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
-  PATH_BODY(KRename, to, from, real_renameat(fromDir, from, toDir, to));
+  PATH_AT_BODY(KRename, toDir, to, fromDir, from, real_renameat(fromDir, from, toDir, to));
 }
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
-  PATH_BODY(KRename, to, from, real_renameat2(fromDir, from, toDir, to, flags));
+  PATH_AT_BODY(KRename, toDir, to, fromDir, from, real_renameat2(fromDir, from, toDir, to, flags));
 }
 int unlink(const char* path) { PATH_BODY(KUnlink, path, NULL, real_unlink(path)); }
 int unlinkat(int dirfd, const char* path, int flags) {
-  PATH_BODY(KUnlink, path, NULL, real_unlinkat(dirfd, path, flags));
+  PATH_AT_BODY(KUnlink, dirfd, path, AT_FDCWD, NULL, real_unlinkat(dirfd, path, flags));
 }
 int link(const char* from, const char* to) { PATH_BODY(KLink, to, from, real_link(from, to)); }
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
-  PATH_BODY(KLink, to, from, real_linkat(fromDir, from, toDir, to, flags));
+  PATH_AT_BODY(KLink, toDir, to, fromDir, from, real_linkat(fromDir, from, toDir, to, flags));
 }
 
 /* Locks: made as asked, unless FAULT_FLOCK_ERRNO says there are none. */

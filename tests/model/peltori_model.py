@@ -128,6 +128,14 @@ def pad(text, width):
     return text[:width].ljust(width, b" ")
 
 
+CONTROL_BYTES = bytes(b for b in range(256) if (b < 0x20 and b != 0x09) or b == 0x7F)
+
+
+def on_screen(text):
+    """A name or comment as the screen shows it: each control byte as '?'."""
+    return text.translate(bytes.maketrans(CONTROL_BYTES, b"?" * len(CONTROL_BYTES)))
+
+
 def i3(number):
     text = b"%d" % number
     return b"***" if len(text) > 3 else text.rjust(3)
@@ -603,7 +611,7 @@ class Model:
         self.pause()
 
     def entry(self, n):
-        return i3(n) + b" " + self.bank[n - 1].name
+        return i3(n) + b" " + on_screen(self.bank[n - 1].name)
 
     # start and load
     def run(self):
@@ -739,7 +747,7 @@ class Model:
         while True:
             name = self.name_entry(prompt, kind)
             while True:
-                self.rec(NEW_NAME_IS, b"     " + i3(n) + b" " + name,
+                self.rec(NEW_NAME_IS, b"     " + i3(n) + b" " + on_screen(name),
                          IS_CORRECT)
                 a = self.answer(kind + "_ok")
                 if a == b"Y":
@@ -748,7 +756,7 @@ class Model:
                     break
 
     def comment_echo(self, comment):
-        self.rec(COMMENT_IS, b"", b" " + comment, b"")
+        self.rec(COMMENT_IS, b"", b" " + on_screen(comment), b"")
 
     def correction_loop(self):
         item = [IN_USE + 1]
@@ -866,7 +874,7 @@ class Model:
                     break
             if done:
                 break
-        self.rec(b" Current data for " + m.name + b" is")
+        self.rec(b" Current data for " + on_screen(m.name) + b" is")
         self.work[1:IN_USE + 1] = m.values[1:IN_USE + 1]
         self.sheet(self.work)
         self.correction_loop()
@@ -920,7 +928,7 @@ class Model:
             self.rec(VIEW_RANGE)
         m = self.bank[self.number - 1]
         self.comment_echo(m.comment)
-        self.rec(b" Current data for " + m.name + b" is")
+        self.rec(b" Current data for " + on_screen(m.name) + b" is")
         self.pause()
         self.sheet(m.values)
 

@@ -52,6 +52,24 @@ TEST(PelbankArguments, OperandsAndOptionsInAnyOrder) {
   }
 }
 
+// The delimiter of a table, and the two banks of diff.
+TEST(PelbankArguments, DelimiterAndDiff) {
+  ParsedArguments p = Parse({"export", "--delimiter", ";", "bank"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.invocation.delimiter, ';');
+  p = Parse({"import", "--delimiter=;", "t.csv"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.invocation.delimiter, ';');
+  EXPECT_EQ(Parse({"export"}).invocation.delimiter, ',');
+  p = Parse({"diff", "old", "--format=json", "new"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.invocation.command, Command::Diff);
+  EXPECT_EQ(p.invocation.firstDirectory, "old");
+  EXPECT_EQ(p.invocation.directory, "new");
+  EXPECT_EQ(p.invocation.format, "json");
+  EXPECT_EQ(Parse({"diff", "a", "b"}).invocation.format, "text");
+}
+
 TEST(PelbankArguments, UsageErrorsSayWhatIsWrong) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "a command is needed"},
@@ -64,6 +82,19 @@ TEST(PelbankArguments, UsageErrorsSayWhatIsWrong) {
       {{"import"}, "import needs the CSV file to read"},
       {{"import", "a.csv", "dir", "more"}, "import takes a CSV file and at most one directory"},
       {{"import", "--bogus", "--help"}, "unknown option --bogus for import"},
+      {{"export", "--delimiter", ":"}, "--delimiter takes ',' or ';', not \":\""},
+      {{"import", "t.csv", "--delimiter"}, "--delimiter takes ',' or ';'"},
+      {{"export", "--delimiter=;", "--format", "json"},
+       "--delimiter is for the csv format, not json"},
+      {{"export", "--format", "fds", "--delimiter", ";"},
+       "--delimiter is for the csv format, not fds"},
+      {{"export", "--format", "cfast", "--thickness", "1", "--delimiter", ","},
+       "--delimiter is for the csv format, not cfast"},
+      {{"check", "--delimiter", ";"}, "unknown option --delimiter for check"},
+      {{"diff", "a"}, "diff compares two directories: DIR1 DIR2"},
+      {{"diff", "a", "b", "c"}, "diff compares two directories: DIR1 DIR2"},
+      {{"diff", "--format", "fds", "a", "b"}, "unknown format \"fds\" for diff: csv or json"},
+      {{"diff", "--delimiter", ";", "a", "b"}, "unknown option --delimiter for diff"},
   };
   for (const auto& [words, error] : cases) {
     SCOPED_TRACE(error);

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
+
+#include "support/bank_records.h"
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -146,14 +149,70 @@ TEST(PelbankCheck, ShowsNamesWithQuotesAndControlBytesEscaped) {
             "1 (line 1)\n");
 }
 
+// A control byte in a name or comment is warned at the byte, once for
+// each; a TAB is none.
+TEST(PelbankCheck, WarnsOfControlBytesInNamesAndComments) {
+  for (char byte : {'\0', '\x1B', '\x07', '\x7F', '\t'}) {
+    const std::string b(1, byte);
+    SCOPED_TRACE(static_cast<int>(byte));
+    TempDir dir;
+    dir.write("PELNAM", NameRecord("PINE") + NameRecord("A" + b + "B" + b, "xy" + b));
+    dir.write("PELDAT", Fixture("pelbank/PELDAT.two_materials"));
+    RunResult r = RunPelbank({"check", dir.path() + "/"}, dir.path());
+    if (byte == '\t') {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.exitStatus, 0);
+      continue;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(byte));
+    const std::string material = dir.path() + "/PELNAM:2:";
+    const std::string name = std::string("material 2 \"A") + hex + "B" + hex + "\": ";
+    EXPECT_EQ(r.out, material + "2: warning: " + name + "a control byte (" + hex +
+                         ") in its name\n" + material + "26: warning: " + name +
+                         "a control byte (" + hex + ") in its comment\n");
+    EXPECT_EQ(r.exitStatus, 1);
+  }
+}
+
+// A PELNAM that is a link into a directory that is not there is a bank
+// that peltori fails to start on, not an empty one; a link to a file not
+// made yet, in a directory that is there, is one that it creates.
+TEST(PelbankCheck, APelnamLinkIntoAMissingDirectoryIsAnError) {
+  TempDir dir, table;
+  table.write("in.csv", "NAME\nELM\n");
+  ASSERT_EQ(::symlink((dir.path() + "/gone/PELNAM").c_str(), dir.pathOf("PELNAM").c_str()), 0);
+  const std::string error =
+      "PELNAM:1:1: error: PELNAM is a link into a missing directory: peltori cannot create it\n";
+  RunResult r = RunPelbank({"check"}, dir.path());
+  EXPECT_EQ(r.out, error);
+  EXPECT_EQ(r.exitStatus, 2);
+  r = RunPelbank({"import", table.pathOf("in.csv")}, dir.path());
+  EXPECT_EQ(r.err, error);
+  EXPECT_EQ(r.exitStatus, 2);
+  r = RunPeltori(dir.path(), "\n");
+  EXPECT_NE(r.err.find("Cannot open or create the file, File=PELNAM"), std::string::npos) << r.err;
+  EXPECT_EQ(r.exitStatus, 4);
+
+  TempDir other;
+  ASSERT_EQ(::symlink(other.pathOf("PELNAM").c_str(), dir.pathOf("PELNAM.new").c_str()), 0);
+  ASSERT_EQ(::rename(dir.pathOf("PELNAM.new").c_str(), dir.pathOf("PELNAM").c_str()), 0);
+  r = RunPelbank({"check"}, dir.path());
+  EXPECT_EQ(r.out,
+            "PELNAM:1:1: warning: PELNAM is missing: peltori would create it empty and start with "
+            "an empty bank\n");
+  EXPECT_EQ(r.exitStatus, 1);
+}
+
 // What a save would lose without a word: each warned at its place.
 TEST(PelbankCheck, WarnsOfWhatASaveWouldLose) {
   std::string name = std::string("PINE") + std::string(19, ' ');
   std::string comment = std::string("SOFT WOOD") + std::string(66, ' ');
   std::string record = name + comment;  // 98 columns
   std::string oak = std::string("OAK") + std::string(20, ' ') + comment;
-  std::string full;
-  for (int item = 0; item < 40; ++item) full += ".10000E+01";
+  // A handbook material: conductivity, specific heat and density.
+  std::string full = ".12000E+00.28000E+04.50000E+03";
+  for (int item = 3; item < 40; ++item) full += ".00000E+00";
   struct Case {
     const char* what;
     std::string names;

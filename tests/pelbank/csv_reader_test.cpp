@@ -38,7 +38,16 @@ std::string Transcript(CsvReader& reader) {
                 std::to_string(reader.error().column) + " " + reader.error().what;
       if (next == CsvReader::Next::ReadFailed)
         text += std::string("read failed: ") + std::strerror(reader.readErrno());
-      return text;
+      if (next == CsvReader::Next::FieldTooLong)
+        text += "too long " + std::to_string(reader.error().line) + ":" +
+                std::to_string(reader.error().column) + " field " +
+                std::to_string(reader.error().field);
+      if (next != CsvReader::Next::TooManyFields) return text;
+      text += "too many " + std::to_string(reader.error().line) + ":" +
+              std::to_string(reader.error().column) + ",";
+      long fields = 0;
+      if (reader.skipRest(fields) != CsvReader::Next::Record) return text + " and then no end";
+      text += " in all " + std::to_string(fields) + ":";
     }
     text.append("[").append(std::to_string(record.line)).append("]");
     for (const CsvField& f : record.fields) {
@@ -69,6 +78,51 @@ TEST(PelbankCsvReader, BlocksOfAnySizeGiveTheSameRecords) {
       CsvReader reader(Chunked(table, chunk));
       EXPECT_EQ(Transcript(reader), expected);
     }
+  }
+}
+
+// With the delimiter ';' a comma is a byte of the field, and only a
+// semicolon or the line end may follow a closing quote.
+TEST(PelbankCsvReader, ASemicolonDelimiterSeparatesTheCells) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"NAME;ZJOZZ\r\n\"A;B,C\";0,17\n", "[1] 1:1<NAME> 1:6<ZJOZZ>\n[2] 2:1<A;B,C> 2:9<0,17>\n"},
+      {"A;B\n\"x\",y\n",
+       "[1] 1:1<A> 1:3<B>\nmalformed 2:4 only a semicolon or the end of the line "
+       "may follow a closing quote"},
+  };
+  for (const auto& [table, transcript] : cases) {
+    SCOPED_TRACE(table);
+    for (size_t chunk = 1; chunk <= 4; ++chunk) {
+      CsvReader reader(Chunked(table, chunk), ';');
+      EXPECT_EQ(Transcript(reader), transcript);
+    }
+  }
+}
+
+// Bounds: a field past its bound ends the reading at its start; a record
+// with more fields than its bound keeps those within it, and the rest is
+// passed over (quotes, commas and line ends read as ever) and counted.
+TEST(PelbankCsvReader, BoundsHoldWhereverABlockEnds) {
+  const std::string table =
+      "abc,de,fghi\n"
+      "\"a\"\"b\",x,y,EXTRA,\"more,\nstill\"\n"
+      ",,\n"
+      "ok,123\n"
+      "never,read\n";
+  CsvBounds bounds;
+  bounds.fields = 3;
+  bounds.fieldBytes = {3, 2};
+  bounds.otherFieldBytes = 4;
+  const std::string expected =
+      "[1] 1:1<abc> 1:5<de> 1:8<fghi>\n"
+      "too many 2:12, in all 5:[2] 2:1<a\"b> 2:8<x> 2:10<y>\n"
+      "[4] 4:1<> 4:2<> 4:3<>\n"
+      "too long 5:4 field 1";
+  for (size_t chunk = 1; chunk <= 9; ++chunk) {
+    SCOPED_TRACE(chunk);
+    CsvReader reader(Chunked(table, chunk));
+    reader.setBounds(bounds);
+    EXPECT_EQ(Transcript(reader), expected);
   }
 }
 

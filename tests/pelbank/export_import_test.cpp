@@ -9,25 +9,14 @@
 #include <algorithm>
 
 #include "bank/bank_files.h"
+#include "pelbank/import_fixture.h"
 #include "support/fault_injector.h"
 #include "support/run_program.h"
+#include "support/saved_bank.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
 namespace {
-
-// Saves `bank` into `dir` with the bank's own save, as peltori's Exit does.
-void SaveInto(const TempDir& dir, const DataBank& bank) {
-  char* cwd = ::getcwd(nullptr, 0);
-  ASSERT_NE(cwd, nullptr);
-  std::string saved = cwd;
-  std::free(cwd);
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-  Units units;
-  IoStatus s = SaveDataBank(units, BankFileNames{}, bank);
-  ASSERT_EQ(::chdir(saved.c_str()), 0);
-  ASSERT_TRUE(s.ok()) << s.code();
-}
 
 // A bank that shows what a round trip must keep: names with leading blanks,
 // lower case, commas, quotes and a Latin-1 byte; values of every size;
@@ -68,6 +57,20 @@ std::string Padded(std::string_view text, size_t width) {
   return s;
 }
 
+// What follows "warning: " on each line, sorted: the same findings told at
+// other places.
+std::vector<std::string> WarningTexts(const std::string& report) {
+  std::vector<std::string> texts;
+  size_t start = 0;
+  for (size_t end; (end = report.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = report.substr(start, end - start);
+    size_t at = line.find(": warning: ");
+    texts.push_back(at == std::string::npos ? line : line.substr(at + 11));
+  }
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
 TEST(PelbankRoundTrip, ExportThenImportIntoAnEmptyDirectoryGivesTheSameFiles) {
   TempDir original;
   SaveInto(original, VariedBank());
@@ -78,7 +81,10 @@ TEST(PelbankRoundTrip, ExportThenImportIntoAnEmptyDirectoryGivesTheSameFiles) {
   table.write("bank.csv", exported.out);
   RunResult imported = RunPelbank({"import", table.pathOf("bank.csv"), copy.path()}, table.path());
   ASSERT_EQ(imported.exitStatus, 0) << imported.err;
-  EXPECT_EQ(imported.err, "");
+  // The bank's odd values break physical rules: the import warns of each
+  // as check does of the bank it came from, and takes them all.
+  EXPECT_EQ(WarningTexts(imported.err), WarningTexts(RunPelbank({"check"}, original.path()).out));
+  EXPECT_NE(imported.err, "");
   EXPECT_EQ(copy.read("PELNAM"), original.read("PELNAM"));
   EXPECT_EQ(copy.read("PELDAT"), original.read("PELDAT"));
   EXPECT_EQ(copy.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
@@ -155,34 +161,6 @@ TEST(PelbankExport, JsonIsAnArrayOfObjectsWithValidStringsAndNumbers) {
   EXPECT_NE(r.out.find("},\n{\"NUMBER\":2,\"NAME\":\"OAK"), std::string::npos);
 }
 
-// The bank every failed import below must leave as it was.
-class PelbankImport : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir.write("PELNAM", names);
-    dir.write("PELDAT", values);
-  }
-  RunResult import(const std::string& csv, std::vector<std::string> options = {},
-                   const std::vector<std::string>& environment = {}) {
-    table.write("in.csv", csv);
-    std::vector<std::string> args{"import"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back("in.csv");
-    args.push_back(dir.path());
-    return RunPelbank(args, table.path(), {}, environment);
-  }
-  void expectUnchanged() {
-    EXPECT_EQ(dir.read("PELNAM"), names);
-    EXPECT_EQ(dir.read("PELDAT"), values);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));  // no temporaries
-  }
-  std::string exportCsv() { return RunPelbank({"export", dir.path()}, table.path()).out; }
-
-  const std::string names = Fixture("pelbank/PELNAM.two_materials");
-  const std::string values = Fixture("pelbank/PELDAT.two_materials");
-  TempDir dir, table;
-};
-
 TEST_F(PelbankImport, EveryProblemIsNamedByLineAndColumnAndNothingChanges) {
   struct Case {
     const char* title;
@@ -206,19 +184,17 @@ TEST_F(PelbankImport, EveryProblemIsNamedByLineAndColumnAndNothingChanges) {
        "COMMENT,NAME\n"
        "ok,\n"
        "ok,\"   \"\n"
-       "ok,123456789012345678901234\n"
-       "\"two\nlines\",X\n" +
-           std::string(76, 'C') +
-           ",Y\n"
-           "ok,\"A\rB\"\n",
+       "\"two\nlines\",X\n"
+       "ok,\"A\rB\"\n"
+       "\"\x1A\",Z\n",
        "in.csv:2:4: error: column 2 (NAME): the name is empty\n"
        "in.csv:3:4: error: column 2 (NAME): the name is all blanks, which PELNAM reads as the "
        "end of the bank\n"
-       "in.csv:4:4: error: column 2 (NAME): the name has 24 characters; at most 23\n"
-       "in.csv:5:1: error: column 1 (COMMENT): the comment holds a line end or a Ctrl-Z, which "
+       "in.csv:4:1: error: column 1 (COMMENT): the comment holds a line end or a Ctrl-Z, which "
        "PELNAM cannot hold\n"
-       "in.csv:7:1: error: column 1 (COMMENT): the comment has 76 characters; at most 75\n"
-       "in.csv:8:4: error: column 2 (NAME): the name holds a line end or a Ctrl-Z, which "
+       "in.csv:6:4: error: column 2 (NAME): the name holds a line end or a Ctrl-Z, which "
+       "PELNAM cannot hold\n"
+       "in.csv:8:1: error: column 1 (COMMENT): the comment holds a line end or a Ctrl-Z, which "
        "PELNAM cannot hold\n"},
       {"header", "NAME,VMOZZ,DENSITY,VMOZZ\n",
        "in.csv:1:12: error: column 3: \"DENSITY\" is no column of the bank (NUMBER, NAME, "
@@ -265,9 +241,9 @@ TEST_F(PelbankImport, AtMostFiftyMaterialsAfterwards) {
 // refused at the first row that does not fit; what is reported stays
 // bounded however long the table.
 TEST_F(PelbankImport, AMillionRowsAreRefusedAtTheFirstThatDoesNotFit) {
-  std::string csv = "NAME,VMOZZ\n";
+  std::string csv = "NAME\n";
   csv.reserve(20'000'000);
-  for (int i = 1; i <= 1'000'000; ++i) csv.append("M ").append(std::to_string(i)).append(",1\n");
+  for (int i = 1; i <= 1'000'000; ++i) csv.append("M ").append(std::to_string(i)).append("\n");
   RunResult r = import(csv);  // 2 in the bank, then 48 more fit
   EXPECT_EQ(r.err,
             "in.csv:50:1: error: \"M 49\" would be material 51: the bank holds at most 50 "
@@ -315,7 +291,19 @@ TEST_F(PelbankImport, AddsOrReplacesByExactNameAndAbsentColumnsKeepTheirValues) 
       "  VMOZZ .75000E+03 -> .00000E+00\n"
       "add material 4 \" OAK\"\n";
   EXPECT_EQ(r.out, changes + "dry run: PELNAM and PELDAT are not written\n");
-  EXPECT_EQ(r.err, "");
+  // Names that differ only in case or blanks add a material, with a word;
+  // so does a value a fire model needs that the table leaves at 0.
+  const std::string needs = ": a fire model cannot use the material without it\n";
+  EXPECT_EQ(r.err,
+            "in.csv:3:3: warning: \"pine\" is added beside \"PINE\": the names differ only in "
+            "case or blanks\n"
+            "in.csv:3:3: warning: material 3 \"pine\": ZJOZZ is 0" +
+                needs + "in.csv:3:3: warning: material 3 \"pine\": ZCOZZ is 0" + needs +
+                "in.csv:4:1: warning: material 2 \"OAK\": VMOZZ is 0" + needs +
+                "in.csv:5:3: warning: \" OAK\" is added beside \"OAK\": the names differ only in "
+                "case or blanks\n"
+                "in.csv:5:3: warning: material 4 \" OAK\": ZJOZZ is 0" +
+                needs + "in.csv:5:3: warning: material 4 \" OAK\": ZCOZZ is 0" + needs);
   EXPECT_EQ(r.exitStatus, 0);
   expectUnchanged();
 
@@ -444,10 +432,19 @@ TEST(PelbankUsage, HelpAndBadCommandLines) {
   TempDir dir;
   RunResult r = RunPelbank({"--help"}, dir.path());
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out.rfind("pelbank: check, export and import", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("pelbank: check, export, import and compare", 0), 0u) << r.out;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(RunPelbank({"import", "--help"}, dir.path()).out, r.out);
-  EXPECT_NE(r.out.find("--version"), std::string::npos) << r.out;
+  EXPECT_EQ(RunPelbank({"diff", "--help"}, dir.path()).out, r.out);
+  for (const char* known : {"--version", "\n  diff [--format csv|json] DIR1 DIR2\n",
+                            "\n  export [--format csv|json] "
+                            "[--delimiter ,|;] [DIR]\n",
+                            "\n  import [--dry-run] [--delimiter ,|;] FILE [DIR]\n"})
+    EXPECT_NE(r.out.find(known), std::string::npos) << known;
+  // The manual page knows them too.
+  const std::string page = Fixture("../../doc/pelbank.1");
+  for (const char* known : {"\n.B pelbank diff\n", "\n.SS diff\n", "\n.RB [ \\-\\-delimiter\n"})
+    EXPECT_NE(page.find(known), std::string::npos) << known;
 
   r = RunPelbank({"--version"}, dir.path());
   EXPECT_EQ(r.exitStatus, 0);
@@ -464,6 +461,10 @@ TEST(PelbankUsage, HelpAndBadCommandLines) {
       {"import"},
       {"import", "a.csv", "dir", "more"},
       {"export", "--dry-run"},
+      {"diff", "a"},
+      {"diff", "--format", "fds", "a", "b"},
+      {"export", "--delimiter", "\t"},
+      {"export", "--format", "json", "--delimiter", ";"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args.empty() ? "(none)" : args[0] + " ...");

@@ -22,7 +22,7 @@ class PelbankImportOutput : public ::testing::TestWithParam<LostOutput> {
 };
 
 TEST_P(PelbankImportOutput, ADoneSaveWhoseSummaryIsLostIsStatusOne) {
-  dir.write("in.csv", "NAME,VMOZZ\nELM,650\n");
+  dir.write("in.csv", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nELM,0.16,1700,650\n");
   RunResult r = RunPelbankLosingOutput({"import", "in.csv"}, dir.path(), GetParam());
   EXPECT_EQ(r.signal, 0) << "the import was ended by signal " << r.signal;
   EXPECT_EQ(r.exitStatus, 1);

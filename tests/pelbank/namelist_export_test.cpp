@@ -88,7 +88,7 @@ TEST(NamelistExport, NumbersAreTheShortestTextThatReadsBackWithTheLetterE) {
 }
 
 TEST(NamelistExport, TextsAreTrimmedApostrophesDoubledAndOtherBytesQuestionMarks) {
-  DataBank bank = BankOf({Material(" O'NEIL\tX", "caf\xE9 'best'", {{1, 1}, {2, 1}, {3, 1}})});
+  DataBank bank = BankOf({Material(" O'NEIL\tX", "caf\xE9 'best'", {{1, 1}, {2, 1000}, {3, 1}})});
   NamelistExport e = ExportNamelist(bank, Request(FireModel::Fds));
   EXPECT_NE(e.text.find("\n!  O'NEIL?X: QF 0"), std::string::npos) << e.text;
   EXPECT_NE(e.text.find("&MATL ID=' O''NEIL?X', FYI='caf? ''best''', CONDUCTIVITY=1,"),
@@ -107,7 +107,7 @@ TEST(NamelistExport, TextsAreTrimmedApostrophesDoubledAndOtherBytesQuestionMarks
 TEST(NamelistExport, CfastCutsALongCommentAt64CharactersWithAWarningFdsKeepsIt) {
   std::string comment(75, 'C');
   comment[63] = '\'';
-  DataBank bank = BankOf({Material("LONG", comment, {{1, 1}, {2, 1}, {3, 1}})});
+  DataBank bank = BankOf({Material("LONG", comment, {{1, 1}, {2, 1000}, {3, 1}})});
   NamelistExport cfast = ExportNamelist(bank, Request(FireModel::Cfast, 1));
   std::string cut = comment.substr(0, 63) + "''";
   EXPECT_NE(cfast.text.find("MATERIAL='" + cut + "', "), std::string::npos) << cfast.text;
@@ -151,9 +151,30 @@ TEST(NamelistExport, AMaterialWithoutConductivitySpecificHeatOrDensityIsLeftOut)
   }
 }
 
+// A value that breaks a physical rule is written as it stands, with the
+// rule's words; the status stays 0.
+TEST(NamelistExport, AValueThatBreaksAPhysicalRuleIsWrittenWithAWarning) {
+  MaterialRecord slips = Pine();
+  slips.values[2] = 2.85;  // kJ/(kg K) in the J/(kg K) field
+  slips.values[4] = 90;    // a percentage
+  for (FireModel model : {FireModel::Fds, FireModel::Cfast}) {
+    NamelistExport e = ExportNamelist(BankOf({Pine(), slips}), Request(model, 1));
+    EXPECT_NE(e.text.find("SPECIFIC_HEAT=0.00285, DENSITY=640"), std::string::npos) << e.text;
+    EXPECT_NE(e.text.find("EMISSIVITY=90 /"), std::string::npos) << e.text;
+    EXPECT_EQ(e.warnings, (std::vector<std::string>{
+                              "material 2 \"PINE\": ZCOZZ .28500E+01 J/(KG K) is below 50: looks "
+                              "like kJ/(kg K)",
+                              "material 2 \"PINE\": EB .90000E+02 is above 1: an emissivity "
+                              "cannot be",
+                              "material 2 \"PINE\": its ID is that of material 1, written as "
+                              "'PINE 2'"}));
+    EXPECT_EQ(e.status, 0);
+  }
+}
+
 TEST(NamelistExport, AnEmissivityOfZeroOrLessIsLeftOutOfTheGroup) {
   for (double emissivity : {0.0, -0.3}) {
-    DataBank bank = BankOf({Material("X", "", {{1, 1}, {2, 1}, {3, 1}, {4, emissivity}})});
+    DataBank bank = BankOf({Material("X", "", {{1, 1}, {2, 1000}, {3, 1}, {4, emissivity}})});
     NamelistExport fds = ExportNamelist(bank, Request(FireModel::Fds));
     EXPECT_NE(fds.text.find("DENSITY=1 /\n"), std::string::npos) << fds.text;
     NamelistExport cfast = ExportNamelist(bank, Request(FireModel::Cfast, 2));
@@ -165,12 +186,12 @@ TEST(NamelistExport, AnEmissivityOfZeroOrLessIsLeftOutOfTheGroup) {
 
 TEST(NamelistExport, SameIdsAfterTrimmingAndReplacementGetTheirNumbers) {
   DataBank bank = BankOf({
-      Material("OAK", "", {{1, 1}, {2, 1}, {3, 1}}),
-      Material("caf\xE9", "", {{1, 1}, {2, 1}, {3, 1}}),
-      Material("caf\xE8", "", {{1, 1}, {2, 1}, {3, 1}}),
-      Material("OAK", "", {{1, 1}, {2, 1}, {3, 1}}),
-      Material("OAK 4", "", {{1, 1}, {2, 1}, {3, 1}}),
-      Material("oak", "", {{1, 1}, {2, 1}, {3, 1}}),
+      Material("OAK", "", {{1, 1}, {2, 1000}, {3, 1}}),
+      Material("caf\xE9", "", {{1, 1}, {2, 1000}, {3, 1}}),
+      Material("caf\xE8", "", {{1, 1}, {2, 1000}, {3, 1}}),
+      Material("OAK", "", {{1, 1}, {2, 1000}, {3, 1}}),
+      Material("OAK 4", "", {{1, 1}, {2, 1000}, {3, 1}}),
+      Material("oak", "", {{1, 1}, {2, 1000}, {3, 1}}),
   });
   NamelistExport e = ExportNamelist(bank, Request(FireModel::Fds));
   std::string ids;
@@ -183,18 +204,18 @@ TEST(NamelistExport, SameIdsAfterTrimmingAndReplacementGetTheirNumbers) {
 }
 
 TEST(NamelistExport, MaterialsGivenAreWrittenInTheirOrder) {
-  DataBank bank = BankOf({Material("A", "", {{1, 1}, {2, 1}, {3, 1}}),
-                          Material("B", "", {{1, 1}, {2, 1}, {3, 1}}),
-                          Material("C", "", {{1, 1}, {2, 1}, {3, 1}})});
+  DataBank bank = BankOf({Material("A", "", {{1, 1}, {2, 1000}, {3, 1}}),
+                          Material("B", "", {{1, 1}, {2, 1000}, {3, 1}}),
+                          Material("C", "", {{1, 1}, {2, 1000}, {3, 1}})});
   NamelistExport e = ExportNamelist(bank, Request(FireModel::Fds, 0, {3, 1}));
   EXPECT_EQ(e.text,
             "! PELTORI data bank in bank: FDS material groups\n"
             "! C: QF 0 JOULES/KG, QVAP 0 JOULES/KG, ZKOIG 0 DEG K, FS 0 MASS FRACTION EVOLVED AS "
             "SMOKE, FCO 0 MASS FRACTION EVOLVED AS CO\n"
-            "&MATL ID='C', FYI='', CONDUCTIVITY=1, SPECIFIC_HEAT=0.001, DENSITY=1 /\n"
+            "&MATL ID='C', FYI='', CONDUCTIVITY=1, SPECIFIC_HEAT=1, DENSITY=1 /\n"
             "! A: QF 0 JOULES/KG, QVAP 0 JOULES/KG, ZKOIG 0 DEG K, FS 0 MASS FRACTION EVOLVED AS "
             "SMOKE, FCO 0 MASS FRACTION EVOLVED AS CO\n"
-            "&MATL ID='A', FYI='', CONDUCTIVITY=1, SPECIFIC_HEAT=0.001, DENSITY=1 /\n");
+            "&MATL ID='A', FYI='', CONDUCTIVITY=1, SPECIFIC_HEAT=1, DENSITY=1 /\n");
 }
 
 TEST(NamelistExport, TheHeadingNamesTheDirectoryAsGivenWithNoLineEndInIt) {

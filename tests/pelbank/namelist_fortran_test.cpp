@@ -14,6 +14,7 @@
 #include "bank/bank_files.h"
 #include "pelbank/bank_access.h"
 #include "support/run_program.h"
+#include "support/saved_bank.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -24,14 +25,6 @@ std::string SampleFile(const std::string& name) { return Fixture("../../examples
 void CopySampleBank(const TempDir& dir) {
   dir.write("PELNAM", SampleFile("PELNAM"));
   dir.write("PELDAT", SampleFile("PELDAT"));
-}
-
-void SaveInto(const TempDir& dir, const DataBank& bank) {
-  BankFileNames names;
-  names.directory = dir.path();
-  Units units;
-  IoStatus s = SaveDataBank(units, names, bank);
-  ASSERT_TRUE(s.ok()) << s.code();
 }
 
 DataBank LoadFrom(const TempDir& dir) {
@@ -359,16 +352,26 @@ TEST(NamelistExportUsage, EachLeftOutCutReplacedOrRenamedMaterialIsNamedOnStanda
   const std::string cut8 =
       "pelbank: material 8 \"caf\\x01\": its comment is cut to the 64 characters that CFAST's "
       "MATERIAL holds\n";
+  // Values past a physical rule are written, with the rule's words.
+  const std::string rule7 =
+      "pelbank: material 7 \"caf\xE9\": VMOZZ .10000E+21 KG/M3 is above 22600: denser than any "
+      "element\n";
+  const std::string rule8 =
+      "pelbank: material 8 \"caf\\x01\": ZCOZZ .50000E+00 J/(KG K) is below 50: looks like "
+      "kJ/(kg K)\n";
   const std::string same9 =
       "pelbank: material 9 \"OAK\": its ID is that of material 2, written as 'OAK 9'\n";
   ExpectOutcomes(
-      dir,
-      {{{"--format", "fds"}, 1, same3 + leftOut + name7 + name8 + comment8 + "FYI\n" + same9, true},
-       {{"--format", "cfast", "--thickness", "0.02"},
-        1,
-        same3 + leftOut + name7 + cut7 + name8 + comment8 + "MATERIAL\n" + cut8 + same9,
-        true},
-       {{"--format", "fds", "--material", "1", "--material", "2"}, 0, "", true}});
+      dir, {{{"--format", "fds"},
+             1,
+             same3 + leftOut + rule7 + name7 + rule8 + name8 + comment8 + "FYI\n" + same9,
+             true},
+            {{"--format", "cfast", "--thickness", "0.02"},
+             1,
+             same3 + leftOut + rule7 + name7 + cut7 + rule8 + name8 + comment8 + "MATERIAL\n" +
+                 cut8 + same9,
+             true},
+            {{"--format", "fds", "--material", "1", "--material", "2"}, 0, "", true}});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "pelbank/bank_access.h"
 #include "support/fault_injector.h"
+#include "support/holding_run.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -38,15 +39,17 @@ TEST(PelbankReaders, ReadAgainWhenASaveCameBetweenAndGiveUpWhenSavesGoOn) {
   const std::string exported = RunPelbank({"export"}, dir.path()).out;
   ASSERT_NE(exported.find("PINE"), std::string::npos);
 
-  for (const char* command : {"check", "export"}) {
+  for (const char* command : {"check", "export", "diff"}) {
     SCOPED_TRACE(command);
+    std::vector<std::string> arguments{command};
+    if (std::string(command) == "diff") arguments.insert(arguments.end(), {".", "."});
     // Once, at the first open: the second reading finds the files as they stay.
-    RunResult r = RunPelbank({command}, dir.path(), {}, RenewedAtOpen(1, false));
+    RunResult r = RunPelbank(arguments, dir.path(), {}, RenewedAtOpen(1, false));
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, std::string(command) == "export" ? exported : "");
     // At every open: the reader gives up, and says nothing of the bank.
-    r = RunPelbank({command}, dir.path(), {}, RenewedAtOpen(1, true));
+    r = RunPelbank(arguments, dir.path(), {}, RenewedAtOpen(1, true));
     EXPECT_EQ(r.exitStatus, 2);
     EXPECT_EQ(r.err, "pelbank: the data bank is being saved; try again\n");
     EXPECT_EQ(r.out, "");
@@ -164,6 +167,27 @@ TEST(PelbankReaders, ExportDuringManySavesNeverReadsAMixedPair) {
       Exports, refused, mixed);
   EXPECT_EQ(mixed, 0);
   EXPECT_EQ(failedSaves, 0);
+}
+
+// A save's file beside the bank while a run holds the lock is a save under
+// way, however long it stands there: the readers never read the bank as a
+// dead save's, and give up instead.
+TEST(PelbankReaders, WhileTheLockIsHeldASavesFileBesideTheBankIsASaveUnderWay) {
+  TempDir dir;
+  dir.write("PELNAM", Fixture("pelbank/PELNAM.two_materials"));
+  dir.write("PELDAT", Fixture("pelbank/PELDAT.two_materials"));
+  HoldingRun holder(dir.path());
+  ASSERT_TRUE(holder.started());
+  dir.write("PELDAT.0123456789abcdef.tmp", Fixture("pelbank/PELDAT.two_materials"));
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"export"}, std::vector<std::string>{"check"}}) {
+    SCOPED_TRACE(command.front());
+    RunResult run = RunPelbank(command, dir.path());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, pelbank::BeingSaved);
+  }
+  holder.kill();
 }
 
 }  // namespace

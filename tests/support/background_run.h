@@ -37,6 +37,7 @@ struct BackgroundRun {
   uid_t user = 0;  // when not 0: the user (and group) it runs as, root's rights dropped
   bool newPidNamespace = false;  // through unshare -pf --mount-proc: process 1 of its own
   long fileSizeLimit = -1;       // bytes (ulimit -f), when not -1
+  int fileCreationMask = -1;     // its umask, when not -1
 };
 
 // Starts the run; returns its process number.
@@ -69,6 +70,7 @@ inline pid_t StartInBackground(const BackgroundRun& run) {
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(run.fileSizeLimit);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
     }
+    if (run.fileCreationMask >= 0) umask(static_cast<mode_t>(run.fileCreationMask));
     if (run.user != 0 && (setgid(run.user) != 0 || setuid(run.user) != 0)) _exit(124);
     execve(argv[0], argv.data(), env.data());
     _exit(127);

@@ -1,0 +1,30 @@
+// pelbank diff [--format csv|json] DIR1 DIR2: the differences of diff.h on
+// standard output, each bank read as export reads it (LoadForReading), its
+// troubles on standard error. Status as diff(1): 0 equal, 1 different, 2
+// trouble (the first bank that cannot be read, told on standard error;
+// nothing on standard output).
+#include "pelbank/command_support.h"
+#include "pelbank/commands.h"
+#include "pelbank/diff.h"
+
+namespace peltori::pelbank {
+
+CommandResult RunDiff(const Invocation& invocation) {
+  CommandResult result;
+  result.status = ExitFailed;
+  LoadedBank first, second;
+  if (!LoadForReading(invocation.firstDirectory, first, result.err) ||
+      !LoadForReading(invocation.directory, second, result.err))
+    return result;
+  std::vector<BankDifference> differences = DiffBanks(first.bank, second.bank);
+  if (invocation.format == "csv")
+    result.out = DiffCsv(differences);
+  else if (invocation.format == "json")
+    result.out = DiffJson(differences);
+  else
+    result.out = DiffLines(differences);
+  result.status = differences.empty() ? 0 : 1;
+  return result;
+}
+
+}  // namespace peltori::pelbank
