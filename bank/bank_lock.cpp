@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "bank/bank_paths.h"
 #include "recio/message_text.h"
 
 namespace peltori {

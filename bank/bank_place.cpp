@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "bank/bank_lock.h"
-#include "bank/bank_paths.h"
+#include "recio/file_paths.h"
 
 namespace peltori {
 

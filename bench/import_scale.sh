@@ -22,9 +22,8 @@
 #            with another version)
 set -euo pipefail
 
-reps="${REPS:-5}"
-# shellcheck source=bench/pelbank_setup.sh
-source "$(dirname "$0")/pelbank_setup.sh"
+# shellcheck source=bench/import_runs.sh
+source "$(dirname "$0")/import_runs.sh"
 
 table() {  # table ROWS FILE
   awk -v rows="$1" 'BEGIN {
@@ -33,23 +32,10 @@ table() {  # table ROWS FILE
   }' >"$2"
 }
 
-printf '%-10s %12s %14s %16s  %s\n' rows bytes "wall median" "peak RSS (max)" "status"
+print_heading rows
 for rows in ${SIZES:-42 50 10000 100000 1000000}; do
   csv="$WORK/table-$rows.csv"
   table "$rows" "$csv"
-  walls=()
-  peak=0
-  status=""
-  for ((i = 0; i < reps; ++i)); do
-    start=$EPOCHREALTIME
-    out="$(/usr/bin/time -f '%M %x' "$PELBANK" import --dry-run "$csv" "$bank" 2>&1 >/dev/null | tail -1 || true)"
-    end=$EPOCHREALTIME
-    read -r rss code <<<"$out"
-    walls+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", (b - a) * 1000 }')")
-    [ "$rss" -gt "$peak" ] && peak="$rss"
-    status="$code"
-  done
-  median="$(printf '%s\n' "${walls[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')"
-  printf '%-10s %12s %11s ms %12s KiB  %s\n' "$rows" "$(wc -c <"$csv")" "$median" "$peak" "$status"
+  measure "$rows" "$csv" import --dry-run "$csv" "$bank"
   rm -f "$csv"
 done

@@ -1,4 +1,4 @@
-# The setting both pelbank benchmarks share, sourced by them after their
+# The setting the pelbank benchmarks share, sourced by them after their
 # `set -euo pipefail`: $root (the source tree), $build (BUILD, default
 # build-bench), $WORK (default a fresh folder in /dev/shm when it is
 # writable, else in $build, removed at the end), $PELBANK (the one built

@@ -18,11 +18,10 @@
 #include "bank/property_catalogue.h"
 #include "dialogue/answers.h"
 #include "dialogue/correction_loop.h"
-#include "dialogue/name_entry.h"
+#include "dialogue/material_prompts.h"
 #include "dialogue/operations.h"
 #include "dialogue/property_sheet.h"
 #include "dialogue/screens.h"
-#include "dialogue/typed_value.h"
 #include "recio/free_form_reader.h"
 
 namespace peltori {

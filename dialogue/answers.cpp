@@ -10,16 +10,22 @@
 namespace peltori {
 
 void RequireSuccess(Session& session, const IoStatus& status) {
-  if (!status.ok()) FailureReport(session.units, status);
+  if (!status.ok()) FailureReport(session.units, status, session.endRun);
 }
 
 void StopAtEndOfInput(Session& session, const IoStatus& status) {
-  if (status.endOfInput()) FailureReport(session.units, status);
+  if (status.endOfInput()) FailureReport(session.units, status, session.endRun);
 }
 
 namespace {
 
-bool holdsControlByte(std::span<const Item> items) {
+// One answer line: its first character, a blank for an empty line.
+char ReadAnswerLine(Session& session) {
+  ReadTextLine(session, screens::AnswerLine, std::span<char>(&session.answer, 1));
+  return session.answer;
+}
+
+bool HoldsControlByte(std::span<const Item> items) {
   for (const Item& item : items)
     if (item.kind == Item::Kind::Chars && FirstControlByte(item.chars) != std::string_view::npos)
       return true;
@@ -36,7 +42,7 @@ void Show(Session& session, const RecordFormat& format, std::initializer_list<It
 // '?', so that no bank can move the cursor, clear the screen or retitle the
 // terminal. The bank keeps its bytes.
 void Show(Session& session, const RecordFormat& format, std::span<const Item> items) {
-  if (!holdsControlByte(items)) {
+  if (!HoldsControlByte(items)) {
     RequireSuccess(session, WriteRecords(session.units.consoleOut, format, items));
     return;
   }
@@ -55,13 +61,12 @@ void Show(Session& session, const RecordFormat& format, std::span<const Item> it
 
 void ContinuePause(Session& session) {
   Show(session, screens::ContinuePause);
-  YesNoAnswer(session);  // the line is read and nothing of it is tested
+  ReadAnswerLine(session);  // the line is read and nothing of it is tested
 }
 
-char YesNoAnswer(Session& session) {
-  ReadTextLine(session, screens::AnswerLine, std::span<char>(&session.answer, 1));
-  return session.answer;
-}
+char YesNoAnswer(Session& session) { return ReadAnswerLine(session); }
+
+char MenuChoice(Session& session) { return ReadAnswerLine(session); }
 
 void ReadTextLine(Session& session, const RecordFormat& field, std::span<char> into) {
   RequireSuccess(session, ReadRecords(session.units.consoleIn, field, {Destination(into)}));

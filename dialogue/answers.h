@@ -4,9 +4,11 @@
 // failure report: a screen write, a pause, a yes/no answer, a name or a
 // comment has no way to recover. (Number prompts handle their own failures.)
 //
-// A yes/no answer is its line's first character, compared exactly with a
-// capital letter: no folding of case, no skipping of blanks; an empty line
-// gives a blank. YES matches Y, yes matches nothing.
+// A yes/no answer, like the menu's choice, is its line's first character,
+// compared exactly with a capital letter: no folding of case, no skipping
+// of blanks; an empty line gives a blank. YES matches Y, yes matches
+// nothing. Every answer line read leaves its first character as the
+// session's answer character.
 #pragma once
 
 #include <initializer_list>
@@ -23,7 +25,8 @@ namespace peltori {
 void Show(Session& session, const RecordFormat& format, std::initializer_list<Item> items = {});
 void Show(Session& session, const RecordFormat& format, std::span<const Item> items);
 
-// Ends the program through the failure report when `status` is not success.
+// Ends the program through the failure report (and the session's RunEnd)
+// when `status` is not success.
 void RequireSuccess(Session& session, const IoStatus& status);
 
 // Ends the program through the failure report when `status` is the end of
@@ -37,6 +40,9 @@ void ContinuePause(Session& session);
 
 // Reads one answer line into the answer character and returns it.
 char YesNoAnswer(Session& session);
+
+// Reads the menu's answer line into the answer character and returns it.
+char MenuChoice(Session& session);
 
 // Reads one line into a character field: its first columns, blank-filled.
 void ReadTextLine(Session& session, const RecordFormat& field, std::span<char> into);

@@ -22,7 +22,7 @@ const char* const ProgramUsage =
 
 ProgramArguments ReadProgramArguments(int argc, char** argv) {
   enum { VersionOption = 1000 };
-  static const option longOptions[] = {{"help", no_argument, nullptr, 'h'},
+  static const option LongOptions[] = {{"help", no_argument, nullptr, 'h'},
                                        {"version", no_argument, nullptr, VersionOption},
                                        {nullptr, 0, nullptr, 0}};
   using Action = ProgramArguments::Action;
@@ -30,7 +30,7 @@ ProgramArguments ReadProgramArguments(int argc, char** argv) {
   opterr = 0;  // the messages are this program's own
   optind = 1;
   // The first option that ends the program decides, as it is met.
-  for (int option; (option = getopt_long(argc, argv, "h", longOptions, nullptr)) != -1;) {
+  for (int option; (option = getopt_long(argc, argv, "h", LongOptions, nullptr)) != -1;) {
     switch (option) {
       case 'h': result.action = Action::ShowHelp; return result;
       case VersionOption: result.action = Action::ShowVersion; return result;

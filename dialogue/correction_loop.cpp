@@ -19,7 +19,6 @@
 #include "dialogue/answers.h"
 #include "dialogue/property_sheet.h"
 #include "dialogue/screens.h"
-#include "dialogue/typed_value.h"
 #include "recio/free_form_reader.h"
 
 namespace peltori {
@@ -73,6 +72,12 @@ void ReadCorrections(Session& session, WorkValues& work) {
 }
 
 }  // namespace
+
+bool StoreTypedValue(double& into, double typed) {
+  if (typed < 0) return false;
+  into = typed;
+  return true;
+}
 
 void CorrectionLoop(Session& session, WorkValues& work) {
   do {

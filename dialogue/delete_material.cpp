@@ -9,7 +9,7 @@
 
 #include "bank/data_bank.h"
 #include "dialogue/answers.h"
-#include "dialogue/material_number.h"
+#include "dialogue/material_prompts.h"
 #include "dialogue/operations.h"
 #include "dialogue/screens.h"
 

@@ -7,10 +7,10 @@
 // report before anything is written, and a failure report after a screen
 // failure always means that the bank files were left as they were.
 #include <cstdio>
-#include <cstdlib>
 
 #include "dialogue/answers.h"
 #include "dialogue/operations.h"
+#include "recio/end_run.h"
 
 namespace peltori {
 
@@ -22,7 +22,7 @@ void ExitProgram(Session& session) {
   // Both files are in place: the save succeeded, whatever the directory.
   if (warnings.directoryNotFlushed)
     std::fputs(DirectoryNotFlushedWarning("peltori").c_str(), stderr);
-  std::exit(0);
+  EndRunThrough(session.endRun, 0);
 }
 
 }  // namespace peltori

@@ -15,7 +15,7 @@ constexpr int ExitBadUsage = 2;
 
 // Writes `text` to `stream` and returns `status`, or reports that it could
 // not be written and returns ExitBadUsage.
-int Say(std::FILE* stream, const std::string& text, int status) {
+int ExitStatusAfterWriting(std::FILE* stream, const std::string& text, int status) {
   if (std::fputs(text.c_str(), stream) < 0 || std::fflush(stream) != 0) {
     if (stream != stderr) std::fputs("peltori: the text could not be written\n", stderr);
     return ExitBadUsage;
@@ -29,17 +29,18 @@ int main(int argc, char** argv) {
   using peltori::ProgramArguments;
   const ProgramArguments arguments = peltori::ReadProgramArguments(argc, argv);
   switch (arguments.action) {
-    case ProgramArguments::Action::ShowHelp: return Say(stdout, peltori::ProgramUsage, 0);
+    case ProgramArguments::Action::ShowHelp:
+      return ExitStatusAfterWriting(stdout, peltori::ProgramUsage, 0);
     case ProgramArguments::Action::ShowVersion:
-      return Say(stdout, "peltori " PELTORI_VERSION "\n", 0);
+      return ExitStatusAfterWriting(stdout, "peltori " PELTORI_VERSION "\n", 0);
     case ProgramArguments::Action::UsageError:
-      return Say(stderr, "peltori: " + arguments.problem + "\n" + peltori::ProgramUsage,
-                 ExitBadUsage);
+      return ExitStatusAfterWriting(
+          stderr, "peltori: " + arguments.problem + "\n" + peltori::ProgramUsage, ExitBadUsage);
     case ProgramArguments::Action::RunDialogue: break;
   }
   // The bank's directory must be there: nothing is created in its place.
   std::string error;
   if (arguments.directoryGiven && !peltori::UsableBankDirectory(arguments.directory, error))
-    return Say(stderr, "peltori: " + error + "\n", ExitBadUsage);
+    return ExitStatusAfterWriting(stderr, "peltori: " + error + "\n", ExitBadUsage);
   peltori::RunProgram(arguments.directory);
 }

@@ -1,7 +1,9 @@
 #include "dialogue/main_loop.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "dialogue/answers.h"
-#include "dialogue/material_list.h"
 #include "dialogue/operations.h"
 #include "dialogue/screens.h"
 
@@ -9,9 +11,24 @@ namespace peltori {
 
 namespace {
 
+void MaterialList(Session& session) {
+  Show(session, screens::ListHeader);
+  const DataBank& bank = session.bank;
+  std::vector<Item> entries;
+  for (int first = 1; first <= bank.count; first += 3) {
+    entries.clear();
+    for (int n = first; n < first + 3 && n <= bank.count; ++n) {
+      entries.emplace_back(static_cast<std::int32_t>(n));
+      entries.emplace_back(bank.slot(n).name.view());
+    }
+    Show(session, screens::ListEntries, entries);
+  }
+  ContinuePause(session);
+}
+
 void MainMenu(Session& session) {
   Show(session, screens::Menu);
-  switch (YesNoAnswer(session)) {
+  switch (MenuChoice(session)) {
     case 'E': ExitProgram(session);
     case 'A': AddMaterial(session); break;
     case 'D': DeleteMaterial(session); break;

@@ -1,11 +1,11 @@
 #include "dialogue/one_writer.h"
 
-#include <unistd.h>
 #include <cstdio>
 #include <string>
 
 #include "dialogue/answers.h"
 #include "dialogue/screens.h"
+#include "recio/end_run.h"
 #include "recio/failure_report.h"
 
 namespace peltori {
@@ -13,7 +13,7 @@ namespace peltori {
 namespace {
 
 // Standard error is unbuffered: each line goes out whole, at once.
-void toStandardError(const std::string& line) { std::fputs(line.c_str(), stderr); }
+void ToStandardError(const std::string& line) { std::fputs(line.c_str(), stderr); }
 
 }  // namespace
 
@@ -21,17 +21,17 @@ void TakeBankLock(BankLock& lock, const BankPlace& place) {
   BankLock::Result taken = lock.take();
   const std::string directory = place.directoryForMessages();
   if (taken.outcome == BankLock::Outcome::InUse) {
-    toStandardError("peltori: the data bank in " + directory + " is in use by another run" +
+    ToStandardError("peltori: the data bank in " + directory + " is in use by another run" +
                     HolderText(taken.holder) + "; nothing was changed\n");
-    ::_exit(ExitAfterFailure);  // nothing shown, nothing written
+    EndRun(ExitAfterFailure);  // nothing shown, nothing written
   }
   if (taken.outcome == BankLock::Outcome::Refused) {
-    toStandardError("peltori: cannot lock the data bank in " + directory + ": " +
+    ToStandardError("peltori: cannot lock the data bank in " + directory + ": " +
                     LockProblemText(place, taken.problem) + "; nothing was changed\n");
-    ::_exit(ExitAfterFailure);
+    EndRun(ExitAfterFailure);
   }
   if (taken.outcome == BankLock::Outcome::NoLocks)
-    toStandardError(NoLocksWarning("peltori", place.names()));
+    ToStandardError(NoLocksWarning("peltori", place.names()));
 }
 
 void HealBank(Session& session, const BankLock& lock) {

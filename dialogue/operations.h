@@ -12,7 +12,7 @@ void DeleteMaterial(Session& session);
 void SortDataBank(Session& session);
 void ViewMaterial(Session& session);
 
-// Saves the bank, closes every unit and ends the process with status 0.
+// Saves the bank, closes every unit and ends the run with status 0.
 [[noreturn]] void ExitProgram(Session& session);
 
 }  // namespace peltori

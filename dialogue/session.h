@@ -6,7 +6,8 @@
 // answer character and the material number are the two values that one
 // operation leaves for the next: the first character of the last answer
 // line, and the number last read at a material prompt (or given to the
-// material last added), 0 at start.
+// material last added), 0 at start. A run ends through `endRun`: EndRun in
+// the program, a test's own in a test.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "bank/bank_files.h"
 #include "bank/bank_place.h"
 #include "bank/data_bank.h"
+#include "recio/end_run.h"
 #include "recio/unit.h"
 
 namespace peltori {
@@ -25,6 +27,7 @@ struct Session {
   const BankPlace* place = nullptr;  // set at start, before the lock
   char answer = ' ';
   std::int32_t materialNumber = 0;
+  RunEnd endRun = EndRun;
 };
 
 }  // namespace peltori

@@ -13,7 +13,7 @@
 // and the sheet, and no correction follows.
 #include "bank/data_bank.h"
 #include "dialogue/answers.h"
-#include "dialogue/material_number.h"
+#include "dialogue/material_prompts.h"
 #include "dialogue/operations.h"
 #include "dialogue/property_sheet.h"
 #include "dialogue/screens.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Style checks: every C and C++ file as clang-format writes it, and
-# clang-tidy clean on the program's and pelbank's sources.
+# clang-tidy clean on the program's and pelbank's sources, the naming rule
+# (readability-identifier-naming, configured in .clang-tidy) included.
 # Usage: packaging/check_style.sh [BUILD_DIR]  (a build with compile commands)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,9 +13,33 @@ echo "clang-format: ${#files[@]} files clean"
 
 cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DPELTORI_TESTS=OFF >/dev/null
 mapfile -t sources < <(git ls-files 'recio/*.cpp' 'bank/*.cpp' 'dialogue/*.cpp' 'pelbank/*.cpp')
-run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${sources[@]/#/$PWD/}" >"$build/tidy.log" 2>&1 || {
-  grep -E 'warning:|error:' "$build/tidy.log" || tail -n 40 "$build/tidy.log"
+status=0
+run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${sources[@]/#/$PWD/}" >"$build/tidy.log" 2>&1 ||
+  status=$?
+# Each finding once (a header's finding comes with every source that
+# includes it), its path relative to the checkout, without colours.
+sed -r 's/\x1b\[[0-9;]*m//g' "$build/tidy.log" | grep -E '(warning|error):' |
+  sed "s#^$PWD/##" | sort -u >"$build/tidy.findings" || true
+
+# Names against the naming rule in the files still to rename are listed, not
+# failed: bank/, pelbank/ and recio/ but for the free-form reader, the
+# failure report and the end of a run. Every other finding fails the check.
+todo='^(bank|pelbank|recio)/[^:]*:.*\[readability-identifier-naming'
+clean='^recio/(free_form_reader|failure_report|end_run)\.'
+names=$(grep -E "$todo" "$build/tidy.findings" | grep -vE "$clean" || true)
+others=$(grep -vxF -f <(printf '%s\n' "$names") "$build/tidy.findings" || true)
+if [[ -n "$names" ]]; then
+  echo "clang-tidy: $(wc -l <<<"$names") name(s) still to rename in bank/, pelbank/, recio/:"
+  sed 's/^/  /' <<<"$names"
+fi
+if [[ -n "$others" ]]; then
+  printf '%s\n' "$others"
   echo "clang-tidy: findings above"
   exit 1
-}
-echo "clang-tidy: ${#sources[@]} sources clean"
+fi
+if [[ $status -ne 0 && -z "$names" ]]; then
+  tail -n 40 "$build/tidy.log"
+  echo "clang-tidy: failed without a finding"
+  exit 1
+fi
+echo "clang-tidy: ${#sources[@]} sources clean${names:+ but for the names listed}"

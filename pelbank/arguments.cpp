@@ -12,8 +12,8 @@ constexpr std::string_view Usage =
     "usage: pelbank check [DIR]\n"
     "       pelbank export [--format csv|json] [--delimiter ,|;] [DIR]\n"
     "       pelbank export --format fds [--material N]... [DIR]\n"
-    "       pelbank export --format cfast --thickness METRES [--material N]... [DIR]\n"
-    "       pelbank import [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
+    "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... [DIR]\n"
+    "       pelbank import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
     "       pelbank diff [--format csv|json] DIR1 DIR2\n"
     "       pelbank --help\n"
     "       pelbank --version\n";
@@ -33,14 +33,17 @@ constexpr std::string_view Help =
     "                   (ZJOZZ ... ZUFZZ) and ITEM21 to ITEM40 (default csv);\n"
     "                   --delimiter ';' separates the cells by semicolons and\n"
     "                   writes a decimal comma in every number\n"
-    "  export --format fds|cfast [--thickness METRES] [--material N]... [DIR]\n"
-    "                   write &MATL namelist groups for FDS or CFAST (which needs\n"
-    "                   --thickness), every material or those numbered, in the\n"
-    "                   models' units; exit 1 when a material without\n"
-    "                   conductivity, specific heat or density is left out\n"
-    "  import [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
+    "  export --format fds|cfast [--thickness [N=]METRES]... [--material N]... [DIR]\n"
+    "                   write &MATL namelist groups for FDS or CFAST, every\n"
+    "                   material or those given by number or name, in the\n"
+    "                   models' units; CFAST needs --thickness METRES for every\n"
+    "                   material, or N=METRES for material N; exit 1 when a\n"
+    "                   material without conductivity, specific heat or density\n"
+    "                   is left out\n"
+    "  import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
     "                   add or replace (by exact name) the materials of a CSV\n"
-    "                   table in the export's columns, after checking every row;\n"
+    "                   table in the export's columns, or of the &MATL groups of\n"
+    "                   an FDS or CFAST input file, after checking all of it;\n"
     "                   saves as peltori's Exit does; FILE - is standard input;\n"
     "                   --dry-run shows what would change and writes nothing;\n"
     "                   --delimiter ';' reads semicolons and decimal commas\n"
@@ -92,8 +95,8 @@ ParsedArguments withOperands(Invocation invocation, const std::string& command,
     invocation.firstDirectory = operands[0];
     dirIndex = 1;
   } else if (invocation.command == Command::Import) {
-    if (operands.empty()) return failed("import needs the CSV file to read");
-    if (operands.size() > 2) return failed("import takes a CSV file and at most one directory");
+    if (operands.empty()) return failed("import needs the file to read");
+    if (operands.size() > 2) return failed("import takes a file and at most one directory");
     invocation.table = operands[0];
     dirIndex = 1;
   } else if (operands.size() > 1) {
@@ -149,6 +152,12 @@ ParsedArguments ParseArguments(int argc, char** argv) {
       if (invocation.format != "csv" && invocation.format != "json" &&
           !NamelistFormat(invocation.format))
         return failed("unknown format \"" + invocation.format + "\": csv, json, fds or cfast");
+    } else if (*named == Command::Import &&
+               (value = optionValue("--format", word, argc, argv, i, missing))) {
+      if (missing) return failed("--format needs csv, fds or cfast");
+      invocation.format = *value;
+      if (invocation.format != "csv" && !NamelistFormat(invocation.format))
+        return failed("unknown format \"" + invocation.format + "\" for import: csv, fds or cfast");
     } else if (*named == Command::Diff &&
                (value = optionValue("--format", word, argc, argv, i, missing))) {
       if (missing) return failed("--format needs csv or json");
@@ -166,16 +175,21 @@ ParsedArguments ParseArguments(int argc, char** argv) {
                (value = optionValue("--thickness", word, argc, argv, i, missing))) {
       if (missing) return failed("--thickness needs a number");
       double metres = 0;
-      if (std::optional<std::string> problem = ParseThickness(*value, metres))
+      std::string material;
+      if (std::optional<std::string> problem = ParseThicknessOption(*value, material, metres))
         return failed(*problem);
-      invocation.thickness = metres;
+      if (!material.empty()) {
+        invocation.thicknessOf.emplace_back(material, metres);
+      } else if (invocation.thickness) {
+        return failed("--thickness " + *value + ": a second default; give one material's as " +
+                      "--thickness N=METRES");
+      } else {
+        invocation.thickness = metres;
+      }
     } else if (*named == Command::Export &&
                (value = optionValue("--material", word, argc, argv, i, missing))) {
-      if (missing) return failed("--material needs a number");
-      int number = 0;
-      if (std::optional<std::string> problem = ParseMaterialNumber(*value, number))
-        return failed(*problem);
-      invocation.materials.push_back(number);
+      if (missing || value->empty()) return failed("--material needs a material number or name");
+      invocation.materials.push_back(*value);
     } else {
       return failed(std::string("unknown option ").append(word).append(" for ").append(command));
     }
@@ -184,8 +198,9 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   if (delimiterGiven && !DelimitedFormat(invocation.format))
     return failed("--delimiter is for the csv format, not " + invocation.format);
   if (*named == Command::Export) {
-    if (std::optional<std::string> problem = NamelistOptionsProblem(
-            invocation.format, invocation.thickness.has_value(), !invocation.materials.empty()))
+    bool thickness = invocation.thickness.has_value() || !invocation.thicknessOf.empty();
+    if (std::optional<std::string> problem =
+            NamelistOptionsProblem(invocation.format, thickness, !invocation.materials.empty()))
       return failed(*problem);
   }
   return withOperands(std::move(invocation), command, operands);

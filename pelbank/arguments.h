@@ -10,11 +10,16 @@
 //   option  := "--help" | "-h"                        after any command
 //            | "--format" ( "csv" | "json" | "fds" | "cfast" )
 //                                                     export; also --format=VALUE
+//            | "--format" ( "csv" | "fds" | "cfast" ) import
 //            | "--format" ( "csv" | "json" )          diff (default: lines of text)
 //            | "--delimiter" ( "," | ";" )            export and import, for the csv
 //                                                     format alone (DelimitedFormat)
-//            | "--thickness" METRES                   export --format cfast only, needed there
-//            | "--material" N                         export --format fds or cfast; repeatable
+//            | "--thickness" METRES                   export --format cfast only: the default,
+//                                                     once; needed unless every material
+//                                                     exported has its own
+//            | "--thickness" N=METRES                 export --format cfast: material N's own
+//            | "--material" N                         export --format fds or cfast; repeatable;
+//                                                     N a number or a name
 //            | "--dry-run"                            import only
 //   operand := a word that does not begin with "-", the word "-", the empty
 //              word, or any word after "--"
@@ -28,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace peltori::pelbank {
@@ -40,11 +46,12 @@ struct Invocation {
   std::string firstDirectory;            // diff: DIR1
   std::string table;                     // import: FILE, "-" for standard input
   bool dryRun = false;                   // import
-  std::string format = "csv";            // export; diff: "text", "csv" or "json"
-  char delimiter = ',';                  // export --format csv, import: ',' or ';'
-  std::optional<double> thickness;       // export --format cfast, metres, above 0
-  std::vector<int> materials;            // export --format fds|cfast, not yet checked
-                                         // against the bank's count
+  std::string format = "csv";            // export and import; diff: "text", "csv" or "json"
+  char delimiter = ',';                  // export --format csv, import --format csv: ',' or ';'
+  std::optional<double> thickness;       // export --format cfast: the default, metres, above 0
+  std::vector<std::pair<std::string, double>> thicknessOf;  // --thickness N=METRES, as given
+  std::vector<std::string> materials;  // export --format fds|cfast: numbers or names as given,
+                                       // not yet checked against the bank
 };
 
 // The line read, or what is wrong with it.

@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <string_view>
 
-#include "bank/bank_paths.h"
 #include "bank/consistent_read.h"
 #include "pelbank/columns.h"
 #include "recio/failure_report.h"
+#include "recio/file_paths.h"
 #include "recio/unit.h"
 
 namespace peltori::pelbank {

@@ -1,7 +1,8 @@
 // pelbank export [--format csv|json|fds|cfast] [--delimiter ,|;] ... [DIR]: the bank on
 // standard output, the load's warnings on standard error; a directory with
 // no PELNAM, or a bank that would not load, is not exported. For fds and
-// cfast a material number that the bank does not hold is a usage error.
+// cfast a material that the bank does not hold (by number or name), or a
+// material of cfast without a thickness, is a usage error.
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
 #include "pelbank/export.h"
@@ -15,15 +16,16 @@ namespace {
 
 CommandResult exportNamelist(const Invocation& invocation, const DataBank& bank,
                              CommandResult result) {
-  if (std::optional<std::string> problem = MaterialRangeProblem(invocation.materials, bank.count)) {
+  NamelistRequest request;
+  request.model = invocation.format == "cfast" ? FireModel::Cfast : FireModel::Fds;
+  if (std::optional<std::string> problem = ResolveNamelistMaterials(
+          bank, invocation.materials, invocation.thicknessOf, request.model == FireModel::Cfast,
+          invocation.thickness.has_value(), request.materials, request.thicknessOf)) {
     result.err += UsageError(*problem);
     result.status = ExitFailed;
     return result;
   }
-  NamelistRequest request;
-  request.model = invocation.format == "cfast" ? FireModel::Cfast : FireModel::Fds;
   request.thickness = invocation.thickness.value_or(0);
-  request.materials = invocation.materials;
   request.directory = invocation.directory.value_or("");
   NamelistExport exported = ExportNamelist(bank, request);
   for (const std::string& warning : exported.warnings) result.err += "pelbank: " + warning + "\n";

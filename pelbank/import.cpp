@@ -70,10 +70,13 @@ std::optional<Column> columnNamed(std::string_view name) {
   return std::nullopt;
 }
 
-bool holdsRecordEnd(std::string_view text) {
+}  // namespace
+
+bool HoldsRecordEnd(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\x1A", 3)) != std::string_view::npos;
 }
 
+namespace {
 // The most bytes a cell may hold that names no name and no comment: more
 // than any number needs, and few enough that a row is read in little memory.
 constexpr size_t CellBytes = 1000;
@@ -190,7 +193,7 @@ void readName(const CsvField& field, size_t index, const Column& column, Row& ro
     row.findings.error(field.line, field.column,
                        columnWords(index, column) +
                            ": the name is all blanks, which PELNAM reads as the end of the bank");
-  else if (holdsRecordEnd(text))
+  else if (HoldsRecordEnd(text))
     row.findings.error(field.line, field.column,
                        columnWords(index, column) +
                            ": the name holds a line end or a Ctrl-Z, which PELNAM cannot hold");
@@ -202,7 +205,7 @@ void readName(const CsvField& field, size_t index, const Column& column, Row& ro
 
 void readComment(const CsvField& field, size_t index, const Column& column, Row& row) {
   const std::string& text = field.text;
-  if (holdsRecordEnd(text))
+  if (HoldsRecordEnd(text))
     row.findings.error(field.line, field.column,
                        columnWords(index, column) +
                            ": the comment holds a line end or a Ctrl-Z, which PELNAM cannot hold");
@@ -288,14 +291,28 @@ bool readRow(const ReadRecord& read, const Layout& layout, Row& row) {
   return true;
 }
 
-// `base` with the row's cells in the columns that the table has.
-MaterialRecord merged(const MaterialRecord& base, const ImportRow& row, const ImportTable& table) {
+// `base` with the parts that the row gives.
+MaterialRecord merged(const MaterialRecord& base, const ImportRow& row) {
   MaterialRecord m = base;
   m.name = row.cells.name;
-  if (table.hasComment) m.comment = row.cells.comment;
+  if (row.hasComment) m.comment = row.cells.comment;
   for (int item = 1; item <= ValuesPerMaterial; ++item)
-    if (table.hasItem[item]) m.values[item] = row.cells.values[item];
+    if (row.hasItem[item]) m.values[item] = row.cells.values[item];
   return m;
+}
+
+// The row's notes, now that the material it becomes is known.
+void tellNotes(const ImportRow& row, const ImportChange& change, const std::string& file,
+               std::vector<Finding>& into) {
+  std::string material =
+      "material " + std::to_string(change.number) + " " + Quoted(change.after.name.view()) + ": ";
+  for (const MaterialNote& note : row.notes) {
+    std::string what = material + note.what;
+    if (note.staysItem > 0)
+      what += "; " + ItemColumn(note.staysItem) + " stays " +
+              ValueFieldText(change.after.values[note.staysItem]);
+    into.push_back({Severity::Warning, file, note.line, note.column, std::move(what)});
+  }
 }
 
 // Equal as the save writes them: the same PELNAM and PELDAT records.
@@ -327,11 +344,18 @@ long errorsFrom(const std::vector<Finding>& findings, size_t first) {
 // is bounded by a bank: the names of the rows kept and their lines.
 class TableRows {
  public:
-  TableRows(ImportTable& table, const std::string& file) : table_(table), file_(file) {}
+  TableRows(ImportTable& table, const Layout& layout, const std::string& file)
+      : table_(table), layout_(layout), file_(file) {}
 
   void take(Row& row) {
-    ImportRow kept{row.line, row.nameColumn, row.cells, row.valueCells,
-                   std::move(row.findings.list)};
+    ImportRow kept{row.line,
+                   row.nameColumn,
+                   row.cells,
+                   layout_.comment,
+                   layout_.items,
+                   row.valueCells,
+                   std::move(row.findings.list),
+                   {}};
     if (!row.nameRead) return keepErrors(table_.findings, kept.findings);
     const std::string name(row.cells.name.view());
     auto given = given_.find(name);
@@ -353,6 +377,7 @@ class TableRows {
 
  private:
   ImportTable& table_;
+  const Layout& layout_;
   const std::string& file_;
   std::unordered_map<std::string, long> given_;  // names of the rows kept: their lines
 };
@@ -376,24 +401,23 @@ int nearName(const DataBank& bank, const MaterialName& name) {
 
 // The warnings of a row that takes part: the physical rules its values
 // break, at their cells, for the material `change` makes of it.
-void ruleWarnings(ImportRow& row, const ImportChange& change, const ImportTable& table,
-                  const std::string& file) {
+void ruleWarnings(ImportRow& row, const ImportChange& change, const std::string& file) {
   std::string material =
       "material " + std::to_string(change.number) + " " + Quoted(change.after.name.view()) + ": ";
   // A row with a cell in error has no material to judge, and is not imported.
   for (const Finding& f : row.findings)
     if (f.severity == Severity::Error) return;
   auto warn = [&](int item, const std::string& what) {
-    CellPlace at = table.hasItem[item] ? row.valueCells[item] : CellPlace{row.line, row.nameColumn};
+    CellPlace at = row.hasItem[item] ? row.valueCells[item] : CellPlace{row.line, row.nameColumn};
     row.findings.push_back({Severity::Warning, file, at.line, at.column, material + what});
   };
   for (int item = 1; item <= ValuesPerMaterial; ++item)
-    if (table.hasItem[item])
+    if (row.hasItem[item])
       if (std::optional<RuleBreach> b = RangeBreach(item, row.cells.values[item]))
         warn(item, b->what);
   // A needed value that a replaced material keeps is not the table's.
   for (const RuleBreach& b : RequiredBreaches(change.after))
-    if (table.hasItem[b.item] || change.kind == ChangeKind::Add) warn(b.item, b.what);
+    if (row.hasItem[b.item] || change.kind == ChangeKind::Add) warn(b.item, b.what);
 }
 
 // A header of one cell with a ';' and no ',': a table of semicolons read
@@ -431,10 +455,7 @@ ImportTable ReadImportTable(CsvReader& reader, const std::string& file, char del
     readHeader(record, layout, header);
   table.findings = std::move(header.list);
   if (!table.findings.empty() || next != CsvReader::Next::Record) return table;
-  table.hasComment = layout.comment;
-  table.hasItem = layout.items;
-
-  TableRows rows(table, file);
+  TableRows rows(table, layout, file);
   reader.setBounds(rowBounds(layout));
   long errors = 0;
   for (;;) {
@@ -491,7 +512,7 @@ ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string
     if (slot != inBank.end()) {
       change.number = slot->second;
       change.before = bank.slot(change.number);
-      change.after = merged(change.before, row, table);
+      change.after = merged(change.before, row);
       change.kind =
           sameOnDisk(change.before, change.after) ? ChangeKind::Unchanged : ChangeKind::Replace;
     } else if (plan.result.full()) {
@@ -502,15 +523,16 @@ ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string
     } else {
       change.kind = ChangeKind::Add;
       change.number = ++plan.result.count;
-      change.after = merged(MaterialRecord{}, row, table);
+      change.after = merged(MaterialRecord{}, row);
       if (int near = nearName(bank, row.cells.name))
         row.findings.push_back({Severity::Warning, file, row.line, row.nameColumn,
                                 Quoted(row.cells.name.view()) + " is added beside " +
                                     Quoted(bank.slot(near).name.view()) +
                                     ": the names differ only in case or blanks"});
     }
-    ruleWarnings(row, change, table, file);
+    ruleWarnings(row, change, file);
     plan.result.slot(change.number) = change.after;
+    tellNotes(row, change, file, plan.findings);
     plan.changes.push_back(change);
     for (Finding& f : row.findings) plan.findings.push_back(std::move(f));
   }

@@ -56,28 +56,44 @@ namespace peltori::pelbank {
 
 constexpr int MaxImportErrors = 100;
 
-// A row of the table that takes part in the import (its name read, and
-// not given before).
-// Where a cell of the table begins.
+// A warning about the material a row becomes, told once its number is
+// known: "FILE:LINE:COLUMN: warning: material N "NAME": what", and, when
+// `staysItem` is an item, "; KEY stays VALUE" with the material's value of
+// that item afterwards.
+struct MaterialNote {
+  long line = 1;
+  long column = 1;
+  std::string what;
+  int staysItem = 0;
+};
+
+// Where a cell of the table (or a value of a model's group) begins.
 struct CellPlace {
   long line = 1;
   long column = 1;
 };
 
+// A row of the table (or a group of a model's input) that takes part in
+// the import (its name read, and not given before).
 struct ImportRow {
   long line = 1;
   long nameColumn = 1;
-  MaterialRecord cells;  // the name, and the cells of the columns the table has
-  std::array<CellPlace, ValuesPerMaterial + 1> valueCells{};  // by item, where the table has it
+  MaterialRecord cells;                                       // the name, and the parts it gives
+  bool hasComment = false;                                    // it gives the comment
+  std::array<bool, ValuesPerMaterial + 1> hasItem{};          // it gives value item 1 to 40
+  std::array<CellPlace, ValuesPerMaterial + 1> valueCells{};  // by item, where it gives it
   std::vector<Finding> findings;  // what its cells had wrong, and its warnings
+  std::vector<MaterialNote> notes;
 };
+
+// Whether a name or comment holds a line end or a Ctrl-Z, which would end
+// its record in PELNAM.
+bool HoldsRecordEnd(std::string_view text);
 
 // The table as read, before the bank is touched. No bank holds more than
 // BankCapacity names, so no more rows are kept.
 struct ImportTable {
-  bool hasComment = false;                            // a COMMENT column
-  std::array<bool, ValuesPerMaterial + 1> hasItem{};  // a column for value item 1 to 40
-  std::vector<ImportRow> rows;                        // in the table's order
+  std::vector<ImportRow> rows;           // in the table's order
   std::optional<ImportRow> pastAnyBank;  // the first row with one name more than a bank holds
   std::vector<Finding> findings;         // of the header and of the rows that take no part
   long rowCount = 0;                     // rows read after the header

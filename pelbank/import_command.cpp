@@ -1,5 +1,6 @@
-// pelbank import [--dry-run] [--delimiter ,|;] FILE [DIR]: the table read and checked row by
-// row (import.h), then the bank loaded, the changes described on standard
+// pelbank import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]: the CSV
+// table (import.h) or the model's MATL groups (namelist_import.h) read and
+// checked, then the bank loaded, the changes described on standard
 // output, and the bank saved as peltori's Exit saves it. Nothing is written when anything is
 // wrong, when nothing changes, or on a dry run.
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 
 #include "bank/bank_files.h"
 #include "bank/bank_lock.h"
@@ -15,6 +17,8 @@
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
 #include "pelbank/import.h"
+#include "pelbank/namelist_arguments.h"
+#include "pelbank/namelist_import.h"
 #include "recio/failure_report.h"
 #include "recio/message_text.h"
 
@@ -40,7 +44,7 @@ struct TableFile {
   }
 };
 
-CsvSource readFrom(int fd) {
+std::function<ssize_t(char*, size_t)> readFrom(int fd) {
   return [fd](char* block, size_t size) -> ssize_t {
     for (;;) {
       ssize_t n = ::read(fd, block, size);
@@ -98,11 +102,21 @@ CommandResult RunImport(const Invocation& invocation) {
   const std::string file = path == "-" ? "<stdin>" : EscapedText(path);  // as messages name it
   // The whole table is read before the bank: the bank is loaded and saved
   // in one go, however slowly the table comes.
-  CsvReader reader(readFrom(tableFile.fd), invocation.delimiter);
-  ImportTable table = ReadImportTable(reader, file, invocation.delimiter);
-  if (reader.readErrno() != 0) {
-    result.err += "pelbank: cannot read " + EscapedText(path) + ": " +
-                  std::strerror(reader.readErrno()) + "\n";
+  ImportTable table;
+  int readErrno = 0;
+  if (NamelistFormat(invocation.format)) {
+    NamelistReader reader(readFrom(tableFile.fd));
+    FireModel model = invocation.format == "cfast" ? FireModel::Cfast : FireModel::Fds;
+    table = ReadNamelistTable(reader, model, file);
+    readErrno = reader.readErrno();
+  } else {
+    CsvReader reader(readFrom(tableFile.fd), invocation.delimiter);
+    table = ReadImportTable(reader, file, invocation.delimiter);
+    readErrno = reader.readErrno();
+  }
+  if (readErrno != 0) {
+    result.err +=
+        "pelbank: cannot read " + EscapedText(path) + ": " + std::strerror(readErrno) + "\n";
     return result;
   }
   if (std::optional<std::string> problem = DirectoryProblem(invocation.directory)) {

@@ -33,4 +33,20 @@ std::string Quoted(std::string_view text) { return QuotedWhole(WithoutPadding(te
 
 std::string QuotedWhole(std::string_view text) { return "\"" + EscapedText(text, '"') + "\""; }
 
+// A backslash stays as it is: a Fortran string has no escapes.
+std::string Apostrophed(std::string_view text) {
+  std::string out(1, '\'');
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '\'')
+      out += "''";
+    else if (byte < 0x20 || byte == 0x7F)
+      out += ByteEscape(byte);
+    else
+      out.push_back(c);
+  }
+  out.push_back('\'');
+  return out;
+}
+
 }  // namespace peltori::pelbank

@@ -37,4 +37,8 @@ std::string Quoted(std::string_view text);
 // The same with every byte of `text`, blanks at its ends included.
 std::string QuotedWhole(std::string_view text);
 
+// A text as a Fortran input file gives it, for messages: in apostrophes,
+// an apostrophe inside doubled, every control byte written as \xNN.
+std::string Apostrophed(std::string_view text);
+
 }  // namespace peltori::pelbank

@@ -1,7 +1,10 @@
 #include "pelbank/namelist_arguments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include "pelbank/messages.h"
 
 namespace peltori::pelbank {
 
@@ -20,13 +23,15 @@ std::optional<std::string> ParseThickness(std::string_view text, double& metres)
   return std::nullopt;
 }
 
-std::optional<std::string> ParseMaterialNumber(std::string_view text, int& number) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty())
-    return "--material needs a material number, not \"" + std::string(text) + "\"";
-  number = value;
-  return std::nullopt;
+std::optional<std::string> ParseThicknessOption(std::string_view text, std::string& material,
+                                                double& metres) {
+  // METRES holds no '=', a name may: the last '=' parts them.
+  size_t equals = text.rfind('=');
+  material.clear();
+  if (equals == std::string_view::npos) return ParseThickness(text, metres);
+  material = std::string(text.substr(0, equals));
+  if (material.empty()) return "--thickness N=METRES needs a material number or name before =";
+  return ParseThickness(text.substr(equals + 1), metres);
 }
 
 std::optional<std::string> NamelistOptionsProblem(std::string_view format, bool thickness,
@@ -37,11 +42,62 @@ std::optional<std::string> NamelistOptionsProblem(std::string_view format, bool 
   return std::nullopt;
 }
 
-std::optional<std::string> MaterialRangeProblem(const std::vector<int>& numbers, int count) {
-  for (int n : numbers) {
-    if (n >= 1 && n <= count) continue;
-    std::string what = "--material " + std::to_string(n) + ": the bank holds ";
-    return what + (count == 0 ? "no material" : "materials 1 to " + std::to_string(count));
+std::optional<std::string> ResolveMaterial(const DataBank& bank, std::string_view option,
+                                           std::string_view text, int& number) {
+  const std::string given(option);
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && value >= 1 && value <= bank.count) {
+      number = value;
+      return std::nullopt;
+    }
+    std::string what = given + " " + std::string(text) + ": the bank holds ";
+    return what +
+           (bank.count == 0 ? "no material" : "materials 1 to " + std::to_string(bank.count));
+  }
+  std::vector<int> named;
+  for (int i = 1; i <= bank.count; ++i)
+    if (WithoutPadding(bank.slot(i).name.view()) == WithoutPadding(text)) named.push_back(i);
+  if (named.size() == 1) {
+    number = named.front();
+    return std::nullopt;
+  }
+  std::string what = given + " " + Quoted(text) + ": ";
+  if (named.empty()) return what + "no material has that name; give its number";
+  what += "materials";
+  for (size_t i = 0; i < named.size(); ++i)
+    what += (i == 0 ? " " : i + 1 == named.size() ? " and " : ", ") + std::to_string(named[i]);
+  return what + " have that name; give the number";
+}
+
+std::optional<std::string> ResolveNamelistMaterials(
+    const DataBank& bank, const std::vector<std::string>& texts,
+    const std::vector<std::pair<std::string, double>>& thicknesses, bool cfast, bool hasDefault,
+    std::vector<int>& numbers, std::map<int, double>& thicknessOf) {
+  for (const std::string& text : texts) {
+    int number = 0;
+    if (std::optional<std::string> problem = ResolveMaterial(bank, "--material", text, number))
+      return problem;
+    numbers.push_back(number);
+  }
+  for (const auto& [text, metres] : thicknesses) {
+    int number = 0;
+    if (std::optional<std::string> problem = ResolveMaterial(bank, "--thickness", text, number))
+      return problem;
+    if (thicknessOf.count(number))
+      return "--thickness " + text + "=: material " + std::to_string(number) + " " +
+             Quoted(bank.slot(number).name.view()) + " is given a thickness twice";
+    thicknessOf[number] = metres;
+  }
+  if (!cfast || hasDefault) return std::nullopt;
+  auto lacks = [&](int number) { return thicknessOf.count(number) == 0; };
+  for (int number = 1; number <= bank.count; ++number) {
+    bool exported =
+        numbers.empty() || std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+    if (exported && lacks(number))
+      return "--format cfast needs --thickness METRES: material " + std::to_string(number) + " " +
+             Quoted(bank.slot(number).name.view()) + " has no thickness of its own";
   }
   return std::nullopt;
 }

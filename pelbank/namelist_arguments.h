@@ -1,34 +1,59 @@
-// The command line of the FDS and CFAST export formats:
+// The command line of the FDS and CFAST formats:
 //
-//   --thickness METRES    cfast only, and needed there: a positive decimal
-//                         number (digits, an optional point and exponent)
-//   --material N          fds and cfast, repeatable: a material number,
-//                         1 to the bank's count once the bank is loaded
+//   export --thickness METRES     cfast only: the thickness of every material
+//                                 (once at most), a positive decimal number
+//                                 (digits, an optional point and exponent)
+//   export --thickness N=METRES   cfast only, repeatable: material N's own
+//                                 (N a material number or name)
+//   export --material N           fds and cfast, repeatable: a material number
+//                                 (digits alone) or name (exact, padding
+//                                 blanks aside), checked once the bank is loaded
+//   import --format FORMAT        csv (the default), fds or cfast
 //
-// Each check gives the words of a usage error, or nothing when all is well.
+// cfast needs the default thickness unless every material exported has its
+// own. Each check gives the words of a usage error, or nothing when all is
+// well.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "bank/data_bank.h"
 
 namespace peltori::pelbank {
 
-// Whether `format` writes namelist groups (fds, cfast).
+// Whether `format` writes or reads namelist groups (fds, cfast).
 bool NamelistFormat(std::string_view format);
 
-// The thickness that `text` gives, or why it gives none.
+// A thickness in metres that `text` gives, or why it gives none.
 std::optional<std::string> ParseThickness(std::string_view text, double& metres);
-// The material number that `text` gives (not yet checked against a bank).
-std::optional<std::string> ParseMaterialNumber(std::string_view text, int& number);
+
+// One --thickness: the default (METRES) into `metres` with `material`
+// empty, or one material's (N=METRES) with `material` its N.
+std::optional<std::string> ParseThicknessOption(std::string_view text, std::string& material,
+                                                double& metres);
 
 // Whether the options given suit the format: --thickness for cfast alone
 // and needed there, --material for fds and cfast alone.
 std::optional<std::string> NamelistOptionsProblem(std::string_view format, bool thickness,
                                                   bool materials);
 
-// Whether every number names a material of a bank of `count`.
-std::optional<std::string> MaterialRangeProblem(const std::vector<int>& numbers, int count);
+// The material that `text` names in `bank` (a number, digits alone, from 1
+// to the count; or a name that one material alone has), for the option
+// `option` ("--material", "--thickness"); or the usage error.
+std::optional<std::string> ResolveMaterial(const DataBank& bank, std::string_view option,
+                                           std::string_view text, int& number);
+
+// The numbers of `texts` resolved in order, and of `thicknesses` (N=METRES)
+// by number; the first usage error when one fails, and when cfast lacks a
+// thickness (`hasDefault` false) for a material exported.
+std::optional<std::string> ResolveNamelistMaterials(
+    const DataBank& bank, const std::vector<std::string>& texts,
+    const std::vector<std::pair<std::string, double>>& thicknesses, bool cfast, bool hasDefault,
+    std::vector<int>& numbers, std::map<int, double>& thicknessOf);
 
 }  // namespace peltori::pelbank

@@ -1,83 +1,86 @@
 #include "pelbank/namelist_export.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <map>
+#include <set>
 #include <span>
 #include <string_view>
 
-#include "bank/property_catalogue.h"
+#include "bank/bank_files.h"
 #include "pelbank/bank_access.h"
 #include "pelbank/columns.h"
 #include "pelbank/messages.h"
+#include "pelbank/namelist_models.h"
 #include "pelbank/physical_rules.h"
 
 namespace peltori::pelbank {
 
 namespace {
 
-// A number parameter of the group: the bank item it comes from (0: the
-// thickness asked for) and the divisor from the bank's unit to the model's.
-struct NumberParameter {
-  std::string_view name;
-  int item;
-  double divisor;
-  bool required;  // false: left out of the group when 0 or less
-};
-
-// A text parameter and the number of characters the model's variable holds.
-struct TextParameter {
-  std::string_view name;
-  size_t width;
-};
-
-struct ModelTable {
-  std::string_view label;
-  TextParameter id;    // from the name
-  TextParameter text;  // from the comment
-  std::span<const NumberParameter> numbers;
-};
-
-constexpr int Thickness = 0;
-
-// FDS: W/(m K), kJ/(kg K), kg/m3. ID is CHARACTER(60), FYI CHARACTER(200).
-constexpr std::array<NumberParameter, 4> FdsNumbers{{
-    {"CONDUCTIVITY", 1, 1, true},
-    {"SPECIFIC_HEAT", 2, 1000, true},
-    {"DENSITY", 3, 1, true},
-    {"EMISSIVITY", 4, 1, false},
-}};
-
-// CFAST: W/(m K), kJ/(kg K), kg/m3, m. ID and MATERIAL hold 64 characters.
-// CFAST takes the conductivity as it stands, in W/(m K), and only the
-// specific heat in kJ/(kg K): its guide's unit column says kW/(m K), but its
-// own example (concrete, CONDUCTIVITY = 1.75) and the model's reading of the
-// group are in W/(m K); a value divided by 1000 would make every wall a
-// thousand times better an insulator than it is.
-constexpr std::array<NumberParameter, 5> CfastNumbers{{
-    {"CONDUCTIVITY", 1, 1, true},
-    {"SPECIFIC_HEAT", 2, 1000, true},
-    {"DENSITY", 3, 1, true},
-    {"THICKNESS", Thickness, 1, true},
-    {"EMISSIVITY", 4, 1, false},
-}};
-
-constexpr ModelTable Fds{"FDS", {"ID", 60}, {"FYI", 200}, FdsNumbers};
-constexpr ModelTable Cfast{"CFAST", {"ID", 64}, {"MATERIAL", 64}, CfastNumbers};
-
 // The values that have no parameter in a plain material group, written on
-// the comment line before it: heats of combustion and vaporization,
-// ignition temperature, soot and CO fractions.
-constexpr std::array<int, 5> CombustionItems{8, 9, 17, 13, 12};
+// the comment line before it in the models' units: heats of combustion and
+// vaporization (J/kg to kJ/kg), ignition temperature (K to degrees C), soot
+// and CO fractions.
+struct CommentValue {
+  int item;
+  std::string_view unit;  // empty: a fraction, which has none
+};
+constexpr std::array<CommentValue, 5> CommentValues{{
+    {8, "KJ/KG"},
+    {9, "KJ/KG"},
+    {17, "DEG C"},
+    {13, ""},
+    {12, ""},
+}};
+constexpr int IgnitionItem = 17;
 
-// The catalogue's unit of `item`: what its description holds in
-// parentheses, or the whole description where it has none (FS, FCO).
-std::string UnitOf(int item) {
-  std::string description(WithoutPadding(PropertyCatalogue(item).description.view()));
-  size_t open = description.rfind('(');
-  size_t close = description.rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close < open) return description;
-  return description.substr(open + 1, close - open - 1);
+// The five digits that the bank keeps of `value` (as PELDAT holds them),
+// as mantissa times ten to `scale`.
+struct Decimal {
+  long long mantissa = 0;
+  long scale = 0;
+};
+
+Decimal BankDigits(double value) {
+  // ".17900E+08", "-.5000E+00", ".99999+305": a point, digits, an exponent.
+  std::string text = ValueFieldText(value);
+  size_t point = text.find('.');
+  size_t end = text.find_first_of("E+-", point + 1);
+  Decimal d;
+  for (size_t i = point + 1; i < end; ++i) d.mantissa = d.mantissa * 10 + (text[i] - '0');
+  if (text[0] == '-') d.mantissa = -d.mantissa;
+  size_t exponent = text[end] == 'E' ? end + 1 : end;
+  d.scale = std::stol(text.substr(exponent)) - static_cast<long>(end - point - 1);
+  return d;
+}
+
+double ToDouble(const Decimal& d) {
+  std::string text = std::to_string(d.mantissa) + "E" + std::to_string(d.scale);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// A value of the comment line in the model's unit, worked out on the five
+// digits that the bank keeps, so that they come out as they read (.57315E+03 K
+// is 300 C, .17900E+08 J/kg is 17900 kJ/kg): kJ for J, degrees Celsius for
+// kelvin, a fraction as it stands.
+double InModelUnit(double value, int item) {
+  Decimal d = BankDigits(value);
+  if (item != IgnitionItem) {
+    if (item == 8 || item == 9) d.scale -= 3;
+    return ToDouble(d);
+  }
+  // 273.15 is 27315 times ten to -2; both at the smaller scale, when that
+  // keeps the mantissa within 64 bits.
+  constexpr long long Ice = 27315;
+  long scale = std::min(d.scale, -2L);
+  long up = d.scale - scale, iceUp = -2 - scale;
+  if (up > 13 || iceUp > 13) return value - 273.15;  // 273.15 is lost in the value, or it in 273.15
+  long long tens[14] = {1};
+  for (int i = 1; i < 14; ++i) tens[i] = tens[i - 1] * 10;
+  return ToDouble({d.mantissa * tens[up] - Ice * tens[iceUp], scale});
 }
 
 // The shortest text that reads back as `value`, with the exponent letter E.
@@ -105,15 +108,11 @@ bool ReplaceUnprintable(std::string& text) {
   return replaced;
 }
 
-// `text` in apostrophes, each apostrophe inside doubled, as Fortran reads it.
-std::string Apostrophed(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out.push_back(c);
-    if (c == '\'') out.push_back('\'');
-  }
-  out.push_back('\'');
-  return out;
+// Ten to the power `shift`: the divisor from the bank's unit to the model's.
+double Divisor(int shift) {
+  double divisor = 1;
+  for (int i = 0; i < shift; ++i) divisor *= 10;
+  return divisor;
 }
 
 struct Writer {
@@ -121,7 +120,7 @@ struct Writer {
   const NamelistRequest& request;
   const ModelTable& model;
   NamelistExport result;
-  std::map<std::string, int> written;  // ID -> number of the material that has it
+  std::set<std::string> written;  // the IDs written so far
 
   void warn(int number, const std::string& what) {
     result.warnings.push_back(MaterialWords(bank, number) + ": " + what);
@@ -144,8 +143,13 @@ struct Writer {
     return text;
   }
 
-  double valueOf(const MaterialRecord& m, const NumberParameter& p) const {
-    return p.item == Thickness ? request.thickness : m.values[p.item];
+  double thicknessOf(int number) const {
+    auto own = request.thicknessOf.find(number);
+    return own != request.thicknessOf.end() ? own->second : request.thickness;
+  }
+
+  double valueOf(int number, const MaterialRecord& m, const NumberParameter& p) const {
+    return p.item == ThicknessItem ? thicknessOf(number) : m.values[p.item];
   }
 
   // The required values that are 0 or negative, as "ZJOZZ is 0"; empty
@@ -153,11 +157,46 @@ struct Writer {
   std::string missingValues(const MaterialRecord& m) const {
     std::string missing;
     for (const NumberParameter& p : model.numbers) {
-      if (!p.required || p.item == Thickness || m.values[p.item] > 0) continue;
+      if (!p.required || p.item == ThicknessItem || m.values[p.item] > 0) continue;
       if (!missing.empty()) missing += ", ";
       missing += ItemColumn(p.item) + " is " + NumberText(m.values[p.item]);
     }
     return missing;
+  }
+
+  // An ID not written before: `id` itself, or `id` with " N" appended (N
+  // from 2 up, the ID cut to make room), with a warning.
+  std::string distinctId(int number, std::string id) {
+    if (written.count(id)) {
+      for (int n = 2;; ++n) {
+        std::string suffix = " " + std::to_string(n);
+        std::string candidate =
+            id.substr(0, std::min(id.size(), model.id.width - suffix.size())) + suffix;
+        if (written.count(candidate)) continue;
+        id = candidate;
+        warn(number, "its ID is taken, written as " + Apostrophed(id));
+        break;
+      }
+    }
+    written.insert(id);
+    return id;
+  }
+
+  // "! NAME: QF 17900 KJ/KG, ..." with the values that are not 0; empty
+  // when all are.
+  static std::string commentLine(const MaterialRecord& m) {
+    std::string values;
+    for (const CommentValue& v : CommentValues) {
+      double value = m.values[v.item];
+      if (value == 0) continue;
+      values += (values.empty() ? " " : ", ") + ItemColumn(v.item) + " " +
+                NumberText(InModelUnit(value, v.item));
+      if (!v.unit.empty()) values += " " + std::string(v.unit);
+    }
+    if (values.empty()) return "";
+    std::string line = "! " + std::string(WithoutPadding(m.name.view())) + ":" + values;
+    ReplaceUnprintable(line);
+    return line + "\n";
   }
 
   void material(int number) {
@@ -173,32 +212,16 @@ struct Writer {
     for (int item = 1; item <= ValuesPerMaterial; ++item)
       if (std::optional<RuleBreach> breach = RangeBreach(item, m.values[item]))
         warn(number, breach->what);
-    std::string id = textOf(number, m.name.view(), "name", model.id);
-    auto earlier = written.find(id);
-    if (earlier != written.end()) {
-      std::string first = std::to_string(earlier->second);
-      id += " " + std::to_string(number);
-      warn(number, "its ID is that of material " + first + ", written as " + Apostrophed(id));
-    }
-    written.emplace(id, number);
+    std::string id = distinctId(number, textOf(number, m.name.view(), "name", model.id));
     std::string text = textOf(number, m.comment.view(), "comment", model.text);
-
-    std::string comment = "! " + std::string(WithoutPadding(m.name.view()));
-    ReplaceUnprintable(comment);
-    comment += ":";
-    for (size_t i = 0; i < CombustionItems.size(); ++i) {
-      int item = CombustionItems[i];
-      comment += (i == 0 ? " " : ", ") + ItemColumn(item) + " " + NumberText(m.values[item]) + " " +
-                 UnitOf(item);
-    }
-    result.text += comment + "\n";
+    result.text += commentLine(m);
 
     std::string group = "&MATL " + std::string(model.id.name) + "=" + Apostrophed(id);
     group += ", " + std::string(model.text.name) + "=" + Apostrophed(text);
     for (const NumberParameter& p : model.numbers) {
-      double value = valueOf(m, p);
+      double value = valueOf(number, m, p);
       if (!p.required && value <= 0) continue;
-      group += ", " + std::string(p.name) + "=" + NumberText(value / p.divisor);
+      group += ", " + std::string(p.name) + "=" + NumberText(value / Divisor(p.shift));
     }
     result.text += group + " /\n";
   }
@@ -207,7 +230,7 @@ struct Writer {
 }  // namespace
 
 NamelistExport ExportNamelist(const DataBank& bank, const NamelistRequest& request) {
-  const ModelTable& model = request.model == FireModel::Cfast ? Cfast : Fds;
+  const ModelTable& model = TableOf(request.model);
   Writer writer{bank, request, model, {}, {}};
   std::string where = request.directory.empty() ? "the current directory" : request.directory;
   std::string heading = "! PELTORI data bank in " + where;

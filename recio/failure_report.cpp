@@ -1,7 +1,6 @@
 #include "recio/failure_report.h"
 
 #include <unistd.h>
-#include <cstdlib>
 
 #include "recio/write_all.h"
 
@@ -60,11 +59,11 @@ std::string FailureReportText(const IoStatus& status) {
   return text;
 }
 
-void FailureReport(Units& units, const IoStatus& status) {
+void FailureReport(Units& units, const IoStatus& status, RunEnd end) {
   CloseAllUnits(units);
   // Nothing is left to tell a failure of this write to.
   WriteAll(STDERR_FILENO, FailureReportText(status));
-  std::_Exit(ExitAfterFailure);
+  EndRunThrough(end, ExitAfterFailure);
 }
 
 }  // namespace peltori

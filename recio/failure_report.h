@@ -8,12 +8,13 @@
 //     [ "," CR LF " File=" name ", Unit=" n ", Record=" r ", Position=" p ]  reads, writes
 //   CR LF " in _MAIN" CR LF
 //
-// and the process ends with exit status 4.
+// and the run ends with exit status 4 through `end` (EndRun but in tests).
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "recio/end_run.h"
 #include "recio/io_status.h"
 #include "recio/unit.h"
 
@@ -27,6 +28,6 @@ std::string_view FailureText(IoFailure kind);
 // The bytes the report writes to standard error for `status`.
 std::string FailureReportText(const IoStatus& status);
 
-[[noreturn]] void FailureReport(Units& units, const IoStatus& status);
+[[noreturn]] void FailureReport(Units& units, const IoStatus& status, RunEnd end = EndRun);
 
 }  // namespace peltori

@@ -69,10 +69,10 @@ constexpr int MaxNumberCharacters = 30;
 // outside the range of a double, so larger ones need not be told apart.
 constexpr long ExponentLimit = 1000000;
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isBlank(int c) { return c == ' ' || c == '\t'; }
-bool isSign(int c) { return c == '+' || c == '-'; }
-bool isSeparator(int c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsBlank(int c) { return c == ' ' || c == '\t'; }
+bool IsSign(int c) { return c == '+' || c == '-'; }
+bool IsSeparator(int c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 
 // A number as typed: its mantissa digits with the point after the first
 // `pointAt` of them, times ten to the power `exponent`.
@@ -86,7 +86,7 @@ struct Decimal {
   std::string_view digitText() const { return {digits, static_cast<size_t>(length)}; }
 };
 
-[[noreturn]] void programFault(const char* what) {
+[[noreturn]] void ProgramFault(const char* what) {
   std::fprintf(stderr, "free-form read: %s\n", what);
   std::abort();
 }
@@ -135,7 +135,7 @@ class Scanner {
 
   // Passes over blanks, tabs and line ends, into later lines as needed.
   bool skipGap() {
-    while (isBlank(current_))
+    while (IsBlank(current_))
       if (!advance()) return false;
     return true;
   }
@@ -156,8 +156,8 @@ class Scanner {
 
 // Adds the run of digits at the current character to the mantissa;
 // `characters` counts its sign and digits so far.
-bool collectDigits(Scanner& in, Decimal& number, int& characters) {
-  while (isDigit(in.current())) {
+bool CollectDigits(Scanner& in, Decimal& number, int& characters) {
+  while (IsDigit(in.current())) {
     if (++characters > MaxNumberCharacters) return in.fail(IoFailure::InvalidCharacter);
     number.digits[number.length++] = static_cast<char>(in.current());
     if (!in.advance()) return false;
@@ -169,39 +169,39 @@ bool collectDigits(Scanner& in, Decimal& number, int& characters) {
 // true, the digits before any point are already in `number` (taken while
 // looking for a repeat count) and the current character is the one after
 // them. The number ends at the first character that does not fit it.
-bool readNumber(Scanner& in, Decimal& number, bool leadingDigits) {
+bool ReadNumber(Scanner& in, Decimal& number, bool leadingDigits) {
   int characters = number.length;
   if (!leadingDigits) {
     number = Decimal{};
     characters = 0;
-    if (isSign(in.current())) {
+    if (IsSign(in.current())) {
       number.negative = in.current() == '-';
       characters = 1;
       if (!in.advance()) return false;
     }
-    if (!collectDigits(in, number, characters)) return false;
+    if (!CollectDigits(in, number, characters)) return false;
   }
   number.pointAt = number.length;
   if (in.current() == '.') {
     if (!in.advance()) return false;
-    if (!collectDigits(in, number, characters)) return false;
+    if (!CollectDigits(in, number, characters)) return false;
   }
   if (number.length == 0) return in.fail(IoFailure::InvalidCharacter);  // no digit at all
 
   int c = in.current();
   bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
-  if (!letter && !isSign(c)) return true;
+  if (!letter && !IsSign(c)) return true;
   if (letter && !in.advance()) return false;
   int exponentCharacters = 0;
   bool exponentNegative = false;
-  if (isSign(in.current())) {
+  if (IsSign(in.current())) {
     exponentNegative = in.current() == '-';
     exponentCharacters = 1;
     if (!in.advance()) return false;
   }
-  if (!isDigit(in.current())) return in.fail(IoFailure::InvalidCharacter);
+  if (!IsDigit(in.current())) return in.fail(IoFailure::InvalidCharacter);
   long exponent = 0;
-  while (isDigit(in.current())) {
+  while (IsDigit(in.current())) {
     if (++exponentCharacters > MaxNumberCharacters) return in.fail(IoFailure::InvalidCharacter);
     exponent = std::min(exponent * 10 + (in.current() - '0'), ExponentLimit);
     if (!in.advance()) return false;
@@ -212,7 +212,7 @@ bool readNumber(Scanner& in, Decimal& number, bool leadingDigits) {
 
 // Converts `number` for `destination` and stores it there; a number that
 // does not fit leaves the destination as it was and fails the call.
-bool store(Scanner& in, const Decimal& number, const Destination& destination) {
+bool StoreNumber(Scanner& in, const Decimal& number, const Destination& destination) {
   IoFailure failure = IoFailure::None;
   switch (destination.kind) {
     case Destination::Kind::Integer: {
@@ -229,7 +229,7 @@ bool store(Scanner& in, const Decimal& number, const Destination& destination) {
       if (failure == IoFailure::None) *destination.real = value;
       break;
     }
-    case Destination::Kind::Chars: programFault("a character destination takes no number");
+    case Destination::Kind::Chars: ProgramFault("a character destination takes no number");
   }
   if (failure != IoFailure::None) return in.fail(failure);
   return true;
@@ -240,9 +240,9 @@ bool store(Scanner& in, const Decimal& number, const Destination& destination) {
 // destinations is held at that limit), while only the first
 // MaxNumberCharacters are kept, as a number may have no more. `total`
 // counts them all.
-bool collectLeadingDigits(Scanner& in, Decimal& number, long& total, size_t& repeat) {
+bool CollectLeadingDigits(Scanner& in, Decimal& number, long& total, size_t& repeat) {
   constexpr size_t Limit = SIZE_MAX / 10 - 10;
-  while (isDigit(in.current())) {
+  while (IsDigit(in.current())) {
     if (total < MaxNumberCharacters)
       number.digits[number.length++] = static_cast<char>(in.current());
     ++total;
@@ -253,7 +253,7 @@ bool collectLeadingDigits(Scanner& in, Decimal& number, long& total, size_t& rep
 }
 
 // Deals with every destination in turn; false when the call stopped early.
-bool readItems(Scanner& in, size_t count, const DestinationFor& destinationFor) {
+bool ReadItems(Scanner& in, size_t count, const DestinationFor& destinationFor) {
   size_t pending = 0;           // destinations still to receive the repeat
   bool repeatHasValue = false;  // false: the repeat is of null items
   Decimal repeated;
@@ -261,7 +261,7 @@ bool readItems(Scanner& in, size_t count, const DestinationFor& destinationFor) 
   for (size_t index = 0; index < count; ++index) {
     if (pending > 0) {
       --pending;
-      if (repeatHasValue && !store(in, repeated, destinationFor(index))) return false;
+      if (repeatHasValue && !StoreNumber(in, repeated, destinationFor(index))) return false;
       continue;
     }
 
@@ -272,36 +272,36 @@ bool readItems(Scanner& in, size_t count, const DestinationFor& destinationFor) 
     if (in.current() == ',' || in.current() == '/') continue;  // a null item; not stepped past
 
     Decimal number;
-    if (isDigit(in.current())) {
+    if (IsDigit(in.current())) {
       // Digits directly followed by '*' are a repeat count; otherwise they
       // are the start of the number itself.
       long total = 0;
       size_t r = 0;
-      if (!collectLeadingDigits(in, number, total, r)) return false;
+      if (!CollectLeadingDigits(in, number, total, r)) return false;
       if (in.current() == '*') {
         size_t left = count - index - 1;
         pending = r == 0 ? left : std::min(r - 1, left);
         if (!in.advance()) return false;
-        if (isSeparator(in.current())) {
+        if (IsSeparator(in.current())) {
           repeatHasValue = false;  // this destination and the pending ones are null
           continue;
         }
-        if (!readNumber(in, number, false)) return false;
+        if (!ReadNumber(in, number, false)) return false;
         repeated = number;
         repeatHasValue = true;
-      } else if (total > MaxNumberCharacters || !readNumber(in, number, true)) {
+      } else if (total > MaxNumberCharacters || !ReadNumber(in, number, true)) {
         // More digits than a number may have fail it, once it is clear that
         // they are no repeat count.
         return total > MaxNumberCharacters ? in.fail(IoFailure::InvalidCharacter) : false;
       }
-    } else if (!readNumber(in, number, false)) {
+    } else if (!ReadNumber(in, number, false)) {
       return false;
     }
     // A typo right after the digits (85O for 850) makes them no value: it
     // is found before anything is stored, so the destination keeps its old
     // value rather than the digits before the typo.
-    if (!isSeparator(in.current())) return in.fail(IoFailure::InvalidCharacter);
-    if (!store(in, number, destinationFor(index))) return false;
+    if (!IsSeparator(in.current())) return in.fail(IoFailure::InvalidCharacter);
+    if (!StoreNumber(in, number, destinationFor(index))) return false;
   }
   return true;
 }
@@ -313,7 +313,7 @@ IoStatus FreeFormRead(Unit& unit, size_t count, const DestinationFor& destinatio
   if (!begun.ok()) return begun;
 
   Scanner in(unit);
-  IoStatus result = readItems(in, count, destinationFor) ? IoStatus::success() : in.stopStatus();
+  IoStatus result = ReadItems(in, count, destinationFor) ? IoStatus::success() : in.stopStatus();
   if (UnitInternals::lines(unit).dropRest() != IoFailure::None && result.ok())
     result = unit.status(IoFailure::ReadFailure, in.taken());
   return result;

@@ -24,7 +24,7 @@ class LayoutParser {
     std::abort();
   }
 
-  void skipBlanks() {
+  void skipBlanksAndCommas() {
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == ',')) ++pos_;
   }
 
@@ -45,7 +45,7 @@ class LayoutParser {
   std::vector<FormatElement> parseList() {
     std::vector<FormatElement> out;
     for (;;) {
-      skipBlanks();
+      skipBlanksAndCommas();
       if (pos_ == text_.size() || text_[pos_] == ')') return out;
       parseElement(out);
     }

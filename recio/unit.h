@@ -1,13 +1,13 @@
-// Units: the three channels every record moves through, and the statements
-// that move records.
+// Units: the three channels every record moves through.
 //
 //   ConsoleIn  (5)  the console, typed lines in       standard input
 //   ConsoleOut (6)  the console, screen lines out     standard output
 //   BankUnit   (8)  one data-bank file at a time      a disk file
 //
-// Each statement (one WriteRecords or ReadRecords call) starts a new record
-// and returns an IoStatus; the unit counts its statements for the failure
-// report.
+// A unit is opened on the console or on one disk file (OpenUnit) and
+// closed (CloseUnit); it counts the statements made on it for the failure
+// report. The statements that move records through a unit (WriteRecords,
+// ReadRecords) are in recio/record_statements.h, included here.
 //
 // On the console the first character of a record is its line movement: a
 // record shows as a line end followed by the record without its first
@@ -18,50 +18,19 @@
 // characters followed by CR LF, written in blocks; the first write after an
 // open cuts the file's old contents.
 //
-// On input a record is one line (LineReader); columns past the end of the
-// line read as blanks, and the rest of the line is dropped at the end of
-// every statement. An end of input, once met, is met by every later read.
+// On input a record is one line (LineReader). An end of input, once met, is
+// met by every later read.
 #pragma once
 
-#include <cstdint>
-#include <initializer_list>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "recio/io_status.h"
 #include "recio/line_reader.h"
-#include "recio/record_format.h"
+#include "recio/record_statements.h"
 
 namespace peltori {
-
-// One value handed to an output field.
-struct Item {
-  enum class Kind { Chars, Integer, Real };
-  Kind kind;
-  std::string_view chars;
-  std::int32_t integer = 0;
-  double real = 0;
-
-  Item(std::string_view text) : kind(Kind::Chars), chars(text) {}
-  Item(const char* text) : kind(Kind::Chars), chars(text) {}
-  Item(std::int32_t value) : kind(Kind::Integer), integer(value) {}
-  Item(double value) : kind(Kind::Real), real(value) {}
-};
-
-// One place an input field stores into.
-struct Destination {
-  enum class Kind { Chars, Integer, Real };
-  Kind kind;
-  std::span<char> chars;
-  std::int32_t* integer = nullptr;
-  double* real = nullptr;
-
-  Destination(std::span<char> text) : kind(Kind::Chars), chars(text) {}
-  Destination(std::int32_t* value) : kind(Kind::Integer), integer(value) {}
-  Destination(double* value) : kind(Kind::Real), real(value) {}
-};
 
 enum class OpenStatus { Unknown, Old };
 // What the file is opened for; a file opened for reading alone needs no
@@ -160,10 +129,6 @@ IoStatus BindOpenedFile(Unit& unit, std::string_view fileName, int fd, int openE
 // A missing file, or one that cannot be looked at, is no failure here.
 IoStatus RegularOrMissing(const Unit& unit, std::string_view name, std::string_view directory);
 
-// The path of the file `fileName` in `directory`: the name itself for no
-// directory or an absolute name.
-std::string PathInDirectory(std::string_view directory, std::string_view fileName);
-
 // Ends the unit's last screen line when its last operation was a write,
 // writes what is buffered (and with SyncToDisk flushes it to the disk), and
 // releases the file. Closing a closed unit does nothing.
@@ -171,20 +136,6 @@ IoStatus CloseUnit(Unit& unit, CloseMode mode = CloseMode::Release);
 
 // Closes every open unit; returns the first failure, if any.
 IoStatus CloseAllUnits(Units& units);
-
-IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const Item> items);
-inline IoStatus WriteRecords(Unit& unit, const RecordFormat& format,
-                             std::initializer_list<Item> items = {}) {
-  return WriteRecords(unit, format, std::span<const Item>(items.begin(), items.size()));
-}
-
-IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
-                     std::span<const Destination> destinations);
-inline IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
-                            std::initializer_list<Destination> destinations) {
-  return ReadRecords(unit, format,
-                     std::span<const Destination>(destinations.begin(), destinations.size()));
-}
 
 // After the end of input on a disk file: whether that end was a Ctrl-Z with
 // anything but blanks, line ends, NUL bytes and further Ctrl-Z bytes after

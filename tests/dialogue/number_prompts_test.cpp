@@ -10,9 +10,10 @@
 
 #include "dialogue/correction_loop.h"
 #include "dialogue/in_process.h"
-#include "dialogue/material_number.h"
+#include "dialogue/material_prompts.h"
 #include "dialogue/operations.h"
 #include "dialogue/screens.h"
+#include "recio/failure_report.h"
 
 namespace peltori::testing {
 namespace {
@@ -77,14 +78,13 @@ TEST(NumberPrompts, TheEndOfInputEndsTheProgramThroughTheFailureReport) {
        }},
   };
   for (const EndCase& c : cases) {
-    EXPECT_EXIT(
-        {
-          InProcessDialogue dialogue(c.typed, {oak});
-          c.step(dialogue.session);
-          std::_Exit(0);  // the step returned: the prompt did not stop the run
-        },
-        ::testing::ExitedWithCode(4), "End of input encountered,\r\n File=CON, Unit=5")
-        << c.prompt;
+    InProcessDialogue dialogue(c.typed, {oak});
+    const StepEnd end = dialogue.run(c.step);
+    EXPECT_TRUE(end.runEnded) << c.prompt << ": the step returned, the prompt did not stop the run";
+    EXPECT_EQ(end.status, ExitAfterFailure) << c.prompt;
+    EXPECT_NE(end.standardError.find("\r\nEnd of input encountered,\r\n File=CON, Unit=5, Record="),
+              std::string::npos)
+        << c.prompt << ": " << end.standardError;
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank_paths.h"
+#include "recio/file_paths.h"
 #include "support/crash_states.h"
 #include "support/file_call_trace.h"
 

@@ -105,22 +105,24 @@ TEST(OneWriter, PelbankImportDuringARunIsRefused) {
   TempDir table;
   PutBank(dir, {"ALPHA"});
   table.write("in.csv", "NAME,ZJOZZ\nBETA,1\n");
+  table.write("in.fds", "&MATL ID='BETA', CONDUCTIVITY=1 /\n");
   HoldingRun first(dir.path());
   ASSERT_TRUE(first.started());
-  for (bool named : {true, false}) {
-    std::vector<std::string> arguments = {"import", table.pathOf("in.csv")};
-    if (named) arguments.push_back(dir.path());
-    BackgroundRun run;
-    run.binary = PelbankBinary();
-    run.arguments = arguments;
-    run.directory = dir.path();
-    run.errors = table.pathOf("err");
-    RunEnd end = WaitForEnd(StartInBackground(run));
-    EXPECT_EQ(end.exitStatus, 2);
-    EXPECT_EQ(table.read("err"), "pelbank: " + (named ? dir.path() : std::string(".")) +
-                                     ": the data bank is in use by another run (process " +
-                                     std::to_string(first.pid()) + "); nothing is imported\n");
-  }
+  for (auto [format, file] : {std::pair{"csv", "in.csv"}, std::pair{"fds", "in.fds"}})
+    for (bool named : {true, false}) {
+      std::vector<std::string> arguments = {"import", "--format", format, table.pathOf(file)};
+      if (named) arguments.push_back(dir.path());
+      BackgroundRun run;
+      run.binary = PelbankBinary();
+      run.arguments = arguments;
+      run.directory = dir.path();
+      run.errors = table.pathOf("err");
+      RunEnd end = WaitForEnd(StartInBackground(run));
+      EXPECT_EQ(end.exitStatus, 2);
+      EXPECT_EQ(table.read("err"), "pelbank: " + (named ? dir.path() : std::string(".")) +
+                                       ": the data bank is in use by another run (process " +
+                                       std::to_string(first.pid()) + "); nothing is imported\n");
+    }
   EXPECT_EQ(dir.read("PELNAM"), NameFile({"ALPHA"}));
   EXPECT_EQ(first.finish(ExitInput).exitStatus, 0) << first.errors();
 }

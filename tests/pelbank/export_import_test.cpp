@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "bank/bank_files.h"
+#include "pelbank/bank_in_dir.h"
 #include "pelbank/import_fixture.h"
 #include "support/fault_injector.h"
 #include "support/run_program.h"
@@ -439,11 +440,15 @@ TEST(PelbankUsage, HelpAndBadCommandLines) {
   for (const char* known : {"--version", "\n  diff [--format csv|json] DIR1 DIR2\n",
                             "\n  export [--format csv|json] "
                             "[--delimiter ,|;] [DIR]\n",
-                            "\n  import [--dry-run] [--delimiter ,|;] FILE [DIR]\n"})
+                            "\n  import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] "
+                            "FILE [DIR]\n",
+                            "\n  export --format fds|cfast [--thickness [N=]METRES]... "
+                            "[--material N]... [DIR]\n"})
     EXPECT_NE(r.out.find(known), std::string::npos) << known;
   // The manual page knows them too.
   const std::string page = Fixture("../../doc/pelbank.1");
-  for (const char* known : {"\n.B pelbank diff\n", "\n.SS diff\n", "\n.RB [ \\-\\-delimiter\n"})
+  for (const char* known : {"\n.B pelbank diff\n", "\n.SS diff\n", "\n.RB [ \\-\\-delimiter\n",
+                            "\n.SS Import from FDS and CFAST\n"})
     EXPECT_NE(page.find(known), std::string::npos) << known;
 
   r = RunPelbank({"--version"}, dir.path());

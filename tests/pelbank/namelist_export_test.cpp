@@ -31,8 +31,7 @@ MaterialRecord Pine() {
 }
 
 const std::string PineComment =
-    "! PINE: QF 17900000 JOULES/KG, QVAP 1800000 JOULES/KG, ZKOIG 623 DEG K, "
-    "FS 0.015 MASS FRACTION EVOLVED AS SMOKE, FCO 0.005 MASS FRACTION EVOLVED AS CO\n";
+    "! PINE: QF 17900 KJ/KG, QVAP 1800 KJ/KG, ZKOIG 349.85 DEG C, FS 0.015, FCO 0.005\n";
 
 NamelistRequest Request(FireModel model, double thickness = 0, std::vector<int> materials = {}) {
   NamelistRequest r;
@@ -59,6 +58,18 @@ TEST(NamelistExport, CfastGroupHasTheBanksConductivityAndTheThicknessGiven) {
                         "CONDUCTIVITY=0.14, "
                         "SPECIFIC_HEAT=2.85, DENSITY=640, THICKNESS=0.0127, EMISSIVITY=0.9 /\n");
   EXPECT_EQ(e.status, 0);
+}
+
+TEST(NamelistExport, CfastTakesAMaterialsOwnThicknessBeforeTheDefault) {
+  DataBank bank = BankOf({Pine(), Pine(), Pine()});
+  NamelistRequest r = Request(FireModel::Cfast, 0.0125);
+  r.thicknessOf = {{2, 0.1}, {3, 2.5E-3}};
+  std::string text = ExportNamelist(bank, r).text;
+  std::string thicknesses;
+  for (size_t at = text.find("THICKNESS="); at != std::string::npos;
+       at = text.find("THICKNESS=", at + 1))
+    thicknesses += text.substr(at, text.find(',', at) - at) + ";";
+  EXPECT_EQ(thicknesses, "THICKNESS=0.0125;THICKNESS=0.1;THICKNESS=0.0025;");
 }
 
 TEST(NamelistExport, NumbersAreTheShortestTextThatReadsBackWithTheLetterE) {
@@ -90,7 +101,7 @@ TEST(NamelistExport, NumbersAreTheShortestTextThatReadsBackWithTheLetterE) {
 TEST(NamelistExport, TextsAreTrimmedApostrophesDoubledAndOtherBytesQuestionMarks) {
   DataBank bank = BankOf({Material(" O'NEIL\tX", "caf\xE9 'best'", {{1, 1}, {2, 1000}, {3, 1}})});
   NamelistExport e = ExportNamelist(bank, Request(FireModel::Fds));
-  EXPECT_NE(e.text.find("\n!  O'NEIL?X: QF 0"), std::string::npos) << e.text;
+  EXPECT_EQ(e.text.find("\n! "), std::string::npos) << "no value for a comment line: " << e.text;
   EXPECT_NE(e.text.find("&MATL ID=' O''NEIL?X', FYI='caf? ''best''', CONDUCTIVITY=1,"),
             std::string::npos)
       << e.text;
@@ -141,11 +152,9 @@ TEST(NamelistExport, AMaterialWithoutConductivitySpecificHeatOrDensityIsLeftOut)
       ASSERT_EQ(e.warnings.size(), 2u);
       EXPECT_EQ(e.warnings[0], std::string("material 2 \"BAD\": left out: ") + c.missing +
                                    " (conductivity, specific heat and density must be above 0)");
-      // The two PINEs are written; the second is told apart by its number.
-      EXPECT_EQ(e.warnings[1],
-                "material 3 \"PINE\": its ID is that of material 1, written as "
-                "'PINE 3'");
-      EXPECT_NE(e.text.find("ID='PINE 3'"), std::string::npos);
+      // The two PINEs are written; the second gets the first number free.
+      EXPECT_EQ(e.warnings[1], "material 3 \"PINE\": its ID is taken, written as 'PINE 2'");
+      EXPECT_NE(e.text.find("ID='PINE 2'"), std::string::npos);
       EXPECT_EQ(e.status, 1);
     }
   }
@@ -166,8 +175,7 @@ TEST(NamelistExport, AValueThatBreaksAPhysicalRuleIsWrittenWithAWarning) {
                               "like kJ/(kg K)",
                               "material 2 \"PINE\": EB .90000E+02 is above 1: an emissivity "
                               "cannot be",
-                              "material 2 \"PINE\": its ID is that of material 1, written as "
-                              "'PINE 2'"}));
+                              "material 2 \"PINE\": its ID is taken, written as 'PINE 2'"}));
     EXPECT_EQ(e.status, 0);
   }
 }
@@ -184,23 +192,74 @@ TEST(NamelistExport, AnEmissivityOfZeroOrLessIsLeftOutOfTheGroup) {
   }
 }
 
-TEST(NamelistExport, SameIdsAfterTrimmingAndReplacementGetTheirNumbers) {
-  DataBank bank = BankOf({
-      Material("OAK", "", {{1, 1}, {2, 1000}, {3, 1}}),
-      Material("caf\xE9", "", {{1, 1}, {2, 1000}, {3, 1}}),
-      Material("caf\xE8", "", {{1, 1}, {2, 1000}, {3, 1}}),
-      Material("OAK", "", {{1, 1}, {2, 1000}, {3, 1}}),
-      Material("OAK 4", "", {{1, 1}, {2, 1000}, {3, 1}}),
-      Material("oak", "", {{1, 1}, {2, 1000}, {3, 1}}),
-  });
-  NamelistExport e = ExportNamelist(bank, Request(FireModel::Fds));
-  std::string ids;
-  for (size_t at = e.text.find("ID="); at != std::string::npos; at = e.text.find("ID=", at + 1))
-    ids += e.text.substr(at, e.text.find(',', at) - at) + ";";
-  EXPECT_EQ(ids, "ID='OAK';ID='caf?';ID='caf? 3';ID='OAK 4';ID='OAK 4 5';ID='oak';");
-  EXPECT_EQ(e.warnings.back(),
-            "material 5 \"OAK 4\": its ID is that of material 4, written as 'OAK 4 5'");
-  EXPECT_EQ(e.status, 0);
+TEST(NamelistExport, NoIdIsWrittenTwiceTheFirstFreeNumberIsAppended) {
+  auto any = [](const char* name) { return Material(name, "", {{1, 1}, {2, 1000}, {3, 1}}); };
+  struct Case {
+    std::vector<MaterialRecord> materials;
+    std::vector<int> wanted;  // empty: all
+    FireModel model;
+    const char* ids;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {{any("OAK"), any("OAK 3"), any("OAK")},
+       {},
+       FireModel::Fds,
+       "'OAK';'OAK 3';'OAK 2';",
+       {"material 3 \"OAK\": its ID is taken, written as 'OAK 2'"}},
+      {{any("OAK"), any("OAK 3"), any("OAK")},
+       {1, 1, 1},
+       FireModel::Cfast,
+       "'OAK';'OAK 2';'OAK 3';",
+       {"material 1 \"OAK\": its ID is taken, written as 'OAK 2'",
+        "material 1 \"OAK\": its ID is taken, written as 'OAK 3'"}},
+      // Names that become one ID once the bytes that are not printable ASCII
+      // are ?; a number already written is passed over.
+      {{any("caf\xE9"), any("caf? 2"), any("caf\xE8"), any("oak"), any("OAK")},
+       {},
+       FireModel::Fds,
+       "'caf?';'caf? 2';'caf? 3';'oak';'OAK';",
+       {"material 1 \"caf\xE9\": its name has bytes that are not printable ASCII, written as ? "
+        "in ID",
+        "material 3 \"caf\xE8\": its name has bytes that are not printable ASCII, written as ? "
+        "in ID",
+        "material 3 \"caf\xE8\": its ID is taken, written as 'caf? 3'"}},
+  };
+  for (const Case& c : cases) {
+    DataBank bank;
+    for (const MaterialRecord& m : c.materials) bank.slot(++bank.count) = m;
+    NamelistExport e = ExportNamelist(bank, Request(c.model, 1, c.wanted));
+    std::string ids;
+    for (size_t at = e.text.find("ID="); at != std::string::npos; at = e.text.find("ID=", at + 1))
+      ids += e.text.substr(at + 3, e.text.find(',', at) - at - 3) + ";";
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(e.warnings, c.warnings);
+    EXPECT_EQ(e.status, 0);
+  }
+}
+
+TEST(NamelistExport, TheCommentLineHasTheValuesNotZeroInTheModelsUnits) {
+  struct Case {
+    std::initializer_list<std::pair<int, double>> values;
+    const char* line;  // empty: none
+  } cases[] = {
+      {{}, ""},
+      {{{8, 1.79E7}}, "! X: QF 17900 KJ/KG\n"},
+      {{{17, 573.15}}, "! X: ZKOIG 300 DEG C\n"},
+      {{{17, 273.15}, {13, 0.1}}, "! X: ZKOIG 0 DEG C, FS 0.1\n"},
+      {{{9, 2.5E-3}, {12, 1E-5}, {17, 1E3}},
+       "! X: QVAP 2.5E-06 KJ/KG, ZKOIG 726.85 DEG C, FCO 1E-05\n"},
+      {{{8, 9.9999E305}, {13, -0.5}}, "! X: QF 9.9999E+302 KJ/KG, FS -0.5\n"},
+  };
+  for (const Case& c : cases) {
+    MaterialRecord m = Material("X", "", c.values);
+    m.values[1] = m.values[2] = m.values[3] = 1;
+    for (FireModel model : {FireModel::Fds, FireModel::Cfast}) {
+      std::string text = ExportNamelist(BankOf({m}), Request(model, 1)).text;
+      std::string after = text.substr(text.find('\n') + 1);
+      EXPECT_EQ(after.substr(0, after.find("&MATL")), c.line);
+    }
+  }
 }
 
 TEST(NamelistExport, MaterialsGivenAreWrittenInTheirOrder) {
@@ -210,11 +269,7 @@ TEST(NamelistExport, MaterialsGivenAreWrittenInTheirOrder) {
   NamelistExport e = ExportNamelist(bank, Request(FireModel::Fds, 0, {3, 1}));
   EXPECT_EQ(e.text,
             "! PELTORI data bank in bank: FDS material groups\n"
-            "! C: QF 0 JOULES/KG, QVAP 0 JOULES/KG, ZKOIG 0 DEG K, FS 0 MASS FRACTION EVOLVED AS "
-            "SMOKE, FCO 0 MASS FRACTION EVOLVED AS CO\n"
             "&MATL ID='C', FYI='', CONDUCTIVITY=1, SPECIFIC_HEAT=1, DENSITY=1 /\n"
-            "! A: QF 0 JOULES/KG, QVAP 0 JOULES/KG, ZKOIG 0 DEG K, FS 0 MASS FRACTION EVOLVED AS "
-            "SMOKE, FCO 0 MASS FRACTION EVOLVED AS CO\n"
             "&MATL ID='A', FYI='', CONDUCTIVITY=1, SPECIFIC_HEAT=1, DENSITY=1 /\n");
 }
 

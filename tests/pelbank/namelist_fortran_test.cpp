@@ -4,6 +4,8 @@
 // usage error, warning and status of the two formats.
 #include <gtest/gtest.h>
 
+#include "pelbank/bank_in_dir.h"
+#include "pelbank/matl_reading.h"
 #include "support/bank_records.h"
 
 #include <cmath>
@@ -19,20 +21,6 @@
 
 namespace peltori::testing {
 namespace {
-
-std::string SampleFile(const std::string& name) { return Fixture("../../examples/" + name); }
-
-void CopySampleBank(const TempDir& dir) {
-  dir.write("PELNAM", SampleFile("PELNAM"));
-  dir.write("PELDAT", SampleFile("PELDAT"));
-}
-
-DataBank LoadFrom(const TempDir& dir) {
-  pelbank::LoadedBank loaded;
-  pelbank::LoadBank(loaded, dir.path());
-  EXPECT_TRUE(loaded.status.ok());
-  return loaded.bank;
-}
 
 // Apostrophes, names that come twice (also once the bytes that are not
 // printable ASCII are ?), zeros and negative values, a comment longer than
@@ -67,34 +55,12 @@ ModelFacts FactsOf(Model model) {
                              : ModelFacts{"cfast", "MATERIAL", 64, 1};
 }
 
-// One group as the Fortran reader printed it: parameter -> text.
-using Group = std::map<std::string, std::string>;
+using Group = FortranGroup;
 
 std::vector<Group> ReadWithFortran(Model model, const std::string& groups) {
-  std::vector<Group> read;
-#ifdef MATL_READER
-  TempDir scratch;
-  RunResult r = RunProgram({MATL_READER, FactsOf(model).format}, scratch.path(), groups);
-  EXPECT_EQ(r.exitStatus, 0) << r.err << groups;
-  std::istringstream lines(r.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line == "GROUP") {
-      read.emplace_back();
-      continue;
-    }
-    size_t eq = line.find('=');
-    if (read.empty() || eq == std::string::npos) {
-      ADD_FAILURE() << "unexpected line from the reader: " << line;
-      continue;
-    }
-    read.back()[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-#else
-  (void)model;
-  (void)groups;
-#endif
-  return read;
+  FortranReading reading = testing::ReadWithFortran(FactsOf(model).format, groups);
+  EXPECT_EQ(reading.status, 0) << reading.err << groups;
+  return reading.groups;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -188,8 +154,8 @@ TEST_F(FortranReadsTheExport, ApostrophesSameNamesZerosAndNegativeValues) {
   SaveInto(dir, TrickyBank());
   // Materials 4 and 5 are left out; 6 is written without its emissivity.
   std::vector<Expected> written = {
-      {1, "O'BRIEN'S OAK"}, {2, "OAK"},    {3, "OAK 3"}, {6, "NEGATIVE EMISSIVITY"},
-      {7, "caf?"},          {8, "caf? 8"}, {9, "OAK 9"}};
+      {1, "O'BRIEN'S OAK"}, {2, "OAK"},    {3, "OAK 2"}, {6, "NEGATIVE EMISSIVITY"},
+      {7, "caf?"},          {8, "caf? 2"}, {9, "OAK 3"}};
   ExpectReadBack(dir, Model::Fds, written, 1);
   ExpectReadBack(dir, Model::Cfast, written, 1);
   ExpectReadBack(dir, Model::Cfast, {{3, "OAK"}, {2, "OAK 2"}, {3, "OAK 3"}}, 0,
@@ -210,10 +176,11 @@ std::string Usage() {
   TempDir dir;
   RunResult r = RunPelbank({}, dir.path());
   std::string usage = r.err.substr(r.err.find('\n') + 1);
-  EXPECT_NE(usage.find("\n       pelbank export --format fds [--material N]... [DIR]\n"
-                       "       pelbank export --format cfast --thickness METRES [--material N]... "
-                       "[DIR]\n"),
-            std::string::npos)
+  EXPECT_NE(
+      usage.find("\n       pelbank export --format fds [--material N]... [DIR]\n"
+                 "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... "
+                 "[DIR]\n"),
+      std::string::npos)
       << usage;
   return usage;
 }
@@ -274,10 +241,79 @@ TEST(NamelistExportUsage, BadThicknessOrMaterialIsAUsageErrorAndWritesNothing) {
            2,
            usage("--material is for --format fds or cfast"),
            false},
-          {{"--format", "fds", "--material"}, 2, usage("--material needs a number"), false},
+          {{"--format", "fds", "--material"},
+           2,
+           usage("--material needs a material number or name"),
+           false},
+          {{"--format", "fds", "--material="},
+           2,
+           usage("--material needs a material number or name"),
+           false},
           {{"--format", "fds", "--material", "x"},
            2,
-           usage("--material needs a material number, not \"x\""),
+           usage("--material \"x\": no material has that name; give its number"),
+           false},
+          {{"--format", "fds", "--material", "pine"},
+           2,
+           usage("--material \"pine\": no material has that name; give its number"),
+           false},
+          {{"--format", "fds", "--material", "PINE  "}, 0, "", true},
+          {{"--format", "fds", "--material", "-1"},
+           2,
+           usage("--material \"-1\": no material has that name; give its number"),
+           false},
+          {{"--format", "fds", "--material", "+1"},
+           2,
+           usage("--material \"+1\": no material has that name; give its number"),
+           false},
+          // Two defaults: the second one used to win for every material.
+          {{"--format", "cfast", "--thickness", "0.0125", "--material", "1", "--thickness", "0.1",
+            "--material", "3"},
+           2,
+           usage("--thickness 0.1: a second default; give one material's as --thickness "
+                 "N=METRES"),
+           false},
+          {{"--format", "cfast", "--thickness", "1=0.0125", "--material", "1"},
+           0,
+           "pelbank: material 1 \"GYPSUM BOARD\": its comment is cut to the 64 characters that "
+           "CFAST's MATERIAL holds\n",
+           true},
+          {{"--format", "cfast", "--thickness", "STEEL=0.006", "--thickness=PINE=0.02",
+            "--material", "STEEL", "--material", "3"},
+           0,
+           "pelbank: material 8 \"STEEL\": its comment is cut to the 64 characters that CFAST's "
+           "MATERIAL holds\n"
+           "pelbank: material 3 \"PINE\": its comment is cut to the 64 characters that CFAST's "
+           "MATERIAL holds\n",
+           true},
+          {{"--format", "cfast", "--thickness", "1=0.0125", "--material", "1", "--material", "2"},
+           2,
+           usage("--format cfast needs --thickness METRES: material 2 \"CONCRETE\" has no "
+                 "thickness of its own"),
+           false},
+          {{"--format", "cfast", "--thickness", "3=0.01", "--thickness", "PINE=0.02"},
+           2,
+           usage("--thickness PINE=: material 3 \"PINE\" is given a thickness twice"),
+           false},
+          {{"--format", "cfast", "--thickness", "9=0.01"},
+           2,
+           usage("--thickness 9: the bank holds materials 1 to 8"),
+           false},
+          {{"--format", "cfast", "--thickness", "ASH=0.01", "--thickness", "1"},
+           2,
+           usage("--thickness \"ASH\": no material has that name; give its number"),
+           false},
+          {{"--format", "cfast", "--thickness", "=0.01"},
+           2,
+           usage("--thickness N=METRES needs a material number or name before ="),
+           false},
+          {{"--format", "cfast", "--thickness", "1=0"},
+           2,
+           usage("--thickness must be a positive number of metres, not \"0\""),
+           false},
+          {{"--format", "fds", "--thickness", "1=0.01"},
+           2,
+           usage("--thickness is for --format cfast"),
            false},
           {{"--format", "fds", "--material", "1", "--material", "9"},
            2,
@@ -329,8 +365,7 @@ TEST(NamelistExportUsage, ABankThatDoesNotLoadFailsAsInTheOtherFormats) {
 TEST(NamelistExportUsage, EachLeftOutCutReplacedOrRenamedMaterialIsNamedOnStandardError) {
   TempDir dir;
   SaveInto(dir, TrickyBank());
-  const std::string same3 =
-      "pelbank: material 3 \"OAK\": its ID is that of material 2, written as 'OAK 3'\n";
+  const std::string same3 = "pelbank: material 3 \"OAK\": its ID is taken, written as 'OAK 2'\n";
   const std::string leftOut =
       "pelbank: material 4 \"NO CONDUCTIVITY\": left out: ZJOZZ is 0 (conductivity, specific "
       "heat and density must be above 0)\n"
@@ -345,7 +380,7 @@ TEST(NamelistExportUsage, EachLeftOutCutReplacedOrRenamedMaterialIsNamedOnStanda
   const std::string name8 =
       "pelbank: material 8 \"caf\\x01\": its name has bytes that are not printable ASCII, "
       "written as ? in ID\n"
-      "pelbank: material 8 \"caf\\x01\": its ID is that of material 7, written as 'caf? 8'\n";
+      "pelbank: material 8 \"caf\\x01\": its ID is taken, written as 'caf? 2'\n";
   const std::string comment8 =
       "pelbank: material 8 \"caf\\x01\": its comment has bytes that are not printable ASCII, "
       "written as ? in ";
@@ -359,8 +394,7 @@ TEST(NamelistExportUsage, EachLeftOutCutReplacedOrRenamedMaterialIsNamedOnStanda
   const std::string rule8 =
       "pelbank: material 8 \"caf\\x01\": ZCOZZ .50000E+00 J/(KG K) is below 50: looks like "
       "kJ/(kg K)\n";
-  const std::string same9 =
-      "pelbank: material 9 \"OAK\": its ID is that of material 2, written as 'OAK 9'\n";
+  const std::string same9 = "pelbank: material 9 \"OAK\": its ID is taken, written as 'OAK 3'\n";
   ExpectOutcomes(
       dir, {{{"--format", "fds"},
              1,

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "bank/bank_paths.h"
+#include "recio/file_paths.h"
 
 namespace peltori::testing {
 

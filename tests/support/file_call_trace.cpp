@@ -6,7 +6,7 @@
 #include <optional>
 #include <sstream>
 
-#include "bank/bank_paths.h"
+#include "recio/file_paths.h"
 
 namespace peltori::testing {
 

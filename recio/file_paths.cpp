@@ -1,13 +1,21 @@
-#include "bank/bank_paths.h"
+#include "recio/file_paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <utility>
 
 namespace peltori {
+
+std::string PathInDirectory(std::string_view directory, std::string_view fileName) {
+  if (directory.empty() || (!fileName.empty() && fileName.front() == '/'))
+    return std::string(fileName);
+  std::string path(directory);
+  if (path.back() != '/') path.push_back('/');
+  path.append(fileName);
+  return path;
+}
 
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
