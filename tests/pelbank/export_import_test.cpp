@@ -457,7 +457,7 @@ TEST(PelbankUsage, HelpAndBadCommandLines) {
                             "[--material N]... [DIR]\n"})
     EXPECT_NE(r.out.find(known), std::string::npos) << known;
   // The manual page knows them too.
-  const std::string page = Fixture("../../pelbank/pelbank.1");
+  const std::string page = Fixture("../../doc/pelbank.1");
   for (const char* known : {"\n.B pelbank diff\n", "\n.SS diff\n", "\n.RB [ \\-\\-delimiter\n",
                             "\n.SS Import from FDS and CFAST\n"})
     EXPECT_NE(page.find(known), std::string::npos) << known;
