@@ -21,9 +21,10 @@
 //   hold the old bank;
 // - Completed: from the first rename on, every later rename finished (or
 //   all of them done already): the files hold the new bank;
-// - CouldNotComplete: a rename the handler had to make failed; the files
-//   are left as they are, new PELNAM, its second name and PELDAT's
-//   temporary, for the next start to complete the save.
+// - CouldNotComplete: a rename the handler had to make failed, or the save
+//   had kept its files for the next start already; the files are left as
+//   they are, new PELNAM, its second name, PELDAT's temporary and the
+//   record, for the next start to complete the save.
 #pragma once
 
 #include <string>
@@ -40,11 +41,19 @@ void DisarmKeptOriginal();
 // While the second name is being renamed back over the new file.
 void MarkRestoring(bool restoring);
 
+// The save's record, removed last once the handler has left one whole bank
+// with nothing else of the save beside it.
+bool ArmRecord(int directory, const std::string& name);
+void DisarmRecord();
+
 enum class InterruptedSave { NothingArmed, Undone, Completed, CouldNotComplete };
 
 void BeginRenames();
 // `allInPlace`: every file was renamed into place.
 void EndRenames(bool allInPlace);
+// The renames went neither forward nor back: the files and the record stay,
+// for the next start, until the next BeginRenames.
+void KeepForNextStart();
 
 // Async-signal-safe.
 InterruptedSave AbandonSaveFromSignal();

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "bank/bank_file_names.h"
 #include "bank/data_bank.h"
 #include "bank/load_observer.h"
 #include "recio/io_status.h"
@@ -30,15 +31,6 @@
 namespace peltori {
 
 class BankPlace;
-
-// The two file names, blank-padded variables as the program holds them,
-// and the directory that holds them (empty: the current one). Failure
-// reports name the files by their names alone.
-struct BankFileNames {
-  FixedText<20> nameFile{"PELNAM"};
-  FixedText<20> valueFile{"PELDAT"};
-  std::string directory;
-};
 
 // Records of the name file that the load left unread.
 struct LoadNotices {

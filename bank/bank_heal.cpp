@@ -4,161 +4,93 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <initializer_list>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "bank/save_file_names.h"
+#include "bank/heal_decision.h"
+#include "bank/save_record.h"
+#include "bank/save_record_file.h"
+#include "bank/save_strays.h"
 
 namespace peltori {
 
 namespace {
 
-// The leftovers of one save, by its id.
-struct Leftovers {
-  bool nameTemporary = false;
-  bool valueTemporary = false;
-  bool secondName = false;
-};
+// A record is far smaller; anything larger is no record of this program.
+constexpr size_t RecordLimit = 1 << 16;
 
-struct Bank {
-  const BankPlace& place;
-  std::map<std::string, Leftovers> saves;
-  // A listing or a look at a file failed (other than by its absence): what
-  // healing would do cannot be known, and it does nothing.
-  bool unsure = false;
-};
-
-// Whether this user may remove the file `st` from the directory `dir`: in a
-// directory with the sticky bit (a shared one, mode 1777) only the file's
-// owner, the directory's or root may. Another user's file there is no file
-// of this user's save, and never stops this run.
-bool removable(const struct stat& dir, const struct stat& st) {
-  uid_t self = ::geteuid();
-  return !(dir.st_mode & S_ISVTX) || self == 0 || st.st_uid == self || dir.st_uid == self;
+DirectoryIdentity IdentityOf(const BankPlace::File& file) {
+  return {static_cast<std::uint64_t>(file.device), static_cast<std::uint64_t>(file.inode)};
 }
 
-// Adds the leftovers of `files` of the bank that stand in the directory
-// of the first of them. A directory that cannot be listed at all (one held
-// for searching only) holds no leftover that this run could find.
-void scan(std::initializer_list<std::pair<const BankPlace::File*, bool>> files, Bank& bank) {
-  FileSystem& system = bank.place.files();
-  const BankPlace::File& first = *files.begin()->first;
-  std::vector<std::string> entries;
-  struct stat dir {};
-  if (first.directory < 0 || !first.readable) return;
-  if (system.list(first.directory, entries) != 0 || system.statOf(first.directory, dir) != 0) {
-    bank.unsure = true;
-    return;
+struct Listing {
+  bool listed = false;
+  bool failed = false;                  // a listing, or the reading of a record, that failed
+  std::vector<std::string> names;       // of the name file's directory
+  std::vector<std::string> valueNames;  // of the value file's, when another
+  std::vector<FoundRecord> records;     // every "<PELNAM>.*.save", parsed
+};
+
+Listing ListBank(const BankPlace& place) {
+  Listing listing;
+  const BankPlace::File& names = place.nameFile();
+  const BankPlace::File& values = place.valueFile();
+  FileSystem& files = place.files();
+  if (names.directory < 0 || !names.readable) return listing;
+  if (files.list(names.directory, listing.names) != 0) {
+    listing.failed = true;
+    return listing;
   }
-  for (const std::string& entry : entries) {
-    for (const auto& [file, nameFile] : files) {
-      std::string id;
-      SaveFileNames::Kind kind;
-      if (!SaveFileNames::Parse(entry, file->name, id, kind)) continue;
-      struct stat st {};
-      if (system.statAt(first.directory, entry.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0) {
-        bank.unsure |= errno != ENOENT;
-        continue;
-      }
-      if (!removable(dir, st)) continue;
-      Leftovers& found = bank.saves[id];
-      if (kind == SaveFileNames::Kind::Temporary)
-        (nameFile ? found.nameTemporary : found.valueTemporary) = true;
-      else if (nameFile)
-        found.secondName = true;  // the value file never gets a second name
+  listing.listed = true;
+  if (!place.oneDirectory() && values.directory >= 0 && values.readable)
+    files.list(values.directory, listing.valueNames);
+  std::sort(listing.names.begin(), listing.names.end());
+  const std::string prefix = names.name + ".";
+  for (const std::string& entry : listing.names) {
+    if (entry.size() <= prefix.size() + 5 || entry.compare(0, prefix.size(), prefix) != 0 ||
+        entry.compare(entry.size() - 5, 5, ".save") != 0)
+      continue;
+    std::string bytes;
+    bool absent = false;
+    FoundRecord found{IdentityOf(names), entry, {}};
+    // Never through a link: a record is a file of this directory.
+    if (ReadWholeFile(place, names.directory, entry, O_NOFOLLOW, RecordLimit, bytes, absent)) {
+      found.record = ParseSaveRecord(bytes);
+    } else if (!absent) {
+      // A record that could not be read may be a save's: what it says is
+      // not known.
+      listing.failed = true;
     }
+    listing.records.push_back(std::move(found));
   }
+  return listing;
 }
 
-Bank findLeftovers(const BankPlace& place) {
-  Bank bank{place, {}};
-  if (place.oneDirectory()) {
-    scan({{&place.nameFile(), true}, {&place.valueFile(), false}}, bank);
-  } else {
-    scan({{&place.nameFile(), true}}, bank);
-    scan({{&place.valueFile(), false}}, bank);
-  }
+SeenFile Seen(const BankPlace& place, const BankPlace::File& where, const std::string& name) {
+  FileFacts facts;
+  if (!ReadFacts(place, where, name, facts)) return SeenFile::Unreadable();
+  return facts ? SeenFile::Holding(*facts) : SeenFile::Absent();
+}
+
+SeenBank SeenBankNow(const BankPlace& place, const SavePlan& plan) {
+  const BankPlace::File& names = place.nameFile();
+  const BankPlace::File& values = place.valueFile();
+  SeenBank bank;
+  bank.nameDirectory = IdentityOf(names);
+  bank.valueDirectory = IdentityOf(values);
+  bank.nameFile = names.name;
+  bank.valueFile = values.name;
+  bank.name = Seen(place, names, names.name);
+  bank.value = Seen(place, values, values.name);
+  if (!plan.nameTemporary.empty()) bank.nameTemporary = Seen(place, names, plan.nameTemporary);
+  if (plan.valueTemporary) bank.valueTemporary = Seen(place, values, *plan.valueTemporary);
+  if (plan.secondName) bank.secondName = Seen(place, names, *plan.secondName);
   return bank;
 }
 
-// Whether the file `name` exists in the directory of `file`; a look that
-// fails for another reason than its absence makes the bank unsure.
-bool statOf(const Bank& bank, const BankPlace::File& file, const std::string& name, struct stat& st,
-            bool& unsure) {
-  if (file.directory < 0) return false;
-  if (bank.place.files().statAt(file.directory, name.c_str(), st, 0) == 0) return true;
-  unsure |= errno != ENOENT;
-  return false;
-}
-
-// Whether a name file and a value file of these sizes are one save's: the
-// save writes 100 bytes a material and the terminator's 25 into the one
-// and 402 bytes a material into the other. A name file of no material
-// leaves the value file as it was.
-bool oneSave(off_t nameSize, off_t valueSize) {
-  if (nameSize < 25 || (nameSize - 25) % 100 != 0) return false;
-  off_t materials = (nameSize - 25) / 100;
-  return materials == 0 || valueSize == materials * 402;
-}
-
-enum class Step { Nothing, Forward, Undo, DropSecondName, RestoreSecondName, Unsure };
-
-struct Decision {
-  Step step = Step::Nothing;
-  std::string nameTemporary, valueTemporary, secondName;
-};
-
-Decision decide(const Bank& bank, const std::string& id, const Leftovers& found) {
-  const BankPlace::File& names = bank.place.nameFile();
-  const BankPlace::File& values = bank.place.valueFile();
-  Decision d;
-  d.nameTemporary = SaveFileNames::Temporary(names.name, id);
-  d.valueTemporary = SaveFileNames::Temporary(values.name, id);
-  d.secondName = SaveFileNames::SecondName(names.name, id);
-  struct stat name {
-  }, second{}, value{}, valueTemporary{};
-  bool unsure = false;
-  bool nameExists = statOf(bank, names, names.name, name, unsure);
-  bool valueExists = statOf(bank, values, values.name, value, unsure);
-  bool secondExists = found.secondName && statOf(bank, names, d.secondName, second, unsure);
-  bool valueTemporaryExists =
-      found.valueTemporary && statOf(bank, values, d.valueTemporary, valueTemporary, unsure);
-  if (unsure) {
-    d.step = Step::Unsure;
-    return d;
-  }
-  bool secondIsName =
-      secondExists && nameExists && second.st_dev == name.st_dev && second.st_ino == name.st_ino;
-  if (found.nameTemporary || secondIsName) {
-    d.step = Step::Undo;  // the first rename was not made
-  } else if (found.valueTemporary) {
-    bool whole =
-        nameExists && valueTemporaryExists && oneSave(name.st_size, valueTemporary.st_size);
-    d.step = whole ? Step::Forward : Step::Undo;
-  } else if (found.secondName) {
-    // Both renames were made, or a failed second rename could not rename
-    // the old name file back: then the new name file stands beside the old
-    // value file, and only the second name holds the old names.
-    bool mixed = nameExists && valueExists && !oneSave(name.st_size, value.st_size) &&
-                 secondExists && oneSave(second.st_size, value.st_size);
-    d.step = mixed ? Step::RestoreSecondName : Step::DropSecondName;
-  }
-  return d;
-}
-
-HealOutcome outcomeOf(Step step) {
-  switch (step) {
-    case Step::Forward: return HealOutcome::Completed;
-    case Step::Undo:
-    case Step::RestoreSecondName: return HealOutcome::Undone;
-    default: return HealOutcome::Nothing;
-  }
-}
-
-IoStatus failedOn(const BankPlace::File& file) {
+IoStatus FailedOn(const BankPlace::File& file) {
   IoStatus s;
   s.kind = IoFailure::CannotReplace;
   s.file = file.report;
@@ -166,72 +98,138 @@ IoStatus failedOn(const BankPlace::File& file) {
   return s;
 }
 
-bool removed(const Bank& bank, const BankPlace::File& file, const std::string& name) {
-  return bank.place.files().unlinkAt(file.directory, name.c_str()) == 0 || errno == ENOENT;
+bool Removed(const BankPlace& place, const BankPlace::File& where, const std::string& name) {
+  return place.files().unlinkAt(where.directory, name.c_str()) == 0 || errno == ENOENT;
 }
 
-bool renamed(const Bank& bank, const BankPlace::File& file, const std::string& from) {
-  return bank.place.files().renameAt(file.directory, from.c_str(), file.directory,
-                                     file.name.c_str()) == 0;
-}
-
-IoStatus apply(const Bank& bank, const Decision& d) {
-  const BankPlace& place = bank.place;
+// Carries out `plan` for the record `found`.
+IoStatus Apply(const BankPlace& place, const FoundRecord& found, const HealPlan& plan) {
   const BankPlace::File& names = place.nameFile();
   const BankPlace::File& values = place.valueFile();
-  switch (d.step) {
-    case Step::Nothing: return IoStatus::success();
-    case Step::Unsure: return failedOn(names);
-    case Step::Forward:
-      if (!renamed(bank, values, d.valueTemporary)) return failedOn(values);
-      FlushDirectory(place, values);  // the bank is whole before the rest goes
-      if (!removed(bank, names, d.secondName)) return failedOn(names);
-      break;
-    case Step::Undo:
-      // Last to first, as the save itself removes them.
-      if (!removed(bank, values, d.valueTemporary)) return failedOn(values);
-      if (!removed(bank, names, d.nameTemporary) || !removed(bank, names, d.secondName))
-        return failedOn(names);
-      break;
-    case Step::DropSecondName:
-      if (!removed(bank, names, d.secondName)) return failedOn(names);
-      break;
-    case Step::RestoreSecondName:
-      if (!renamed(bank, names, d.secondName)) return failedOn(names);
-      break;
+  const SavePlan& save = found.record.plan;
+  FileSystem& files = place.files();
+  if (plan.renameValueTemporary) {
+    if (!save.valueTemporary || files.renameAt(values.directory, save.valueTemporary->c_str(),
+                                               values.directory, values.name.c_str()) != 0)
+      return FailedOn(values);
+    FlushDirectory(place, values);  // the bank is whole before the rest goes
+  }
+  for (SaveFile file : plan.removals) {
+    switch (file) {
+      case SaveFile::NameTemporary:
+        if (!Removed(place, names, save.nameTemporary)) return FailedOn(names);
+        break;
+      case SaveFile::ValueTemporary:
+        if (save.valueTemporary && !Removed(place, values, *save.valueTemporary))
+          return FailedOn(values);
+        break;
+      case SaveFile::SecondName:
+        if (save.secondName && !Removed(place, names, *save.secondName)) return FailedOn(names);
+        break;
+      case SaveFile::Record:
+        // The record goes last, once the removals before it last.
+        if (!place.oneDirectory()) FlushDirectory(place, values);
+        FlushDirectory(place, names);
+        if (!Removed(place, names, found.name)) return FailedOn(names);
+        break;
+    }
   }
   FlushDirectory(place, names);
-  if (!place.oneDirectory()) FlushDirectory(place, values);
   return IoStatus::success();
 }
 
-HealOutcome stronger(HealOutcome a, HealOutcome b) {
-  if (a == HealOutcome::Completed || b == HealOutcome::Completed) return HealOutcome::Completed;
-  if (a == HealOutcome::Undone || b == HealOutcome::Undone) return HealOutcome::Undone;
-  return HealOutcome::Nothing;
+HealOutcome OutcomeOf(HealVerdict verdict) {
+  switch (verdict) {
+    case HealVerdict::Complete: return HealOutcome::Completed;
+    case HealVerdict::Undo: return HealOutcome::Undone;
+    case HealVerdict::CannotPutRight: return HealOutcome::CannotPutRight;
+    default: return HealOutcome::Nothing;
+  }
+}
+
+// The stronger of two outcomes, for a report of several records.
+void Note(HealReport& report, HealVerdict verdict, const HealPlan& plan, const BankPlace& place) {
+  HealOutcome outcome = OutcomeOf(verdict);
+  if (report.outcome == HealOutcome::CannotPutRight) return;
+  if (outcome == HealOutcome::CannotPutRight) {
+    report.outcome = outcome;
+    report.changedFile = plan.changedFile == BankFile::ValueFile ? place.valueFile().report
+                                                                 : place.nameFile().report;
+  } else if (outcome == HealOutcome::Completed || report.outcome == HealOutcome::Nothing) {
+    if (outcome != HealOutcome::Nothing) report.outcome = outcome;
+  }
 }
 
 }  // namespace
 
-bool SaveFilesBeside(const BankPlace& place) { return !findLeftovers(place).saves.empty(); }
-
-HealOutcome FindInterruptedSave(const BankPlace& place) {
-  Bank bank = findLeftovers(place);
-  HealOutcome outcome = HealOutcome::Nothing;
-  for (const auto& [id, found] : bank.saves)
-    outcome = stronger(outcome, outcomeOf(decide(bank, id, found).step));
-  return outcome;
+// A listing that failed may have missed a save's record: it counts as one.
+bool SaveFilesBeside(const BankPlace& place) {
+  Listing listing = ListBank(place);
+  if (listing.failed) return true;
+  for (const FoundRecord& found : listing.records)
+    if (found.record.state != RecordState::NotARecord) return true;
+  return false;
 }
 
-IoStatus HealInterruptedSave(const BankPlace& place, HealOutcome& outcome) {
-  outcome = HealOutcome::Nothing;
-  Bank bank = findLeftovers(place);
-  if (bank.unsure) return failedOn(place.nameFile());
-  for (const auto& [id, found] : bank.saves) {
-    Decision d = decide(bank, id, found);
-    IoStatus s = apply(bank, d);
+bool HealedValueFile(const BankPlace& place, std::string& name) {
+  for (const FoundRecord& found : ListBank(place).records) {
+    HealPlan plan = DecideHealing(found.record, SeenBankNow(place, found.record.plan));
+    if (plan.verdict == HealVerdict::Complete && plan.renameValueTemporary &&
+        found.record.plan.valueTemporary) {
+      name = *found.record.plan.valueTemporary;
+      return true;
+    }
+  }
+  return false;
+}
+
+HealReport FindInterruptedSave(const BankPlace& place) {
+  HealReport report;
+  for (const FoundRecord& found : ListBank(place).records) {
+    HealPlan plan = DecideHealing(found.record, SeenBankNow(place, found.record.plan));
+    Note(report, plan.verdict, plan, place);
+  }
+  return report;
+}
+
+std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable) {
+  Listing listing = ListBank(place);
+  // A directory that is not there (a link into a missing one) is the
+  // load's to tell; one that is there but cannot be listed is this one's.
+  listable = listing.listed || place.nameFile().directory < 0;
+  std::vector<StrayFile> strays;
+  if (!listable) return strays;
+  const std::vector<std::string> bases = {place.nameFile().name, place.valueFile().name};
+  for (const std::string& name :
+       StrayFiles(IdentityOf(place.nameFile()), listing.names, listing.records, bases))
+    strays.push_back({name, false});
+  if (!place.oneDirectory()) {
+    for (const std::string& name : StrayFiles(IdentityOf(place.valueFile()), listing.valueNames,
+                                              listing.records, {place.valueFile().name}))
+      strays.push_back({name, true});
+  }
+  return strays;
+}
+
+IoStatus HealInterruptedSave(const BankPlace& place, HealReport& report) {
+  report = HealReport{};
+  Listing listing = ListBank(place);
+  if (listing.failed) return FailedOn(place.nameFile());  // what is there is not known
+  // Every record is judged before any is acted on: one that cannot be put
+  // right keeps the whole bank as it is.
+  std::vector<HealPlan> plans;
+  for (const FoundRecord& found : listing.records) {
+    plans.push_back(DecideHealing(found.record, SeenBankNow(place, found.record.plan)));
+    if (plans.back().verdict == HealVerdict::CannotPutRight) {
+      Note(report, plans.back().verdict, plans.back(), place);
+      return IoStatus::success();
+    }
+  }
+  for (size_t i = 0; i < plans.size(); ++i) {
+    if (plans[i].verdict == HealVerdict::LeaveAlone) continue;
+    IoStatus s = Apply(place, listing.records[i], plans[i]);
     if (!s.ok()) return s;
-    outcome = stronger(outcome, outcomeOf(d.step));
+    Note(report, plans[i].verdict, plans[i], place);
   }
   return IoStatus::success();
 }

@@ -1,49 +1,70 @@
 // Healing at start: a save that died halfway (killed, crashed, cut off by
 // a power cut) is put right before the bank is loaded, under the writer's
-// lock (BankLock), so that the bank is always one whole bank, the old one
-// or the new one.
+// lock (BankLock::heal), from the save's own record alone
+// ("<PELNAM>.<id>.save", save_record.h), so that the bank is always one
+// whole bank, the old one or the new one.
 //
-// What a save leaves when it dies (names: SaveFileNames in save_file_names.h)
-// and what the start does with it, for each save's id:
-// - both renames done, the old PELNAM's second name left: the save was
-//   complete; the second name is removed, without a word;
-// - between the renames: the new PELNAM (not the file of the second name)
-//   beside the old PELDAT, with the new PELDAT's temporary and no PELNAM
-//   temporary: the save is completed forward (the temporary renamed over
-//   PELDAT), so the bank is the new one: Completed;
-// - before the first rename (a PELNAM temporary, or the second name still
-//   the same file as PELNAM): the temporaries and the second name are
-//   removed, so the bank is the old one: Undone.
-// A PELDAT temporary is taken forward only when it and PELNAM are the
-// exact sizes of one save (PELNAM 100 bytes a material and 25, PELDAT 402
-// a material); one that is not is a leftover and removed. Only this
-// program's own name forms are touched, never another file, and of them
-// only those this user may remove (in a shared directory with the sticky
-// bit, another user's file is left alone). Each directory change is flushed
-// to disk before the next. Every call goes through the run's BankPlace.
+// Without a record nothing is renamed, replaced or removed, whatever the
+// names and sizes of the files beside the bank. With one, what is done is
+// DecideHealing's (heal_decision.h): from the record and the contents
+// (size and checksum) of the bank files and of the files the record names.
+// A file is put in place only if its contents match the record; a file is
+// removed only if the record names it. A bank file that holds neither the
+// old nor the new contents (changed since, by hand or by another program)
+// changes nothing: the record is kept and the run is to end
+// (CannotPutRight, naming the file). Each directory change is flushed to
+// disk before the next, and the record is removed last, so a heal cut off
+// halfway is healed again from the same record. Every call goes through the
+// run's BankPlace.
+//
+// A directory that cannot be listed (write and search only) cannot be
+// searched for a record: nothing is done there.
 #pragma once
 
-#include "bank/bank_files.h"
+#include <string>
+#include <vector>
+
+#include "bank/bank_file_names.h"
 #include "bank/bank_place.h"
 #include "recio/io_status.h"
 
 namespace peltori {
 
-enum class HealOutcome { Nothing, Completed, Undone };
+enum class HealOutcome { Nothing, Completed, Undone, CannotPutRight };
+
+struct HealReport {
+  HealOutcome outcome = HealOutcome::Nothing;
+  std::string changedFile;  // for CannotPutRight: "PELNAM" or "PELDAT"
+};
 
 // What healing would do now, without doing it (for a report).
-HealOutcome FindInterruptedSave(const BankPlace& place);
+HealReport FindInterruptedSave(const BankPlace& place);
 
-// Whether any file of a save (a temporary or a second name, of this
-// program's own name forms) stands beside the bank: through a save, its
-// two renames included, they do; a reader that finds none after its reads
-// read no save's halves.
+// Whether a record of a save (step 1 whole at least) stands beside the
+// bank: through a save, its two renames included, one does; a reader that
+// finds none after its reads read no save's halves. A listing that fails
+// counts as finding one.
 bool SaveFilesBeside(const BankPlace& place);
+
+// The files beside the bank that look like a save's but that no record
+// names (a user's backup, another program's file), each as its bare name
+// and the directory it is in (the name file's or the value file's);
+// `listable` false when the name file's directory is there but cannot be
+// listed.
+struct StrayFile {
+  std::string name;
+  bool inValueDirectory = false;
+};
+std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable);
+
+// Whether healing now would put PELDAT's temporary in place (a save that
+// died between its renames); `name` is then that temporary's bare name.
+bool HealedValueFile(const BankPlace& place, std::string& name);
 
 // Heals. A rename or removal that fails gives a CannotReplace status that
 // names the bank file concerned; the first change healing makes is the
 // one rename forward, so when that fails both files are as they were.
 // A heal is for the holder of the bank's lock alone: BankLock::heal().
-IoStatus HealInterruptedSave(const BankPlace& place, HealOutcome& outcome);
+IoStatus HealInterruptedSave(const BankPlace& place, HealReport& report);
 
 }  // namespace peltori

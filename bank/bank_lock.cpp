@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "recio/message_text.h"
 
@@ -23,17 +24,43 @@ namespace {
 // link.
 constexpr int LockOpenFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 
+// The system's list of locks, /proc/locks, read with one call where it fits
+// in a large buffer; `listed` false when it could not be read.
+std::string LocksListed(bool& listed) {
+  std::string text;
+  int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  listed = fd >= 0;
+  if (fd < 0) return text;
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) listed = false;
+    if (n <= 0) break;
+    text.append(buffer.data(), static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
 // The process that holds a lock on the file `fd`, as the system lists its
 // locks (/proc/locks: "1: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode>
 // 0 EOF", the device numbers in hexadecimal); 0 when it lives where this
-// process cannot see it, and -1 when no lock is listed.
-long lockHolder(FileSystem& files, int fd) {
+// process cannot see it or the list cannot be looked at, and -1 when no
+// lock is listed.
+long LockHolder(FileSystem& files, int fd) {
   struct stat file;
-  if (files.statOf(fd, file) != 0) return -1;
+  if (files.statOf(fd, file) != 0) return 0;
   char wanted[64];
   std::snprintf(wanted, sizeof wanted, "%02x:%02x:%lu", major(file.st_dev), minor(file.st_dev),
                 static_cast<unsigned long>(file.st_ino));
-  std::ifstream locks("/proc/locks");
+  // The list is read in one call: the system writes it in one pass then,
+  // while a list read piece by piece may skip a lock that others' locks,
+  // taken or dropped meanwhile, moved between the pieces.
+  bool listed = false;
+  std::string text = LocksListed(listed);
+  if (!listed) return 0;
+  std::istringstream locks(text);
   for (std::string line; std::getline(locks, line);) {
     if (line.find("->") != std::string::npos) continue;  // a waiter, not the holder
     std::istringstream fields(line);
@@ -45,7 +72,7 @@ long lockHolder(FileSystem& files, int fd) {
   return -1;
 }
 
-bool regularFile(FileSystem& files, int fd) {
+bool RegularFile(FileSystem& files, int fd) {
   struct stat st {};
   return files.statOf(fd, st) == 0 && S_ISREG(st.st_mode);
 }
@@ -76,7 +103,7 @@ BankLock::Result BankLock::take() {
   const bool savable = files.accessAt(directory, ".", W_OK, AT_EACCESS) == 0;
   if (!savable) {
     fd_ = files.openAt(directory, lockName.c_str(), LockOpenFlags, 0);
-    if (fd_ < 0 || !regularFile(files, fd_)) {
+    if (fd_ < 0 || !RegularFile(files, fd_)) {
       if (fd_ >= 0) files.close(fd_);
       fd_ = -1;
       return {};
@@ -94,7 +121,7 @@ BankLock::Result BankLock::take() {
       fd_ = files.openAt(directory, lockName.c_str(), LockOpenFlags, 0);
     }
     if (fd_ < 0) return refused(errno == ELOOP ? Problem::NotRegularFile : Problem::CannotOpen);
-    if (!regularFile(files, fd_)) return refused(Problem::NotRegularFile);
+    if (!RegularFile(files, fd_)) return refused(Problem::NotRegularFile);
   }
   for (;;) {
     if (files.lock(fd_, LOCK_EX | LOCK_NB) == 0) {
@@ -103,17 +130,17 @@ BankLock::Result BankLock::take() {
     }
     int error = errno;
     if (error == EINTR) continue;
-    if (error == EWOULDBLOCK) return {Outcome::InUse, std::max(lockHolder(files, fd_), 0L)};
+    if (error == EWOULDBLOCK) return {Outcome::InUse, std::max(LockHolder(files, fd_), 0L)};
     if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) return {Outcome::NoLocks, 0};
     if (!savable) return {};
     return refused(Problem::CannotLock);
   }
 }
 
-IoStatus BankLock::heal(HealOutcome& outcome) const {
-  outcome = HealOutcome::Nothing;
+IoStatus BankLock::heal(HealReport& report) const {
+  report = HealReport{};
   if (!held_) return IoStatus::success();  // healing removes files: only under the lock
-  return HealInterruptedSave(place_, outcome);
+  return HealInterruptedSave(place_, report);
 }
 
 std::string LockProblemText(const BankPlace& place, BankLock::Problem problem) {
@@ -133,9 +160,14 @@ bool BankLockHeld(const BankPlace& place) {
   FileSystem& files = place.files();
   const BankPlace::File& names = place.nameFile();
   if (names.directory < 0) return false;
+  // No lock file, or one that no run can lock (a link, no regular file):
+  // nobody holds it. A look that fails for another reason cannot tell,
+  // and a reader that takes a save under way for a dead one reads its
+  // two halves as one bank: held.
   int fd = files.openAt(names.directory, LockFileName(place).c_str(), LockOpenFlags, 0);
-  if (fd < 0) return false;
-  bool held = regularFile(files, fd) && lockHolder(files, fd) >= 0;
+  if (fd < 0) return errno != ENOENT && errno != ELOOP;
+  struct stat st {};
+  bool held = files.statOf(fd, st) != 0 || (S_ISREG(st.st_mode) && LockHolder(files, fd) != -1);
   files.close(fd);
   return held;
 }

@@ -31,7 +31,7 @@
 #include <string>
 #include <string_view>
 
-#include "bank/bank_files.h"
+#include "bank/bank_file_names.h"
 #include "bank/bank_heal.h"
 #include "bank/bank_place.h"
 
@@ -54,7 +54,7 @@ class BankLock {
 
   Result take();
   bool held() const { return held_; }
-  IoStatus heal(HealOutcome& outcome) const;
+  IoStatus heal(HealReport& report) const;
 
  private:
   Result refused(Problem problem);
@@ -78,6 +78,9 @@ std::string HolderText(long holder);
 // it takes no lock itself, so it never stands in a writer's way. For a
 // reader, which takes no lock: a save's files beside the bank while the
 // lock is held are a save under way, not the leftovers of one that died.
+// A lock file that is there but cannot be looked at (it cannot be opened
+// or examined, or the system's list of locks cannot be read) counts as
+// held: the reader then gives up rather than read a save's two halves.
 bool BankLockHeld(const BankPlace& place);
 
 // The directory of the bank as the user gave it, for messages: "." for the

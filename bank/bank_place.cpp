@@ -27,6 +27,22 @@ BankPlace::BankPlace(const BankFileNames& names, FileSystem& files) : files_(fil
   }
 }
 
+BankPlace::BankPlace(const BankPlace& place, const std::string& valueName)
+    : files_(place.files_),
+      names_(place.names_),
+      nameFile_(place.nameFile_),
+      valueFile_(place.valueFile_),
+      sharedHandle_(place.sharedHandle_) {
+  // Handles of its own, closed with it.
+  if (nameFile_.directory >= 0)
+    nameFile_.directory = ::fcntl(nameFile_.directory, F_DUPFD_CLOEXEC, 0);
+  if (sharedHandle_)
+    valueFile_.directory = nameFile_.directory;
+  else if (valueFile_.directory >= 0)
+    valueFile_.directory = ::fcntl(valueFile_.directory, F_DUPFD_CLOEXEC, 0);
+  valueFile_.name = valueName;
+}
+
 BankPlace::~BankPlace() {
   if (nameFile_.directory >= 0) files_.close(nameFile_.directory);
   if (!sharedHandle_ && valueFile_.directory >= 0) files_.close(valueFile_.directory);

@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "bank/bank_files.h"
+#include "bank/bank_file_names.h"
 #include "bank/file_system.h"
 #include "recio/io_status.h"
 #include "recio/unit.h"
@@ -40,6 +40,9 @@ class BankPlace {
   };
 
   explicit BankPlace(const BankFileNames& names, FileSystem& files = SystemFileSystem());
+  // The same place, but PELDAT read as the file `valueName` of its
+  // directory (a reader's view of a save that the healing would complete).
+  BankPlace(const BankPlace& place, const std::string& valueName);
   ~BankPlace();
   BankPlace(const BankPlace&) = delete;
   BankPlace& operator=(const BankPlace&) = delete;

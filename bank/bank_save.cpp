@@ -64,7 +64,10 @@ IoStatus SaveDataBank(Units& units, const BankPlace& place, const DataBank& bank
 
   // The name file first: it is also renamed first.
   ReplacementSet files(place);
-  IoStatus s = writeReplacement(units, files, place.nameFile(), [&](Unit& unit) {
+  // The record's first step, before any other file of the save exists.
+  IoStatus s = files.begin(bank.count > 0);
+  if (!s.ok()) return s;
+  s = writeReplacement(units, files, place.nameFile(), [&](Unit& unit) {
     for (int i = 1; i <= bank.count; ++i) {
       const MaterialRecord& m = bank.slot(i);
       IoStatus w = WriteRecords(unit, NameRecord, {m.name.view(), m.comment.view()});

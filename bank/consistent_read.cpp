@@ -24,7 +24,7 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-FileIdentity identityOf(const BankPlace& place, const BankPlace::File& file) {
+FileIdentity IdentityOf(const BankPlace& place, const BankPlace::File& file) {
   struct stat st {};
   if (file.directory < 0 || place.files().statAt(file.directory, file.name.c_str(), st, 0) != 0)
     return {};
@@ -36,20 +36,37 @@ struct BankIdentity {
   bool operator==(const BankIdentity&) const = default;
 };
 
-BankIdentity identityOfBank(const BankPlace& place) {
-  return {identityOf(place, place.nameFile()), identityOf(place, place.valueFile())};
+BankIdentity IdentityOfBank(const BankPlace& place) {
+  return {IdentityOf(place, place.nameFile()), IdentityOf(place, place.valueFile())};
 }
 
 }  // namespace
 
-bool ReadWithoutASaveBetween(const BankPlace& place, const std::function<void()>& readOnce) {
+bool ReadWithoutASaveBetween(const BankPlace& place,
+                             const std::function<void(const BankPlace&)>& readOnce) {
   constexpr int Tries = 8;
   for (int attempt = 1;; ++attempt) {
-    BankIdentity before = identityOfBank(place);
-    readOnce();
+    BankIdentity before = IdentityOfBank(place);
+    // The lock is looked at between the first look at the files and the
+    // read: a run that held it at the first look and was between its
+    // renames has made its last rename before letting it go, which the
+    // second look then finds. Looked at after the second look, a save that
+    // ended in between would pass for one that died, and its two halves
+    // for one bank.
+    bool lockFree = attempt == Tries && !BankLockHeld(place);
+    readOnce(place);
     bool saving = SaveFilesBeside(place);  // before the second look at the files
-    bool changed = identityOfBank(place) != before;
-    if (!changed && (!saving || (attempt == Tries && !BankLockHeld(place)))) return true;
+    bool changed = IdentityOfBank(place) != before;
+    if (!changed && !saving) return true;
+    if (!changed && lockFree) {
+      // A save that died: the bank is read as the healing would leave it.
+      std::string valueName;
+      if (!HealedValueFile(place, valueName)) return true;  // as it stands
+      const BankPlace healed(place, valueName);
+      before = IdentityOfBank(place);
+      readOnce(healed);
+      return IdentityOfBank(place) == before;
+    }
     if (attempt == Tries) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1 << (attempt - 1)));
   }

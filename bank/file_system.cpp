@@ -31,6 +31,8 @@ class SystemCalls final : public FileSystem {
     return ::linkat(fromDirectory, from, toDirectory, to, 0);
   }
   int unlinkAt(int directory, const char* name) override { return ::unlinkat(directory, name, 0); }
+  ssize_t write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
+  ssize_t read(int fd, void* data, size_t size) override { return ::read(fd, data, size); }
   int sync(int fd) override { return ::fsync(fd); }
   int lock(int fd, int operation) override { return ::flock(fd, operation); }
   int changeOwner(int fd, uid_t owner, gid_t group) override { return ::fchown(fd, owner, group); }

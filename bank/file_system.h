@@ -31,6 +31,8 @@ class FileSystem {
   virtual int renameAt(int fromDirectory, const char* from, int toDirectory, const char* to) = 0;
   virtual int linkAt(int fromDirectory, const char* from, int toDirectory, const char* to) = 0;
   virtual int unlinkAt(int directory, const char* name) = 0;
+  virtual ssize_t write(int fd, const void* data, size_t size) = 0;
+  virtual ssize_t read(int fd, void* data, size_t size) = 0;
   virtual int sync(int fd) = 0;
   virtual int lock(int fd, int operation) = 0;
   virtual int changeOwner(int fd, uid_t owner, gid_t group) = 0;

@@ -18,13 +18,24 @@ ReplacementFile::ReplacementFile(const BankPlace& place, const BankPlace::File& 
 }
 
 ReplacementFile::~ReplacementFile() {
-  FileSystem& files = place_.files();
-  if (fd_ >= 0) files.close(fd_);
-  if (!committed_ && !temporary_.empty()) files.unlinkAt(target_.directory, temporary_.c_str());
-  DisarmReplacement(slot_);
+  discard();
   // Once committed, a kept original that was neither restored nor dropped
   // may be the only copy of the old file: it stays.
-  if (!committed_) dropOriginal();
+  if (!committed_ && !temporaryKept_) dropOriginal();
+}
+
+bool ReplacementFile::discard() {
+  FileSystem& files = place_.files();
+  if (fd_ >= 0) files.close(fd_);
+  fd_ = -1;
+  bool gone = true;
+  if (!committed_ && !temporaryKept_ && !temporary_.empty()) {
+    gone = files.unlinkAt(target_.directory, temporary_.c_str()) == 0 || errno == ENOENT;
+    if (gone) temporary_.clear();
+  }
+  DisarmReplacement(slot_);
+  slot_ = -1;
+  return gone;
 }
 
 IoStatus ReplacementFile::failure(IoFailure kind) const {
@@ -151,13 +162,16 @@ bool ReplacementFile::restoreOriginal() {
   return restored;
 }
 
-void ReplacementFile::dropOriginal() {
+bool ReplacementFile::dropOriginal() {
+  bool gone = true;
   if (kept_ == Kept::SecondName) {
-    place_.files().unlinkAt(target_.directory, original_.c_str());
+    gone = place_.files().unlinkAt(target_.directory, original_.c_str()) == 0 || errno == ENOENT;
+    if (!gone) return false;
     DisarmKeptOriginal();
     original_.clear();
   }
   kept_ = Kept::Nothing;
+  return gone;
 }
 
 }  // namespace peltori

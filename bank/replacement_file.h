@@ -49,7 +49,15 @@ class ReplacementFile {
 
   IoStatus keepOriginal();
   bool restoreOriginal();
-  void dropOriginal();
+  // False when the second name could not be removed and is still there.
+  bool dropOriginal();
+
+  // Leaves the temporary in place when the file is destroyed: the save's
+  // record then tells the next start what to do with it.
+  void keepTemporary() { temporaryKept_ = true; }
+  // Removes the temporary (unless committed or kept); false when it could
+  // not be removed and is still there.
+  bool discard();
 
   const BankPlace::File& target() const { return target_; }
   const std::string& temporaryName() const { return temporary_; }
@@ -67,6 +75,7 @@ class ReplacementFile {
   int slot_ = -1;
   bool committed_ = false;
   bool nameTaken_ = false;
+  bool temporaryKept_ = false;
   IoStatus created_;
   // What keepOriginal() kept: nothing, a second name of the old file, or
   // the knowledge that there was no old file.

@@ -1,19 +1,28 @@
-// ReplacementSet: the files of one save, replaced together.
+// ReplacementSet: the files of one save, replaced together, and the save's
+// record of itself (save_record_file.h), which alone tells the next start
+// what a save that died had done.
 //
-// Its files are added (and written) in the order they are renamed; the id
-// that all of them carry is drawn when the set is made, again and again
-// until none of the save's names (the temporaries of PELNAM and PELDAT,
-// PELNAM's second name) is taken in its directory, so that another's file
-// of one of these names never stands in the way; an exclusive create that
-// still finds its name taken draws another id for the first file.
+// The id that all of them carry is drawn when the set is made, again and
+// again until none of the save's names (the record, the temporaries of
+// PELNAM and PELDAT, PELNAM's second name) is taken in its directory, so
+// that another's file of one of these names never stands in the way.
 //
-// commitAll() is the one place that orders the steps: the first file's
-// second name, the renames, the way back when a later rename fails, the
-// removal of the second name and the flush of the directories. Every step
-// that the healing at the next start relies on is made durable before the
-// next one: the directory is flushed once the second name exists and again
-// after the first rename. A directory that cannot be flushed does not fail
-// the save; the set tells it afterwards (directoryFlushed()).
+// begin() writes the record's step 1 (every file the save will make),
+// durable before any of them exists; an exclusive create of the record
+// that finds its name taken draws another id. The files are then added
+// (and written) in the order they are renamed. commitAll() is the one
+// place that orders the rest:
+//   1. PELNAM's old version gets a second name;
+//   2. the directories of the temporaries are flushed;
+//   3. the record's step 2 (the old and new contents of both files),
+//      durable before the first rename;
+//   4. each rename, followed by a flush of its directory;
+//   5. the second name removed, then the record, and the directory flushed.
+// When the second rename fails, PELNAM's second name is renamed back and
+// the rest removed; when that fails too, PELDAT's temporary and the record
+// stay, for the next start to complete the save. A directory that cannot be
+// flushed does not fail the save; the set tells it afterwards
+// (directoryFlushed()).
 #pragma once
 
 #include <memory>
@@ -21,6 +30,7 @@
 
 #include "bank/bank_place.h"
 #include "bank/replacement_file.h"
+#include "bank/save_record_file.h"
 #include "recio/io_status.h"
 
 namespace peltori {
@@ -30,7 +40,11 @@ class ReplacementSet {
   static constexpr int Capacity = 2;
 
   explicit ReplacementSet(const BankPlace& place);
+  ~ReplacementSet();
 
+  // Step 1 of the record: the save makes PELNAM's files and, with
+  // `valueFile`, PELDAT's temporary.
+  IoStatus begin(bool valueFile);
   // Makes the temporary of the next file; on success back() is that file.
   IoStatus add(const BankPlace::File& target, int unit);
   ReplacementFile& back() { return *files_[count_ - 1]; }
@@ -48,8 +62,13 @@ class ReplacementSet {
   bool namesFree(const std::string& id) const;
   void drawId();
   bool flushDirectoryOf(const BankPlace::File& file);
+  SavePlan plan() const;
+  IoStatus contents(SaveContents& contents) const;
 
   const BankPlace& place_;
+  bool valueFile_ = true;
+  // Destroyed after the files: the record goes last.
+  std::unique_ptr<SaveRecordFile> record_;
   // Destroyed last to first: a temporary later in the order is never left
   // without the ones before it (see the healing at start).
   std::unique_ptr<ReplacementFile> files_[Capacity];

@@ -37,34 +37,4 @@ std::string SecondName(std::string_view name, std::string_view id) {
   return std::string(name) + "." + std::string(id) + ".old";
 }
 
-// Grammar: base "." id "." ("tmp" | "old"), where id is 16 lowercase
-// hexadecimal digits (this release) or 1 to 10 decimal digits (a process
-// number, as earlier releases named them).
-bool Parse(std::string_view name, std::string_view base, std::string& id, Kind& kind) {
-  if (name.size() < base.size() + 6 || name.substr(0, base.size()) != base ||
-      name[base.size()] != '.')
-    return false;
-  std::string_view rest = name.substr(base.size() + 1);
-  std::string_view suffix = rest.substr(rest.size() - 4);
-  if (suffix == ".tmp")
-    kind = Kind::Temporary;
-  else if (suffix == ".old")
-    kind = Kind::SecondName;
-  else
-    return false;
-  std::string_view digits = rest.substr(0, rest.size() - 4);
-  auto all = [&](auto accepts) {
-    for (char c : digits)
-      if (!accepts(c)) return false;
-    return true;
-  };
-  bool random = digits.size() == 16 &&
-                all([](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-  bool processNumber =
-      !digits.empty() && digits.size() <= 10 && all([](char c) { return c >= '0' && c <= '9'; });
-  if (!random && !processNumber) return false;
-  id = std::string(digits);
-  return true;
-}
-
 }  // namespace peltori::SaveFileNames

@@ -4,8 +4,8 @@
 // random for each save (16 lowercase hexadecimal digits), the same for all
 // files of one save, so that no two runs, in any process namespace or on
 // any host, pick the same names; the files are created exclusively, never
-// over an existing one. Earlier releases used the process number (decimal
-// digits) for the id: those names are recognised too.
+// over an existing one. Which files beside a bank are a save's is told by
+// the save's record alone (save_record.h), never by these names.
 #pragma once
 
 #include <string>
@@ -16,9 +16,4 @@ namespace peltori::SaveFileNames {
 std::string NewId();
 std::string Temporary(std::string_view name, std::string_view id);
 std::string SecondName(std::string_view name, std::string_view id);
-enum class Kind { Temporary, SecondName };
-// Whether the bare file name `name` is one of these forms for a file whose
-// bare name is `base`; its id and kind when it is.
-bool Parse(std::string_view name, std::string_view base, std::string& id, Kind& kind);
-
 }  // namespace peltori::SaveFileNames

@@ -14,6 +14,9 @@
 #   REPS        repetitions of the short runs (default 200)
 #   PAIR_REPS   repetitions of the runs with 1,000,000 pairs (default 10)
 #   PAIRS       number of correction pairs (default 1000000)
+#   STATIC_RUNTIME  ON: the program and the minimal C++ program built with
+#               -DPELTORI_STATIC_RUNTIME=ON (libstdc++ and libgcc linked in);
+#               default OFF, as the package builds it
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -22,6 +25,7 @@ build="${BUILD:-$root/build-bench}"
 reps="${REPS:-200}"
 pair_reps="${PAIR_REPS:-10}"
 pairs="${PAIRS:-1000000}"
+static_runtime="${STATIC_RUNTIME:-OFF}"
 if [ -z "${WORK:-}" ]; then
   if [ -d /dev/shm ] && [ -w /dev/shm ]; then WORK="$(mktemp -d /dev/shm/peltori-bench.XXXXXX)"
   else WORK="$(mktemp -d "$build/bench-work.XXXXXX")"; fi
@@ -34,7 +38,8 @@ step() { printf '\n== %s\n' "$*"; }
 # --- Build: the program as the default build makes it, then the floors with
 # the same compilers and build type.
 step "build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPELTORI_STATIC_RUNTIME="$static_runtime" >/dev/null
 cmake --build "$build" --target peltori >/dev/null
 peltori="$build/peltori"
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
@@ -54,6 +59,7 @@ cp "$data/bank/PELNAM" "$data/bank/PELDAT" "$WORK/capture/"
 cp "$WORK/capture/PELNAM" "$WORK/capture/PELDAT" "$expected/"
 
 cmake -S "$here" -B "$build/bench" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPELTORI_STATIC_RUNTIME="$static_runtime" \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DEXPECTED_DIR="$expected" >/dev/null
 cmake --build "$build/bench" >/dev/null
 runner="$build/bench/runner"
@@ -68,14 +74,34 @@ cp "$data/bank/PELNAM" "$data/bank/PELDAT" "$WORK/check/"
 for f in screen PELNAM PELDAT; do
   cmp -s "$WORK/check/$f" "$expected/$f" || { echo "the floor's $f differs from the program's" >&2; exit 1; }
 done
-echo "peltori: $("$cxx" --version | head -1), RelWithDebInfo: $(cache CMAKE_CXX_FLAGS_RELWITHDEBINFO)"
+# ... and take the save's steps as the program takes them: the same number
+# of each call that makes the save durable (fsync, link, rename, unlink).
+# When the save gains a step, the floor must gain it too (bench/README.md).
+save_calls=fsync,fdatasync,link,linkat,rename,renameat,renameat2,unlink,unlinkat
+steps() { # steps PROGRAM LOG: the counts of the save's calls, "call count" a line
+  rm -rf "$WORK/steps" && mkdir -p "$WORK/steps"
+  cp "$data/bank/PELNAM" "$data/bank/PELDAT" "$WORK/steps/"
+  (cd "$WORK/steps" && strace -f -e trace="$save_calls" -o "$2" "$1" <"$data/scripted.in" >/dev/null)
+  # The *at forms count as their plain ones (linkat as link, renameat as rename).
+  grep -oE '^[0-9]+ +[a-z0-9]+\(' "$2" | sed -E 's/^[0-9]+ +//; s/\($//; s/^(link|rename|unlink)at2?$/\1/' |
+    sort | uniq -c |
+    awk '{print $2, $1}'
+}
+results="$build/bench-results"
+mkdir -p "$results"
+program_steps="$(steps "$peltori" "$results/steps-peltori.log")"
+floor_steps="$(steps "$floor" "$results/steps-floor.log")"
+echo "the save's steps, peltori: $(echo $program_steps); floor: $(echo $floor_steps)"
+[ "$program_steps" = "$floor_steps" ] || {
+  echo "the floor's save takes other steps than the program's: bring bench/scripted_floor.c up to date" >&2
+  exit 1
+}
+echo "peltori: $("$cxx" --version | head -1), RelWithDebInfo: $(cache CMAKE_CXX_FLAGS_RELWITHDEBINFO), C++ runtime linked in: $static_runtime"
 echo "floors:  $("$cc" --version | head -1), RelWithDebInfo: $(sed -n 's/^CMAKE_C_FLAGS_RELWITHDEBINFO:[A-Z]*=//p' "$build/bench/CMakeCache.txt")"
 echo "screen of the scripted run: $(wc -c <"$expected/screen") bytes; PELNAM $(wc -c <"$expected/PELNAM"), PELDAT $(wc -c <"$expected/PELDAT") bytes"
 echo "pairs input: $(wc -l <"$data/pairs.in") lines, $(wc -c <"$data/pairs.in") bytes"
 
 ratio() { sed -n "s|^result ratio $1 .*$2=\([0-9.]*\).*|\1|p" "$3"; }
-results="$build/bench-results"
-mkdir -p "$results"
 
 # --- 1. The scripted run against its floor.
 step "scripted run on a 50-material bank (view all 50, sort, change one, exit): $reps runs each, work directory $WORK"
@@ -107,10 +133,13 @@ block=65536
 save_ok=1
 for f in PELNAM PELDAT; do
   bytes=$(wc -c <"$WORK/save/$f")
-  writes=$(grep -c "^[0-9]* *write([0-9]*<[^>]*/$f\.[0-9]*\.tmp>" "$results/save-strace.log" || true)
+  # The writes into the save's temporary of the file, PELNAM.<id>.tmp with
+  # a hexadecimal id. Each file is written: none found is a failure too
+  # (of the save, or of this pattern).
+  writes=$(grep -cE "^[0-9]+ +write\([0-9]+<[^>]*/$f\.[0-9a-f]+\.tmp>" "$results/save-strace.log" || true)
   blocks=$(( (bytes + block - 1) / block ))
   echo "$f: $bytes bytes = $blocks block(s) of $block bytes, $writes write call(s)"
-  [ "$writes" -le "$blocks" ] || save_ok=0
+  [ "$writes" -ge 1 ] && [ "$writes" -le "$blocks" ] || save_ok=0
 done
 echo "standard output: $(grep -c '^[0-9]* *write(1<' "$results/save-strace.log" || true) write calls" \
   "(the screen is flushed before each of the $(wc -l <"$data/exit.in") reads and once at the close)"
@@ -141,6 +170,9 @@ printf '%-52s %6s x  goal %-6s %s\n' "scripted run / floor (wall, $where)" "$s" 
 printf '%-52s %6s x  goal %-6s %s\n' "scripted run / floor (wall, disk)" "$sd" "1.2 x" "$(verdict "$sd" 1.2)"
 printf '%-52s %6s x\n' "  for scale: minimal C++ program / floor (wall, $where)" "$(ratio minimal_cxx/floor wall "$results/scripted.txt")"
 printf '%-52s %6s x  goal %-6s %s\n' "1,000,000 pairs / C loop (wall)" "$p" "2 x" "$(verdict "$p" 2)"
-printf '%-52s %s\n' "save: write calls per file block" "$([ "$save_ok" = 1 ] && echo "at most one: met" || echo "more than one: missed")"
+printf '%-52s %s\n' "save: write calls per file block" "$([ "$save_ok" = 1 ] && echo "one at least, at most one: met" || echo "none, or more than one: missed")"
 printf '%-52s %6s x  (scripted), %s x (pairs)\n' "peak RSS / minimal C++ program" "$ms" "$mp"
 echo "full output of each comparison: $results"
+# The ratios are figures to read; a save whose writes cannot be counted as
+# they must be makes the whole run fail.
+[ "$save_ok" = 1 ] || { echo "bench/run.sh: the save's writes were not one per block of each file" >&2; exit 1; }

@@ -3,9 +3,13 @@
  *
  * It reads its standard input to the end and the two bank files whole, as
  * the program does, writes the screen bytes that the program wrote for the
- * script in one go, and saves the two files the way the program's Exit does:
- * each into a temporary beside it, flushed to disk, then renamed over the
- * old file, PELNAM first, and the directory flushed last.
+ * script in one go, and saves the two files with the steps of the program's
+ * Exit, system call for system call: each file into a temporary beside it
+ * with the old file's owner and mode, flushed to disk; a second name for the
+ * old PELNAM, the directory flushed; PELNAM renamed into place, the
+ * directory flushed; PELDAT renamed into place; the second name removed, the
+ * directory flushed. That is 5 fsyncs, a link, 2 renames and an unlink;
+ * run.sh counts them on both sides and stops when they differ.
  *
  * The three outputs are the program's own, captured by run.sh and built into
  * this binary (SCREEN_FILE, NAME_FILE and VALUE_FILE name them), so that
@@ -15,6 +19,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #define EMBED(symbol, file)                                                                  \
@@ -60,11 +65,22 @@ static void read_file(const char* name) {
   close(fd);
 }
 
-static void write_temporary(const char* temporary, const char* bytes, const char* end) {
+static void write_temporary(const char* target, const char* temporary, const char* bytes,
+                            const char* end) {
+  struct stat old;
+  if (stat(target, &old) != 0) fail(target);
   int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) fail(temporary);
+  if (fchown(fd, old.st_uid, old.st_gid) != 0 || fchmod(fd, old.st_mode & 07777) != 0)
+    fail(temporary);
   write_all(fd, bytes, end, temporary);
   if (fsync(fd) != 0 || close(fd) != 0) fail(temporary);
+}
+
+static void flush_directory(void) {
+  int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || fsync(dir) != 0) fail(".");
+  close(dir);
 }
 
 int main(void) {
@@ -73,15 +89,18 @@ int main(void) {
   read_file("PELDAT");
   write_all(STDOUT_FILENO, screen_bytes, screen_bytes_end, "standard output");
 
-  char names[64], values[64];
+  char names[64], values[64], second[64];
   snprintf(names, sizeof names, "PELNAM.%d.tmp", (int)getpid());
   snprintf(values, sizeof values, "PELDAT.%d.tmp", (int)getpid());
-  write_temporary(names, name_bytes, name_bytes_end);
-  write_temporary(values, value_bytes, value_bytes_end);
+  snprintf(second, sizeof second, "PELNAM.%d.old", (int)getpid());
+  write_temporary("PELNAM", names, name_bytes, name_bytes_end);
+  write_temporary("PELDAT", values, value_bytes, value_bytes_end);
+  if (link("PELNAM", second) != 0) fail(second);
+  flush_directory();
   if (rename(names, "PELNAM") != 0) fail("PELNAM");
+  flush_directory();
   if (rename(values, "PELDAT") != 0) fail("PELDAT");
-  int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0 || fsync(dir) != 0) fail(".");
-  close(dir);
+  if (unlink(second) != 0) fail(second);
+  flush_directory();
   return 0;
 }

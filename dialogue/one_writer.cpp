@@ -35,10 +35,18 @@ void TakeBankLock(BankLock& lock, const BankPlace& place) {
 }
 
 void HealBank(Session& session, const BankLock& lock) {
-  HealOutcome outcome = HealOutcome::Nothing;
-  RequireSuccess(session, lock.heal(outcome));
-  if (outcome == HealOutcome::Completed) Show(session, screens::SaveCompletedNotice);
-  if (outcome == HealOutcome::Undone) Show(session, screens::SaveUndoneNotice);
+  HealReport report;
+  RequireSuccess(session, lock.heal(report));
+  if (report.outcome == HealOutcome::CannotPutRight) {
+    // Nothing loaded, nothing changed: the record stays for a later start.
+    CloseAllUnits(session.units);
+    ToStandardError("peltori: an interrupted save in " + session.place->directoryForMessages() +
+                    " cannot be put right: " + report.changedFile +
+                    " was changed since; nothing was changed\n");
+    EndRun(ExitAfterFailure);
+  }
+  if (report.outcome == HealOutcome::Completed) Show(session, screens::SaveCompletedNotice);
+  if (report.outcome == HealOutcome::Undone) Show(session, screens::SaveUndoneNotice);
 }
 
 }  // namespace peltori

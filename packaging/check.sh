@@ -7,8 +7,8 @@
 #
 #   packaging/check.sh [BUILD_DIR]      (default build-deb, beside the source)
 #
-# Needs cmake, a C++ compiler, zlib1g-dev, dpkg-deb, objdump, groff and
-# lintian. The build directory is configured as a release build without
+# Needs cmake, a C++ compiler, zlib1g-dev, dpkg-deb, objdump, readelf, groff
+# and lintian. The build directory is configured as a release build without
 # tests, sanitizers or fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +19,7 @@ fail() {
   echo "packaging/check.sh: $*" >&2
   exit 1
 }
-for tool in cmake cpack dpkg-deb objdump groff lintian; do
+for tool in cmake cpack dpkg-deb objdump readelf groff lintian; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 
@@ -27,7 +27,7 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 [ -f "$build/CMakeCache.txt" ] && generator=()  # keep the one it was made with
 cmake -S "$source_dir" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-  -DPELTORI_TESTS=OFF -DPELTORI_SANITIZE=OFF -DPELTORI_FUZZ=OFF >/dev/null
+  -DPELTORI_TESTS=OFF -DPELTORI_SANITIZE=OFF -DPELTORI_FUZZ=OFF -DPELTORI_STATIC_RUNTIME=OFF >/dev/null
 cmake --build "$build" -j
 rm -f "$build"/peltori_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
@@ -79,6 +79,19 @@ for program in peltori pelbank; do
   if objdump -p "$root/usr/bin/$program" | grep -q 'NEEDED *libz\.so'; then
     grep -q '^Depends: .*zlib1g' "$scratch/fields" || fail "$program needs libz but no dependency on zlib1g"
   fi
+done
+
+# The programs as linked: stripped of their symbols and debugging
+# information, every symbol bound at start (BIND_NOW), and the C++ runtime
+# the shared one of the system, no copy of it inside.
+for program in peltori pelbank; do
+  binary="$root/usr/bin/$program"
+  readelf -S --wide "$binary" | grep -qE ' \.(symtab|debug_[a-z]+) ' &&
+    fail "usr/bin/$program is not stripped"
+  readelf -d "$binary" | grep -qE '\((FLAGS|FLAGS_1)\).*\bNOW\b' ||
+    fail "usr/bin/$program is not linked with -z now"
+  readelf -d "$binary" | grep -q 'Shared library: \[libstdc++\.so\.' ||
+    fail "usr/bin/$program does not use the system's shared libstdc++"
 done
 
 # The manual pages as installed: no warning from groff, and the package's

@@ -42,7 +42,7 @@ function(peltori_manual_page source)
   peltori_install_gzipped(${PROJECT_BINARY_DIR}/man/${name} ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
 peltori_manual_page(${PROJECT_SOURCE_DIR}/doc/peltori.1)
-peltori_manual_page(${PROJECT_SOURCE_DIR}/pelbank/pelbank.1)
+peltori_manual_page(${PROJECT_SOURCE_DIR}/doc/pelbank.1)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/pelbank.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME pelbank

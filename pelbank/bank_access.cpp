@@ -97,9 +97,9 @@ std::string ValueFileName() { return std::string(UnitFileName(BankFileNames{}.va
 bool LoadBank(LoadedBank& loaded, const BankPlace& place, bool surveyFiles) {
   // A save (of a peltori that is open, or of an import) may put new files
   // in place while they are read: the bank's one way for readers.
-  return ReadWithoutASaveBetween(place, [&] {
+  return ReadWithoutASaveBetween(place, [&](const BankPlace& view) {
     loaded = LoadedBank{};
-    loadOnce(loaded, place, surveyFiles);
+    loadOnce(loaded, view, surveyFiles);
   });
 }
 

@@ -24,15 +24,29 @@ CommandResult RunCheck(const Invocation& invocation) {
     return result;
   }
   std::vector<Finding> findings = CheckBank(loaded, FilePrefix(invocation.directory));
-  HealOutcome pending = FindInterruptedSave(place);
-  if (pending != HealOutcome::Nothing)
-    findings.insert(findings.begin(),
-                    {Severity::Warning, FilePrefix(invocation.directory) + NameFileName(), 1, 1,
-                     pending == HealOutcome::Completed
+  const std::string prefix = FilePrefix(invocation.directory);
+  std::vector<Finding> saves;  // what the files beside the bank tell, first
+  bool listable = true;
+  for (const StrayFile& stray : StraysBeside(place, listable))
+    saves.push_back({Severity::Warning, prefix + stray.name, 1, 1,
+                     stray.name + " is no file of a save; it was left alone"});
+  if (!listable)
+    saves.push_back({Severity::Warning, place.directoryForMessages(), 0, 0,
+                     "the directory cannot be listed; an interrupted save in it could not be "
+                     "found"});
+  HealReport pending = FindInterruptedSave(place);
+  if (pending.outcome == HealOutcome::CannotPutRight)
+    saves.push_back({Severity::Error, prefix + pending.changedFile, 1, 1,
+                     "an interrupted save cannot be put right: " + pending.changedFile +
+                         " was changed since; peltori and pelbank import refuse to start"});
+  else if (pending.outcome != HealOutcome::Nothing)
+    saves.push_back({Severity::Warning, prefix + NameFileName(), 1, 1,
+                     pending.outcome == HealOutcome::Completed
                          ? "a save was interrupted between its renames: the next start of "
                            "peltori or pelbank import completes it (the new bank)"
                          : "a save was interrupted before its renames: the next start of "
                            "peltori or pelbank import undoes it (the old bank)"});
+  findings.insert(findings.begin(), saves.begin(), saves.end());
   result.out = FormatFindings(findings);
   result.status = CheckStatus(findings);
   return result;

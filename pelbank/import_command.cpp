@@ -73,7 +73,7 @@ bool beginWriting(BankLock& lock, const BankPlace& place, const std::string& pre
     return false;
   }
   if (taken.outcome == BankLock::Outcome::NoLocks) err += NoLocksWarning("pelbank", place.names());
-  HealOutcome healed = HealOutcome::Nothing;
+  HealReport healed;
   IoStatus s = lock.heal(healed);
   if (!s.ok()) {
     err += "pelbank: " + prefix + s.file +
@@ -81,9 +81,15 @@ bool beginWriting(BankLock& lock, const BankPlace& place, const std::string& pre
            "; nothing is imported\n";
     return false;
   }
-  if (healed == HealOutcome::Completed)
+  if (healed.outcome == HealOutcome::CannotPutRight) {
+    err += "pelbank: an interrupted save in " + directory +
+           " cannot be put right: " + healed.changedFile +
+           " was changed since; nothing is imported\n";
+    return false;
+  }
+  if (healed.outcome == HealOutcome::Completed)
     err += "pelbank: " + directory + ": an interrupted save was completed\n";
-  if (healed == HealOutcome::Undone)
+  if (healed.outcome == HealOutcome::Undone)
     err += "pelbank: " + directory + ": an interrupted save was undone\n";
   return true;
 }

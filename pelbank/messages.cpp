@@ -5,8 +5,9 @@
 namespace peltori::pelbank {
 
 std::string FormatFinding(const Finding& finding) {
-  std::string line = finding.file + ":" + std::to_string(finding.line) + ":" +
-                     std::to_string(finding.column) + ": ";
+  std::string line = finding.line == 0 ? finding.file + ": "
+                                       : finding.file + ":" + std::to_string(finding.line) + ":" +
+                                             std::to_string(finding.column) + ": ";
   line += finding.severity == Severity::Error ? "error: " : "warning: ";
   line += finding.what;
   line += "\n";

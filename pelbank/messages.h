@@ -17,7 +17,7 @@ enum class Severity { Warning, Error };
 struct Finding {
   Severity severity = Severity::Error;
   std::string file;  // as the user names it: "PELNAM", "bank/PELDAT", "table.csv"
-  long line = 1;
+  long line = 1;     // 0: a finding of the file (or directory) as a whole, without a place
   long column = 1;
   std::string what;
 };

@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace peltori {
 
@@ -71,21 +73,41 @@ int LineReader::next() {
   }
 }
 
-IoFailure LineReader::take(std::string& into, size_t count) {
-  for (; count > 0; --count) {
+size_t LineReader::plainRun(size_t limit) const {
+  if (exhausted_) return 0;
+  const unsigned char* from = block_.get() + begin_;
+  size_t run = std::min(end_ - begin_, limit);
+  // Each search looks only where the ones before it found no stop.
+  for (unsigned char stop :
+       {static_cast<unsigned char>('\n'), static_cast<unsigned char>('\r'), CtrlZ})
+    if (const void* hit = std::memchr(from, stop, run))
+      run = static_cast<size_t>(static_cast<const unsigned char*>(hit) - from);
+  return run;
+}
+
+IoFailure LineReader::pass(std::string* into, size_t count) {
+  while (count > 0 && inRecord_) {
+    size_t run = plainRun(count);
+    if (run > 0) {
+      if (into != nullptr) into->append(reinterpret_cast<const char*>(block_.get() + begin_), run);
+      begin_ += run;
+      count -= run;
+      continue;
+    }
+    // An empty block, a line end, a Ctrl-Z or the end of the stream: one
+    // character through next(), which knows them all.
     int c = next();
     if (c == ReadError) return IoFailure::ReadFailure;
     if (c == EndOfRecord) break;
-    into.push_back(static_cast<char>(c));
+    if (into != nullptr) into->push_back(static_cast<char>(c));
+    --count;
   }
   return IoFailure::None;
 }
 
-IoFailure LineReader::dropRest() {
-  while (inRecord_)
-    if (next() == ReadError) return IoFailure::ReadFailure;
-  return IoFailure::None;
-}
+IoFailure LineReader::take(std::string& into, size_t count) { return pass(&into, count); }
+
+IoFailure LineReader::dropRest() { return pass(nullptr, SIZE_MAX); }
 
 IoFailure LineReader::dataAfterMark(bool& found) {
   found = false;

@@ -67,6 +67,13 @@ class LineReader {
   // The next byte of the stream, or -1 at its end (or at a Ctrl-Z), or
   // ReadError.
   int nextByte();
+  // How many of the block's next bytes, at most `limit`, are plain
+  // characters of the record (no CR, LF or Ctrl-Z): what next() would give
+  // one by one, taken at once.
+  size_t plainRun(size_t limit) const;
+  // take() and dropRest() in one: appends up to `count` characters of the
+  // record to `into`, or passes over them when it is null.
+  IoFailure pass(std::string* into, size_t count);
 
   int fd_;
   // Left unset until a read fills it: a unit opened only for writing

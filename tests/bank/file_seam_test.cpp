@@ -13,7 +13,6 @@
 #include "bank/bank_heal.h"
 #include "bank/bank_place.h"
 #include "bank/bank_test_support.h"
-#include "bank/save_file_names.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 
@@ -64,17 +63,20 @@ IoStatus SaveThrough(FaultyFileSystem& files, const TempDir& dir, const DataBank
   return SaveDataBank(units, place, bank, warnings);
 }
 
+// The calls of one save of `bank` over the old bank, without a fault.
+std::vector<std::string> CallsOfOneSave(const DataBank& bank) {
+  FaultyFileSystem counting;
+  TempDir dir;
+  Put(dir, OldBank);
+  EXPECT_TRUE(SaveThrough(counting, dir, bank).ok());
+  EXPECT_TRUE(OnDisk(dir) == NewBank);
+  return counting.calls;
+}
+
 TEST(BankSeam, AFailureAtEveryCallOfASaveLeavesOneWholeBank) {
   TempDir scratch;
   const DataBank bank = NewBankInMemory(scratch);
-  FaultyFileSystem counting;
-  {
-    TempDir dir;
-    Put(dir, OldBank);
-    ASSERT_TRUE(SaveThrough(counting, dir, bank).ok());
-    ASSERT_TRUE(OnDisk(dir) == NewBank);
-  }
-  const std::vector<std::string> calls = counting.calls;
+  const std::vector<std::string> calls = CallsOfOneSave(bank);
   int oldKept = 0, newInPlace = 0;
   for (int error : {EIO, ENOSPC, EACCES}) {
     for (size_t n = 1; n <= calls.size(); ++n) {
@@ -93,10 +95,10 @@ TEST(BankSeam, AFailureAtEveryCallOfASaveLeavesOneWholeBank) {
         ++newInPlace;
         EXPECT_TRUE(OnDisk(dir) == NewBank) << "the new bank is not whole";
         if (call.rfind("unlinkAt PELNAM.", 0) == 0 && EndsWith(call, ".old")) {
-          // The second name's removal, after both renames: it stays for the
-          // next start to remove.
-          ASSERT_EQ(left.size(), 3u);
-          EXPECT_TRUE(left[2].rfind("PELNAM.", 0) == 0 && EndsWith(left[2], ".old")) << left[2];
+          // The second name's removal, after both renames: it stays, with
+          // the record, for the next start to remove.
+          ASSERT_EQ(left.size(), 4u);
+          EXPECT_TRUE(EndsWith(left[2], ".old") && EndsWith(left[3], ".save")) << left[2];
         } else {
           EXPECT_EQ(left, (std::vector<std::string>{"PELDAT", "PELNAM"}));
         }
@@ -124,9 +126,12 @@ TEST(BankSeam, ASaveDrawsAnotherIdWhileItsNamesAreTaken) {
   struct Case {
     const char* what;
     std::string call;  // the call that finds the first id's name taken
+    std::string end;   // of that name
   };
-  for (const Case& c : {Case{"a temporary seen before the save begins", "statAt"},
-                        Case{"a temporary made between the look and the create", "openAt"}}) {
+  for (const Case& c :
+       {Case{"a temporary's name seen taken before the save begins", "statAt", ".tmp"},
+        Case{"the record's name seen taken before the save begins", "statAt", ".save"},
+        Case{"the record's name taken between the look and the create", "openAt", ".save"}}) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     Put(dir, OldBank);
@@ -134,8 +139,8 @@ TEST(BankSeam, ASaveDrawsAnotherIdWhileItsNamesAreTaken) {
     files.failErrno = EEXIST;
     std::string takenId;
     files.alsoFails = [&](const std::string& call, const std::string& name) {
-      if (call != c.call || !EndsWith(name, ".tmp") || !takenId.empty()) return false;
-      takenId = name.substr(7, 16);  // PELNAM.<id>.tmp
+      if (call != c.call || !EndsWith(name, c.end) || !takenId.empty()) return false;
+      takenId = name.substr(7, 16);  // PELNAM.<id>...
       return true;
     };
     ASSERT_TRUE(SaveThrough(files, dir, bank).ok());
@@ -149,74 +154,96 @@ TEST(BankSeam, ASaveDrawsAnotherIdWhileItsNamesAreTaken) {
   }
 }
 
-// What a save killed at a point leaves, for the heal to put right.
-struct Interrupted {
-  const char* what;
-  Files left;                                               // PELNAM and PELDAT as left
-  std::vector<std::pair<std::string, std::string>> beside;  // the save's files and their bytes
-  bool secondNameIsPelnam;  // PELNAM.<id>.old a second name of PELNAM
-  Files healed;
-};
-
-void Plant(const TempDir& dir, const Interrupted& state) {
-  Put(dir, state.left);
-  for (const auto& [name, bytes] : state.beside) dir.write(name, bytes);
-  if (state.secondNameIsPelnam) {
-    ASSERT_EQ(::link(dir.pathOf("PELNAM").c_str(), dir.pathOf("PELNAM." + Id + ".old").c_str()), 0);
+// Another's file that appears at a temporary's name right before the save
+// makes it (after the save looked for free names): the save never opens it,
+// and it keeps its bytes.
+TEST(BankSeam, ASaveNeverWritesIntoAFileThatTookItsTemporarysName) {
+  TempDir scratch;
+  const DataBank bank = NewBankInMemory(scratch);
+  for (const char* file : {"PELNAM.", "PELDAT."}) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    Put(dir, OldBank);
+    FaultyFileSystem files;
+    std::string planted;
+    files.alsoFails = [&](const std::string& call, const std::string& name) {
+      if (call == "openAt" && planted.empty() && name.rfind(file, 0) == 0 &&
+          EndsWith(name, ".tmp")) {
+        planted = name;
+        dir.write(name, "another's");
+      }
+      return false;
+    };
+    IoStatus s = SaveThrough(files, dir, bank);
+    ASSERT_FALSE(planted.empty());
+    EXPECT_EQ(dir.read(planted), "another's");
+    EXPECT_TRUE(s.ok() || OnDisk(dir) == OldBank);
   }
 }
 
-IoStatus HealThrough(FileSystem& files, const TempDir& dir, HealOutcome& outcome) {
-  const BankPlace place(NamesIn(dir), files);
-  return HealInterruptedSave(place, outcome);
+// The files of a directory and their bytes.
+using Snapshot = std::vector<std::pair<std::string, std::string>>;
+
+Snapshot Take(const TempDir& dir) {
+  Snapshot files;
+  for (const std::string& name : dir.names()) files.emplace_back(name, dir.read(name));
+  return files;
 }
 
-TEST(BankSeam, AFailureAtEveryCallOfAHealLeavesWhatTheNextHealPutsRight) {
-  const Interrupted states[] = {
-      {"killed between the renames",
-       {NewBank.names, OldBank.values},
-       {{"PELDAT." + Id + ".tmp", NewBank.values}, {"PELNAM." + Id + ".old", OldBank.names}},
-       false,
-       NewBank},
-      {"killed before the first rename",
-       OldBank,
-       {{"PELNAM." + Id + ".tmp", NewBank.names}, {"PELDAT." + Id + ".tmp", NewBank.values}},
-       true,
-       OldBank},
-      {"killed after both renames",
-       NewBank,
-       {{"PELNAM." + Id + ".old", OldBank.names}},
-       false,
-       NewBank},
-  };
-  for (const Interrupted& state : states) {
-    SCOPED_TRACE(state.what);
-    FaultyFileSystem counting;
-    {
-      TempDir dir;
-      Plant(dir, state);
-      HealOutcome outcome;
-      ASSERT_TRUE(HealThrough(counting, dir, outcome).ok());
-      ASSERT_TRUE(OnDisk(dir) == state.healed);
-      ASSERT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
-    }
-    for (size_t n = 1; n <= counting.calls.size(); ++n) {
-      SCOPED_TRACE("call " + std::to_string(n) + " (" + counting.calls[n - 1] + ") fails");
-      TempDir dir;
-      Plant(dir, state);
-      FaultyFileSystem files;
-      files.failAt = static_cast<long>(n);
-      HealOutcome outcome;
-      IoStatus s = HealThrough(files, dir, outcome);
+void Restore(const TempDir& dir, const Snapshot& files) {
+  for (const std::string& name : dir.names()) ::unlink(dir.pathOf(name).c_str());
+  for (const auto& [name, bytes] : files) dir.write(name, bytes);
+}
+
+IoStatus HealThrough(FileSystem& files, const TempDir& dir, HealReport& report) {
+  const BankPlace place(NamesIn(dir), files);
+  return HealInterruptedSave(place, report);
+}
+
+// A save stopped for good at each of its calls (every call from there on
+// fails, its own clean-up included, as after a crash), then a heal with a
+// failure at each of its calls, then a heal without one: the bank is the
+// old or the new one, whole, with nothing beside it.
+TEST(BankSeam, AFailureAtEveryCallOfAHealOfEveryCrashOfASaveEndsInOneWholeBank) {
+  TempDir scratch;
+  const DataBank bank = NewBankInMemory(scratch);
+  const std::vector<std::string> calls = CallsOfOneSave(bank);
+  int states = 0, heals = 0, oldWhole = 0, newWhole = 0;
+  for (size_t n = 1; n <= calls.size(); ++n) {
+    SCOPED_TRACE("the save stopped at call " + std::to_string(n) + " (" + calls[n - 1] + ")");
+    TempDir dir;
+    Put(dir, OldBank);
+    FaultyFileSystem crash;
+    crash.failFrom = static_cast<long>(n);
+    SaveThrough(crash, dir, bank);
+    const Snapshot left = Take(dir);
+    ++states;
+    FaultyFileSystem healCalls;
+    HealReport report;
+    ASSERT_TRUE(HealThrough(healCalls, dir, report).ok());
+    EXPECT_NE(report.outcome, HealOutcome::CannotPutRight);
+    for (size_t m = 0; m <= healCalls.calls.size(); ++m) {
+      SCOPED_TRACE("the heal fails at call " + std::to_string(m));
+      Restore(dir, left);
+      FaultyFileSystem failing;
+      failing.failAt = static_cast<long>(m);
+      HealReport first;
+      IoStatus s = HealThrough(failing, dir, first);
       EXPECT_TRUE(s.ok() || s.file == "PELNAM" || s.file == "PELDAT") << s.file;
-      // Whatever it left, the bank it shows is never a mixed one once the
-      // next start has healed without a fault.
-      HealOutcome again;
+      HealReport again;
       ASSERT_TRUE(HealThrough(SystemFileSystem(), dir, again).ok());
-      EXPECT_TRUE(OnDisk(dir) == state.healed) << "the bank is not the one the save left whole";
+      ++heals;
+      const Files after = OnDisk(dir);
+      EXPECT_TRUE(after == OldBank || after == NewBank) << "a mixed bank";
+      oldWhole += after == OldBank;
+      newWhole += after == NewBank;
       EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
     }
   }
+  std::printf(
+      "[ figures  ] %d crash states of one save, %d heals with a failure: %d ended as the "
+      "old bank, %d as the new one\n",
+      states, heals, oldWhole, newWhole);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ class TruncatedBank : public InBankDirectory {
     for (int i = 1; i <= 3; ++i) {
       MaterialRecord& m = saved.slot(i);
       m.name.assign(names[i - 1]);
-      m.comment.assign("comment of " + std::string(names[i - 1]));
+      std::string comment = "comment of ";
+      comment += names[i - 1];
+      m.comment.assign(comment);
       // Exponents of one and two digits, signs and three-digit exponents,
       // so that cuts fall at every kind of character of a field.
       for (int j = 1; j <= ValuesPerMaterial; ++j)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/other_user.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -120,6 +121,68 @@ TEST(Arguments, ADirectoryThatIsNotThereIsAnError) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"file"});
     EXPECT_EQ(dir.read("file"), "not a directory\n");
+  }
+}
+
+// DIR is usable when its user may search it, whether or not they may read
+// it: a directory of mode 0300 holds a bank that both programs work on (the
+// save's only loss is the flush of a directory it cannot open), one of mode
+// 0600 is refused before anything is read or created. Run as a user whom
+// the modes bind (root passes every check).
+TEST(Arguments, DirIsUsableWhenItMayBeSearched) {
+  const std::string flushWarning =
+      "peltori: the data bank was saved, but its directory could not be flushed to disk\n";
+  struct Case {
+    const char* program;  // "peltori" (start, list, Exit) or "pelbank" (check)
+    mode_t mode;
+    int status;
+    std::string err;
+    bool saved;  // by peltori: the same bytes, the bank's own save being canonical
+  };
+  const std::vector<Case> cases = {
+      {"peltori", 0700, 0, "", true},
+      {"peltori", 0300, 0, flushWarning, true},
+      {"peltori", 0600, 2, "peltori: bank: Permission denied\n", false},
+      {"pelbank", 0700, 0, "", false},
+      {"pelbank", 0300, 0, "", false},
+      {"pelbank", 0600, 2, "pelbank: cannot enter the directory bank: Permission denied\n", false},
+  };
+  ProgramForUser peltori(PeltoriBinary());
+  ProgramForUser pelbank(PelbankBinary());
+  for (const ProgramForUser* program : {&peltori, &pelbank})
+    if (!program->whyNot().empty()) GTEST_SKIP() << program->whyNot();
+  // A bank pelbank check finds clean, in the bytes a save writes.
+  const std::string names = Fixture("pelbank/PELNAM.two_materials");
+  const std::string values = Fixture("pelbank/PELDAT.two_materials");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " on a directory of mode 0" +
+                 std::to_string(c.mode >> 6) + std::to_string((c.mode >> 3) & 7) +
+                 std::to_string(c.mode & 7));
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    MakeDirectory(dir, "bank");
+    dir.write("bank/PELNAM", names);
+    dir.write("bank/PELDAT", values);
+    for (const char* path : {"bank", "bank/PELNAM", "bank/PELDAT"})
+      ASSERT_TRUE(GiveToProgramUser(peltori, dir.pathOf(path))) << path;
+    ASSERT_EQ(::chmod(dir.pathOf("bank").c_str(), c.mode), 0);
+    const bool isPeltori = c.program == std::string("peltori");
+    RunResult run = isPeltori ? RunProgram(peltori.command({"bank"}), dir.path(), "\n\nE\n")
+                              : RunProgram(pelbank.command({"check", "bank"}), dir.path());
+    ::chmod(dir.pathOf("bank").c_str(), 0700);
+    EXPECT_EQ(run.exitStatus, c.status) << run.out << run.err;
+    EXPECT_EQ(run.err, c.err);
+    if (isPeltori && c.status == 0) {
+      EXPECT_NE(run.out.find(" 1 PINE"), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(dir.read("bank/PELNAM"), names);
+    EXPECT_EQ(dir.read("bank/PELDAT"), values);
+    // The lock file a run of peltori leaves, and nothing else.
+    std::vector<std::string> names{"PELDAT", "PELNAM"};
+    if (c.saved) names.push_back("PELNAM.lock");
+    EXPECT_EQ(NamesIn(dir.pathOf("bank")), names);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "bank/bank_place.h"
 #include "bank/replacement_file.h"
 #include "e2e/screens_and_files.h"
+#include "support/background_run.h"
 #include "support/fault_injector.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -256,13 +257,14 @@ TEST(InterruptedRightAfterARename, LeavesTheWholeNewBank) {
 }
 
 // A signal while a failed save puts the old name file back from its second
-// name (the rename of the new value file having failed), set up here in
-// this process as above. Where the handler can put it back, or the save
-// just did, the old bank stands alone; where that rename fails too, the
-// new values' temporary and the old names' second name stay for the next
-// start, which completes the save.
+// name (the rename of the new value file having failed), or once it has
+// failed to, set up here in this process as above. Where the handler can
+// put it back, or the save just did, the old bank stands alone; where that
+// rename fails too, or failed in the save, the new values' temporary and
+// the old names' second name stay for the next start, which completes the
+// save.
 TEST(InterruptedWhileTheOldNamesGoBack, UndoesOrLeavesTheSaveForTheNextStart) {
-  enum class Before { Nothing, RenamedBack, NamesReplacedByADirectory };
+  enum class Before { Nothing, RenamedBack, NamesReplacedByADirectory, WayBackFailed };
   const struct {
     const char* what;
     Before before;
@@ -272,6 +274,8 @@ TEST(InterruptedWhileTheOldNamesGoBack, UndoesOrLeavesTheSaveForTheNextStart) {
       {"the second name renamed back just before", Before::RenamedBack, InterruptedSave::Undone},
       {"the rename back failing", Before::NamesReplacedByADirectory,
        InterruptedSave::CouldNotComplete},
+      {"after the save's own way back failed", Before::WayBackFailed,
+       InterruptedSave::CouldNotComplete},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -280,7 +284,12 @@ TEST(InterruptedWhileTheOldNamesGoBack, UndoesOrLeavesTheSaveForTheNextStart) {
     const TempDir& dir = save.dir;
     BeginRenames();
     ASSERT_TRUE(save.names->commit().ok());
-    MarkRestoring(true);
+    if (c.before == Before::WayBackFailed) {
+      KeepForNextStart();
+      EndRenames(false);
+    } else {
+      MarkRestoring(true);
+    }
     if (c.before == Before::RenamedBack) {
       ASSERT_EQ(::rename(dir.pathOf(save.secondName).c_str(), dir.pathOf("PELNAM").c_str()), 0);
     }
@@ -315,36 +324,33 @@ namespace {
 // dialogue goes on to its Exit.
 TEST(StartedWithSignalsIgnored, KeepsThemIgnored) {
   TempDir dir;
-  int input[2];
-  ASSERT_EQ(pipe(input), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGINT, SIG_IGN);
-    signal(SIGHUP, SIG_IGN);
-    dup2(input[0], STDIN_FILENO);
-    close(input[0]);
-    close(input[1]);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    if (chdir(dir.path().c_str()) != 0) _exit(127);
-    execl(PeltoriBinary().c_str(), "peltori", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(input[0]);
-  // The program waits at its first pause until it has a line. Whether the
-  // signals come before or after it has set up its handlers, they stay
-  // ignored; the pause only makes the later case the likely one.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  TempDir scratch;
+  // The input is a FIFO, written only once the signals have been sent.
+  const std::string input = scratch.pathOf("input");
+  ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+  BackgroundRun run;
+  run.binary = PeltoriBinary();
+  run.directory = dir.path();
+  run.ignoredSignals = {SIGINT, SIGHUP};
+  run.input = input;
+  run.output = scratch.pathOf("out");
+  const pid_t pid = StartInBackground(run);
+  KillUnlessEnded guard(pid);
+  // Open for reading too, so that a write finds a reader (no SIGPIPE) even
+  // when the program has ended.
+  const int answers = ::open(input.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(answers, 0);
+  // The first pause shows once the handlers are set up: the signals come
+  // when the program would have caught them, had it not kept them ignored.
+  ASSERT_TRUE(WaitForText(run.output, "Press \"RETURN\"", pid)) << scratch.read("out");
   kill(pid, SIGINT);
   kill(pid, SIGHUP);
-  const char answers[] = "\nE\n";
-  ASSERT_EQ(write(input[1], answers, sizeof answers - 1), static_cast<ssize_t>(sizeof answers - 1));
-  close(input[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const char typed[] = "\nE\n";
+  ASSERT_EQ(write(answers, typed, sizeof typed - 1), static_cast<ssize_t>(sizeof typed - 1));
+  close(answers);
+  const RunEnd end = WaitForEnd(pid);
+  EXPECT_EQ(end.signal, 0) << "ended by signal " << end.signal;
+  EXPECT_EQ(end.exitStatus, 0);
   EXPECT_EQ(dir.read("PELNAM"), std::string(23, ' ') + "\r\n");
 }
 

@@ -15,6 +15,7 @@
 #include "e2e/screens_and_files.h"
 #include "support/background_run.h"
 #include "support/holding_run.h"
+#include "support/other_user.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -221,15 +222,16 @@ TEST(OneWriter, RunsInTwoPidNamespacesSharingTheDirectory) {
 // any save there must.
 TEST(OneWriter, WithoutALockFileTheRunGoesOn) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
-  const uid_t nobody = 65534;
+  ProgramForUser peltori(PeltoriBinary());
+  if (!peltori.whyNot().empty()) GTEST_SKIP() << peltori.whyNot();
   TempDir dir;
   PutBank(dir, {"ALPHA"});
   ::chmod(dir.path().c_str(), 0755);  // the directory: root's alone to write
   for (const char* file : {"PELNAM", "PELDAT"}) ::chmod(dir.pathOf(file).c_str(), 0666);
   BackgroundRun run;
-  run.binary = PeltoriBinary();
+  run.binary = peltori.path();
   run.directory = dir.path();
-  run.user = nobody;
+  run.user = peltori.user();
   FinishedRun done = RunToTheEnd(run, ExitInput);
   EXPECT_NE(done.out.find(" 1 ALPHA"), std::string::npos) << done.out;
   EXPECT_EQ(done.end.exitStatus, 4);

@@ -76,7 +76,9 @@ inline const std::string IsThisCorrectShown = Shown(" Is this correct? (Y/N)");
 
 // Four records: the heading, an empty record, the comment, an empty record.
 inline std::string CommentBlockShown(std::string_view comment) {
-  return Shown({" Current material comment is", "", " " + Padded(comment, 75), ""});
+  std::string line = " ";
+  line += Padded(comment, 75);
+  return Shown({" Current material comment is", "", line, ""});
 }
 
 inline std::string HeadingShown(std::string_view name) {

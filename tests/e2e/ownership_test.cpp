@@ -13,6 +13,7 @@
 #include "bank/bank_files.h"
 #include "e2e/screens_and_files.h"
 #include "support/background_run.h"
+#include "support/other_user.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -21,8 +22,7 @@ namespace {
 
 using namespace screens;
 
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
+constexpr gid_t NoGroup = NobodyGroup;
 
 struct stat StatOf(const std::string& path) {
   struct stat st {};
@@ -98,6 +98,8 @@ TEST(Ownership, AFileThisUserMayNotWriteIsNotReplaced) {
 // warning after it, and the status is 0.
 TEST(Ownership, ADirectoryThatCannotBeFlushedIsAWarningAfterTheSave) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
+  ProgramForUser peltori(PeltoriBinary());
+  if (!peltori.whyNot().empty()) GTEST_SKIP() << peltori.whyNot();
   TempDir dir;
   dir.write("PELNAM", WithLineEnds(NameFile({"ALPHA"}), "\n"));
   dir.write("PELDAT", WithLineEnds(ValueFile(1), "\n"));
@@ -105,9 +107,9 @@ TEST(Ownership, ADirectoryThatCannotBeFlushedIsAWarningAfterTheSave) {
     ASSERT_EQ(::chown(path.c_str(), Nobody, NoGroup), 0);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0300), 0);
   BackgroundRun run;
-  run.binary = PeltoriBinary();
+  run.binary = peltori.path();
   run.directory = dir.path();
-  run.user = Nobody;
+  run.user = peltori.user();
   FinishedRun done = RunToTheEnd(run, "\n\nE\n");
   ::chmod(dir.path().c_str(), 0700);
   EXPECT_EQ(done.end.exitStatus, 0);

@@ -47,8 +47,9 @@ enum class Save { Delete, Sort };
 // another directory.
 enum class Layout { OneDirectory, NameLinked, ValueLinked };
 
-// The states of one case are started this many at a time.
-constexpr unsigned Workers = 2;
+// The states of one case are started this many at a time: one, since every
+// state is laid out in the save's own directories.
+constexpr unsigned Workers = 1;
 
 const std::vector<std::string> OldNames = {"DELTA", "ALPHA", "CHARLIE", "BRAVO"};
 
@@ -264,10 +265,20 @@ struct StateOutcome {
   std::string error;  // the start could not be replayed
 };
 
+// Empties the directories `at`, keeping the directories themselves.
+void Clear(const Layouts& at) {
+  for (const std::string& dir : at.both())
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+}
+
+// A crash state is a state of the very directories the save ran in: it is
+// laid out in them (their identity is part of the save's record), one state
+// at a time.
 StateOutcome StartOn(const Recording& r, const CrashState& state, Save save, CrashModel model) {
   StateOutcome o;
-  TempDir root, scratch;
-  Layouts at = MakeDirectories(root);
+  TempDir scratch;
+  const Layouts& at = r.at;
+  Clear(at);
   if (!Materialise(state.tree, r.at, at)) {
     o.error = "the state could not be laid out";
     return o;
@@ -283,14 +294,13 @@ StateOutcome StartOn(const Recording& r, const CrashState& state, Save save, Cra
   o.error = cuts.error;
   // The first state is the one before the start: judged above.
   for (size_t j = 1; j < cuts.states.size(); ++j) {
-    TempDir again;
-    Layouts at2 = MakeDirectories(again);
-    if (!Materialise(cuts.states[j].tree, at, at2)) {
+    Clear(at);
+    if (!Materialise(cuts.states[j].tree, at, at)) {
       o.error = "a state could not be laid out";
       return o;
     }
     o.cutDuringTheStart.emplace_back(cuts.states[j].how,
-                                     Judge(r, at2, RunPeltori(at2.bank, "\n"), save));
+                                     Judge(r, at, RunPeltori(at.bank, "\n"), save));
   }
   return o;
 }
@@ -394,35 +404,17 @@ TEST_P(PowerCut, EveryStateStartsAsTheOldOrTheNewBankWithNothingBeside) {
   EXPECT_EQ(first.faults + second.faults, 0);
 }
 
-// Every model, save and layout. The save and the healing as they are leave
-// states that start as a mixed bank, without a word, where the changes of
-// names in two directories reach the disk apart: under the weakest model a
-// temporary's name not yet durable when the directory of the other file is
-// flushed, or PELNAM's temporary lost beside PELDAT's where both files keep
-// their sizes (a sort); with a journal per directory, a cut while a start
-// undoes a sort's save between two directories (PELNAM's temporary removed
-// for good, PELDAT's not yet). The next start then takes old names and new
-// values, or new names and old values, for one bank. Those cases wait for
-// the save to keep a record of itself.
-std::vector<PowerCutCase> Cases(bool waitingForTheSaveRecord) {
+// Every model, save and layout.
+std::vector<PowerCutCase> Cases() {
   std::vector<PowerCutCase> cases;
   for (CrashModel m : {CrashModel::Ordered, CrashModel::PerDirectory, CrashModel::WeakestPosix})
     for (Save s : {Save::Delete, Save::Sort})
-      for (Layout l : {Layout::OneDirectory, Layout::NameLinked, Layout::ValueLinked}) {
-        bool linked = l != Layout::OneDirectory;
-        bool waits = (m == CrashModel::WeakestPosix && (s == Save::Sort || linked)) ||
-                     (m == CrashModel::PerDirectory && s == Save::Sort && linked);
-        if (waits == waitingForTheSaveRecord) cases.push_back({m, s, l});
-      }
+      for (Layout l : {Layout::OneDirectory, Layout::NameLinked, Layout::ValueLinked})
+        cases.push_back({m, s, l});
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, PowerCut, ::testing::ValuesIn(Cases(false)),
-                         [](const auto& info) { return CaseName(info.param); });
-// Disabled (gtest and ctest alike) until the save keeps its record; run
-// them with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_WaitingForTheSaveRecord, PowerCut,
-                         ::testing::ValuesIn(Cases(true)),
+INSTANTIATE_TEST_SUITE_P(Saves, PowerCut, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return CaseName(info.param); });
 
 }  // namespace

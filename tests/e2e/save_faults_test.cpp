@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/failure_reports.h"
 #include "support/fault_injector.h"
 #include "support/run_program.h"
 #include "support/screen_text.h"
@@ -121,10 +122,30 @@ class SaveFaults : public ::testing::Test {
     }
     ASSERT_GT(firstRename, loadCalls);
     ASSERT_GT(secondRename, firstRename);
+    for (size_t i = 0; i < calls.size(); ++i)
+      if (calls[i].kind == "unlink" && EndsWith(calls[i].path, ".save"))
+        recordRemoval = static_cast<int>(i);
+    ASSERT_GT(recordRemoval, secondRename);
+    ASSERT_TRUE(EndsWith(calls[static_cast<size_t>(indexOf("write", 1))].path, ".save"));
     for (size_t i = 0; i < calls.size() && firstTemporary < 0; ++i)
       if (calls[i].kind == "open" && EndsWith(calls[i].path, ".tmp"))
         firstTemporary = static_cast<int>(i);
     ASSERT_GT(firstTemporary, loadCalls - 1);
+  }
+
+  // Whether call `at` closes a file the save opened for reading alone: the
+  // old bank files after the load, and each temporary the second time it
+  // is closed (once written, it is read back for the record).
+  bool ClosesAReadOnlyFile(int at) const {
+    const Call& call = calls[static_cast<size_t>(at)];
+    if (call.kind != "close") return false;
+    if (at > loadCalls && (EndsWith(call.path, "/PELNAM") || EndsWith(call.path, "/PELDAT")))
+      return true;
+    for (int i = 0; i < at; ++i)
+      if (calls[static_cast<size_t>(i)].kind == "close" &&
+          calls[static_cast<size_t>(i)].path == call.path)
+        return EndsWith(call.path, ".tmp");
+    return false;
   }
 
   // A call on the directory itself (its flush), not on a file of the bank.
@@ -164,7 +185,8 @@ class SaveFaults : public ::testing::Test {
   int loadCalls = 0;        // the first of them, made by the load at start
   int firstRename = -1;
   int secondRename = -1;
-  int firstTemporary = -1;  // the open that creates the save's first file
+  int firstTemporary = -1;  // the open that creates the save's first temporary
+  int recordRemoval = -1;   // the unlink of the save's record
 };
 
 const char* const Kinds[] = {"open", "write", "fsync", "close", "rename", "unlink", "link"};
@@ -216,6 +238,15 @@ TEST_F(SaveFaults, EveryFailingCallLeavesOneWholeBank) {
                                  : "peltori: the data bank was saved, but its directory could "
                                    "not be flushed to disk\n");
           EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+        } else if (ClosesAReadOnlyFile(at)) {
+          // The save reads the old files and its temporaries for its
+          // record: a failed close of a file opened for reading loses
+          // nothing.
+          ++newInPlace;
+          EXPECT_TRUE(after == newBank) << "the new bank is not whole";
+          EXPECT_EQ(run.exitStatus, 0);
+          EXPECT_EQ(run.err, "");
+          EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
         } else if (at <= secondRename && call.kind != "unlink") {
           // Before the new bank is whole in place: the old files stay byte
           // for byte, nothing is left beside them, and the report names the
@@ -230,20 +261,30 @@ TEST_F(SaveFaults, EveryFailingCallLeavesOneWholeBank) {
           EXPECT_EQ(run.err.substr(0, 2), "\r\n");
           EXPECT_TRUE(EndsWith(run.err, "\r\n in _MAIN\r\n")) << run.err;
         } else {
-          // After both renames, the removal of the old name file's second
-          // name: the new bank is in place, whole, and only that second name
-          // is left behind (for the next start to remove).
+          // After both renames: the new bank is in place, whole. A failed
+          // removal of the old name file's second name or of the save's
+          // record leaves that file behind (for the next start to remove);
+          // nothing else is left.
           ++newInPlace;
           EXPECT_TRUE(after == newBank) << "the new bank is not whole";
           EXPECT_EQ(run.exitStatus, 0);
           EXPECT_EQ(run.err, "");
           std::vector<std::string> left = dir.names();
-          ASSERT_EQ(left.size(), 3u);
-          EXPECT_TRUE(EndsWith(left[2], ".old")) << left[2];  // PELNAM.<id>.old
+          if (call.kind == "unlink") {
+            // PELNAM.<id>.old with the record PELNAM.<id>.save, or the
+            // record alone, or nothing (a second try removed it).
+            for (size_t i = 2; i < left.size(); ++i)
+              EXPECT_TRUE(left[i].rfind("PELNAM.", 0) == 0 &&
+                          (EndsWith(left[i], ".old") || EndsWith(left[i], ".save")))
+                  << left[i];
+            EXPECT_TRUE(left.size() == 2 || EndsWith(left.back(), ".save")) << left.back();
+          } else {
+            EXPECT_EQ(left, (std::vector<std::string>{"PELDAT", "PELNAM"}));
+          }
           if (error == std::string("EIO"))
             std::printf("[ figures  ] %s %d (%s) failing after both renames: exit %d%s\n", kind, n,
                         call.path.c_str(), run.exitStatus,
-                        call.kind == "unlink" ? ", the old PELNAM's second name is left" : "");
+                        call.kind == "unlink" ? ", that file is left" : "");
         }
       }
     }
@@ -272,6 +313,36 @@ TEST_F(SaveFaults, OnAFileSystemWithoutSecondNamesTheSaveGoesOn) {
 // What the start after a kill tells of the save it heals.
 const std::string Completed = " An interrupted save was completed.";
 const std::string Undone = " An interrupted save was undone.";
+
+// Two failures in a row: the rename of PELDAT fails, and so does the way
+// back (PELNAM's second name renamed over the new PELNAM). The save keeps
+// PELDAT's temporary and its record and ends with the failure report; the
+// next start completes the save from the record.
+TEST_F(SaveFaults, WhenTheWayBackFailsTooTheNextStartCompletesTheSave) {
+  TempDir dir;
+  freshOldBank(dir);
+  RunResult run =
+      RunPeltori(dir.path(), ExitInput,
+                 injector({"FAULT_CALL=rename", "FAULT_AT=2", "FAULT_EVERY=1", "FAULT_ERRNO=EIO"}));
+  EXPECT_EQ(run.exitStatus, 4);
+  EXPECT_EQ(run.err, ReportOn(IoFailure::CannotReplace, "PELDAT", 8));
+  EXPECT_EQ(dir.read("PELNAM"), newBank.names);
+  EXPECT_EQ(dir.read("PELDAT"), oldBank.values);
+  std::vector<std::string> left = dir.names();
+  ASSERT_EQ(left.size(), 5u);
+  // PELDAT, its temporary, PELNAM, PELNAM's second name, the record.
+  EXPECT_TRUE(EndsWith(left[1], ".tmp") && left[1].rfind("PELDAT.", 0) == 0) << left[1];
+  EXPECT_TRUE(EndsWith(left[3], ".old")) << left[3];
+  EXPECT_TRUE(EndsWith(left[4], ".save")) << left[4];
+  EXPECT_TRUE(dir.read(left[1]) == newBank.values);
+
+  RunResult next = RunPeltori(dir.path(), ExitInput);
+  EXPECT_EQ(next.exitStatus, 0) << next.err;
+  EXPECT_NE(next.out.find(Completed.substr(1)), std::string::npos) << next.out;
+  EXPECT_TRUE(OnDisk(dir) == newBank);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+}
+
 const std::string FirstPause = "Press \"RETURN\" <CR> to continue";
 
 TEST_F(SaveFaults, KilledAtAnyCallTheNextStartHasOneWholeBankAndNothingBesideIt) {
@@ -296,14 +367,17 @@ TEST_F(SaveFaults, KilledAtAnyCallTheNextStartHasOneWholeBankAndNothingBesideIt)
 
     const int at = n - 1;  // a call is killed before it is made
     std::string notice;
+    // The record tells the next start of the save from its first write
+    // (step 1 whole) to its removal.
+    const bool recorded = at > indexOf("write", 1) && at <= recordRemoval;
     if (at <= firstRename) {
       ++oldWhole;
       EXPECT_TRUE(after == oldBank);
-      if (at > firstTemporary) notice = Undone;  // a temporary was there to remove
+      if (recorded) notice = Undone;
     } else {
       ++newWhole;
       EXPECT_TRUE(after == newBank);
-      if (at <= secondRename) notice = Completed;  // between the renames
+      if (recorded) notice = Completed;
     }
     completed += notice == Completed;
     undone += notice == Undone;

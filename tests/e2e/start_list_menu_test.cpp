@@ -279,7 +279,7 @@ std::string AnswerName(const ::testing::TestParamInfo<const char*>& info) {
     else if (*c == '\n')
       name += "_lf";
     else
-      name += "_" + std::to_string(static_cast<int>(*c)) + "_";
+      name += '_' + std::to_string(static_cast<int>(*c)) + '_';
   }
   return name.empty() ? "empty" : name + "_" + std::to_string(info.index);
 }

@@ -503,14 +503,12 @@ def run_program(binary, pelnam, peldat, stdin):
             if data is not None:
                 with open(os.path.join(d, name), "wb") as f:
                     f.write(data)
-        try:
-            p = subprocess.run([binary], input=stdin, cwd=d,
-                               capture_output=True, timeout=10)
-            status = p.returncode
-            out, err = p.stdout, p.stderr
-        except subprocess.TimeoutExpired as e:
-            status = "timeout"
-            out, err = e.stdout or b"", e.stderr or b""
+        # The input is closed after its last byte, so every run ends on its
+        # own: it is waited for however long a loaded machine takes. A run
+        # that never ends is stopped by the test's own time limit in CTest.
+        p = subprocess.run([binary], input=stdin, cwd=d, capture_output=True)
+        status = p.returncode
+        out, err = p.stdout, p.stderr
 
         def read(name):
             try:

@@ -78,6 +78,11 @@ const CheckCase Cases[] = {
      "PELNAM:2:5: warning: an end-of-file mark (Ctrl-Z) hides the rest of the file: peltori "
      "loads nothing after it, and a save would drop it\n",
      1},
+    {"an end-of-file mark at the start of a line", "pelbank/PELNAM.ctrl_z_at_line_start",
+     "pelbank/PELDAT.two_materials",
+     "PELNAM:3:1: warning: an end-of-file mark (Ctrl-Z) hides the rest of the file: peltori "
+     "loads nothing after it, and a save would drop it\n",
+     1},
     // Warnings of both files and an error: PELNAM first, each file by line.
     {"warnings and errors together", "pelbank/PELNAM.same_names", "pelbank/PELDAT.not_a_number",
      "PELNAM:3:1: warning: material 3 \"PINE\" has the same name as material 1 (line 1)\n"

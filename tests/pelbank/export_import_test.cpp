@@ -391,8 +391,19 @@ TEST_F(PelbankImport, SavesThroughTheCrashSafeSave) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   std::string calls = FileBytes(trace);
   size_t nameTemp = calls.find(" open 3 " + dir.path() + "/PELNAM.");
-  size_t nameSync = calls.find(" fsync 1 " + dir.path() + "/PELNAM.");
-  size_t valueSync = calls.find(" fsync 2 " + dir.path() + "/PELDAT.");
+  // Where the first flush of a temporary of `file` stands in the trace.
+  auto flushOf = [&](const std::string& file) {
+    for (size_t at = calls.find(" fsync "); at != std::string::npos;
+         at = calls.find(" fsync ", at + 1)) {
+      std::string line = calls.substr(at, calls.find('\n', at) - at);
+      if (line.find(dir.path() + "/" + file + ".") != std::string::npos && line.size() > 4 &&
+          line.compare(line.size() - 4, 4, ".tmp") == 0)
+        return at;
+    }
+    return std::string::npos;
+  };
+  size_t nameSync = flushOf("PELNAM");
+  size_t valueSync = flushOf("PELDAT");
   size_t firstRename = calls.find(" rename 1 ");
   EXPECT_NE(nameTemp, std::string::npos) << calls;
   EXPECT_LT(nameSync, firstRename) << calls;
@@ -446,7 +457,7 @@ TEST(PelbankUsage, HelpAndBadCommandLines) {
                             "[--material N]... [DIR]\n"})
     EXPECT_NE(r.out.find(known), std::string::npos) << known;
   // The manual page knows them too.
-  const std::string page = Fixture("../../pelbank/pelbank.1");
+  const std::string page = Fixture("../../doc/pelbank.1");
   for (const char* known : {"\n.B pelbank diff\n", "\n.SS diff\n", "\n.RB [ \\-\\-delimiter\n",
                             "\n.SS Import from FDS and CFAST\n"})
     EXPECT_NE(page.find(known), std::string::npos) << known;

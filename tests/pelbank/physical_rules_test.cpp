@@ -243,7 +243,7 @@ TEST(PelbankPhysicalRules, ImportWarnsAtTheCellAndTakesTheRow) {
 // The manual page lists each rule of the table, with its limit, its unit
 // and its source, and no rule that the table lacks.
 TEST(PelbankPhysicalRules, TheManualPageListsTheLimitsOfTheTable) {
-  std::string page = Fixture("../../pelbank/pelbank.1");
+  std::string page = Fixture("../../doc/pelbank.1");
   // A rule stands as `.B "KEY above LIMIT[ UNIT]"`, its source on the next line.
   std::regex ruleLine(R"re(\n\.B "([A-Z0-9]+) (above|below) ([0-9.]+)( [^"]+)?"\n([^\n]*))re");
   std::set<std::string> listed;

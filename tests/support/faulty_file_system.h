@@ -14,7 +14,8 @@ namespace peltori::testing {
 
 class FaultyFileSystem final : public FileSystem {
  public:
-  long failAt = 0;  // the call (from 1) that fails; 0: none
+  long failAt = 0;    // the call (from 1) that fails; 0: none
+  long failFrom = 0;  // every call from this one on fails, as after a crash; 0: none
   int failErrno = EIO;
   // Asked before each call that `failAt` does not choose: true makes it fail too.
   std::function<bool(const std::string& call, const std::string& name)> alsoFails;
@@ -42,6 +43,12 @@ class FaultyFileSystem final : public FileSystem {
   int unlinkAt(int directory, const char* name) override {
     return chosen("unlinkAt", name) ? -1 : real().unlinkAt(directory, name);
   }
+  ssize_t write(int fd, const void* data, size_t size) override {
+    return chosen("write", "") ? -1 : real().write(fd, data, size);
+  }
+  ssize_t read(int fd, void* data, size_t size) override {
+    return chosen("read", "") ? -1 : real().read(fd, data, size);
+  }
   int sync(int fd) override { return chosen("sync", "") ? -1 : real().sync(fd); }
   int lock(int fd, int operation) override {
     return chosen("lock", "") ? -1 : real().lock(fd, operation);
@@ -60,7 +67,9 @@ class FaultyFileSystem final : public FileSystem {
   static FileSystem& real() { return SystemFileSystem(); }
   bool chosen(const char* call, const std::string& name) {
     calls.push_back(std::string(call) + " " + name);
-    bool fails = static_cast<long>(calls.size()) == failAt || (alsoFails && alsoFails(call, name));
+    const long index = static_cast<long>(calls.size());
+    bool fails = index == failAt || (failFrom > 0 && index >= failFrom) ||
+                 (alsoFails && alsoFails(call, name));
     if (fails) errno = failErrno;
     return fails;
   }

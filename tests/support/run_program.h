@@ -76,16 +76,17 @@ class PtySession {
                       const std::vector<std::string>& environment = {});
   ~PtySession();  // kills the program if it still runs
 
-  // Waits until the screen so far contains `text` (default 10 s); false on
-  // timeout or when the program ended first.
-  bool waitFor(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Waits until the screen so far contains `text`; false when the program
+  // ended first, or after `limit`, which only a stuck program reaches (a
+  // loaded machine is slow, never a minute slow to show a line).
+  bool waitFor(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(60));
   void type(std::string_view bytes);  // bytes as typed, "\r" for Enter
   void typeLine(std::string_view line) { type(std::string(line) + "\r"); }
   void interrupt();             // the interrupt key (Ctrl-C)
   void sendSignal(int signal);  // a signal from outside
   // Waits for the end of the program; returns its exit status, or -1 when a
-  // signal ended it (see `signal()`), or -2 on timeout.
-  int waitExit(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // signal ended it (see `signal()`), or -2 after `limit` (a stuck program).
+  int waitExit(std::chrono::milliseconds limit = std::chrono::seconds(60));
   int signal() const { return signal_; }
   const std::string& screen() const { return screen_; }  // everything shown so far
   int pid() const { return pid_; }

@@ -12,7 +12,11 @@
 namespace peltori::testing {
 
 inline std::string Shown(std::string_view record) {
-  return "\n" + std::string(record.empty() ? record : record.substr(1));
+  // Built by appending: "\n" + std::string(...) makes GCC 12 warn falsely
+  // (-Wrestrict, GCC bug 105329) in every test that expands it.
+  std::string shown = "\n";
+  shown += record.empty() ? record : record.substr(1);
+  return shown;
 }
 inline std::string Shown(std::initializer_list<std::string_view> records) {
   std::string text;

@@ -1,0 +1,113 @@
+#include "bank/save_record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string_view>
+
+#include "bank/armed_save.h"
+
+namespace peltori {
+
+SaveRecordFile::SaveRecordFile(const BankPlace& place, std::string_view id)
+    : place_(place), name_(SaveRecordName(place.nameFile().name, id)) {}
+
+SaveRecordFile::~SaveRecordFile() {
+  if (fd_ >= 0) place_.files().close(fd_);
+  if (!kept_) remove();
+  DisarmRecord();
+}
+
+IoStatus SaveRecordFile::failure(IoFailure kind) const {
+  IoStatus s;
+  s.kind = kind;
+  s.file = place_.nameFile().report;
+  s.unit = Unit::BankUnitNumber;
+  return s;
+}
+
+IoStatus SaveRecordFile::append(const std::string& text) {
+  FileSystem& files = place_.files();
+  for (size_t done = 0; done < text.size();) {
+    ssize_t n = files.write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return failure(IoFailure::WriteFailure);
+    done += static_cast<size_t>(n);
+  }
+  // The record lasts before the save goes on (its directory: the caller's).
+  if (files.sync(fd_) != 0) return failure(IoFailure::WriteFailure);
+  return IoStatus::success();
+}
+
+IoStatus SaveRecordFile::writeStep1(const SavePlan& plan) {
+  const BankPlace::File& names = place_.nameFile();
+  if (names.directory < 0) return failure(IoFailure::CannotCreate);
+  // Armed before the file exists: an interrupt removes it with the rest.
+  if (!ArmRecord(names.directory, name_)) return failure(IoFailure::CannotCreate);
+  fd_ = place_.files().openAt(names.directory, name_.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    DisarmRecord();
+    return failure(errno == EMFILE || errno == ENFILE ? IoFailure::TooManyFiles
+                                                      : IoFailure::CannotCreate);
+  }
+  made_ = true;
+  step1_ = SaveRecordStep1(plan);
+  return append(step1_);
+}
+
+IoStatus SaveRecordFile::writeStep2(const SaveContents& contents) {
+  if (fd_ < 0) return failure(IoFailure::WriteFailure);
+  return append(SaveRecordStep2(step1_, contents));
+}
+
+bool SaveRecordFile::remove() {
+  if (!made_) return true;
+  const BankPlace::File& names = place_.nameFile();
+  bool gone = place_.files().unlinkAt(names.directory, name_.c_str()) == 0 || errno == ENOENT;
+  if (gone) {
+    made_ = false;
+    DisarmRecord();
+  }
+  return gone;
+}
+
+bool ReadWholeFile(const BankPlace& place, int directory, const std::string& name, int flags,
+                   size_t limit, std::string& bytes, bool& absent) {
+  FileSystem& files = place.files();
+  bytes.clear();
+  absent = false;
+  int fd = files.openAt(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags, 0);
+  if (fd < 0) {
+    absent = errno == ENOENT;
+    return false;
+  }
+  struct stat st {};
+  bool ok = files.statOf(fd, st) == 0 && S_ISREG(st.st_mode);
+  char block[65536];
+  while (ok && bytes.size() <= limit) {
+    ssize_t n = files.read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(block, static_cast<size_t>(n));
+  }
+  files.close(fd);
+  return ok;
+}
+
+bool ReadFacts(const BankPlace& place, const BankPlace::File& where, const std::string& name,
+               FileFacts& facts) {
+  facts.reset();
+  if (where.directory < 0) return false;
+  std::string bytes;
+  bool absent = false;
+  if (!ReadWholeFile(place, where.directory, name, 0, SIZE_MAX, bytes, absent)) return absent;
+  facts = ContentsOf(bytes);
+  return true;
+}
+
+}  // namespace peltori
