@@ -14,8 +14,8 @@ namespace peltori::pelbank {
 
 namespace {
 
-CommandResult exportNamelist(const Invocation& invocation, const DataBank& bank,
-                             CommandResult result) {
+CommandResult ExportGroups(const Invocation& invocation, const DataBank& bank,
+                           CommandResult result) {
   NamelistRequest request;
   request.model = invocation.format == "cfast" ? FireModel::Cfast : FireModel::Fds;
   if (std::optional<std::string> problem = ResolveNamelistMaterials(
@@ -41,7 +41,7 @@ CommandResult RunExport(const Invocation& invocation) {
   result.status = ExitFailed;
   LoadedBank loaded;
   if (!LoadForReading(invocation.directory, loaded, result.err)) return result;
-  if (NamelistFormat(invocation.format)) return exportNamelist(invocation, loaded.bank, result);
+  if (NamelistFormat(invocation.format)) return ExportGroups(invocation, loaded.bank, result);
   result.out = invocation.format == "json" ? ExportJson(loaded.bank)
                                            : ExportCsv(loaded.bank, invocation.delimiter);
   result.status = 0;

@@ -28,7 +28,7 @@ namespace {
 
 // The table's file ("-": standard input) for reading, or -1 with the
 // reason added to `err`.
-int openTable(const std::string& path, std::string& err) {
+int OpenTable(const std::string& path, std::string& err) {
   if (path == "-") return STDIN_FILENO;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
@@ -44,7 +44,7 @@ struct TableFile {
   }
 };
 
-std::function<ssize_t(char*, size_t)> readFrom(int fd) {
+std::function<ssize_t(char*, size_t)> ReadFrom(int fd) {
   return [fd](char* block, size_t size) -> ssize_t {
     for (;;) {
       ssize_t n = ::read(fd, block, size);
@@ -57,7 +57,7 @@ std::function<ssize_t(char*, size_t)> readFrom(int fd) {
 // another run holds it, or when its lock file is unusable) and, under it,
 // the healing of an interrupted save. False, with the message added to
 // `err`, when the import must not go on.
-bool beginWriting(BankLock& lock, const BankPlace& place, const std::string& prefix,
+bool BeginWriting(BankLock& lock, const BankPlace& place, const std::string& prefix,
                   std::string& err) {
   const std::string directory = place.directoryForMessages();
   BankLock::Result taken = lock.take();
@@ -97,7 +97,7 @@ CommandResult RunImport(const Invocation& invocation) {
   CommandResult result;
   result.status = ExitFailed;
   const std::string& path = invocation.table;
-  TableFile tableFile{openTable(path, result.err)};
+  TableFile tableFile{OpenTable(path, result.err)};
   if (tableFile.fd < 0) return result;
   const std::string file = path == "-" ? "<stdin>" : EscapedText(path);  // as messages name it
   // The whole table is read before the bank: the bank is loaded and saved
@@ -105,12 +105,12 @@ CommandResult RunImport(const Invocation& invocation) {
   ImportTable table;
   int readErrno = 0;
   if (NamelistFormat(invocation.format)) {
-    NamelistReader reader(readFrom(tableFile.fd));
+    NamelistReader reader(ReadFrom(tableFile.fd));
     FireModel model = invocation.format == "cfast" ? FireModel::Cfast : FireModel::Fds;
     table = ReadNamelistTable(reader, model, file);
     readErrno = reader.readErrno();
   } else {
-    CsvReader reader(readFrom(tableFile.fd), invocation.delimiter);
+    CsvReader reader(ReadFrom(tableFile.fd), invocation.delimiter);
     table = ReadImportTable(reader, file, invocation.delimiter);
     readErrno = reader.readErrno();
   }
@@ -131,7 +131,7 @@ CommandResult RunImport(const Invocation& invocation) {
   // A dry run writes nothing: a reader, as check and export, that takes no
   // lock and heals nothing.
   BankLock lock(place);
-  if (!invocation.dryRun && !beginWriting(lock, place, prefix, result.err)) return result;
+  if (!invocation.dryRun && !BeginWriting(lock, place, prefix, result.err)) return result;
   LoadedBank loaded;
   if (!LoadBank(loaded, place)) {
     result.err += BeingSaved;

@@ -13,7 +13,7 @@ namespace peltori::pelbank {
 
 namespace {
 
-CommandResult dispatch(const ParsedArguments& parsed) {
+CommandResult Dispatch(const ParsedArguments& parsed) {
   if (!parsed.error.empty()) return {ExitFailed, "", UsageError(parsed.error)};
   const Invocation& invocation = parsed.invocation;
   switch (invocation.command) {
@@ -30,7 +30,7 @@ CommandResult dispatch(const ParsedArguments& parsed) {
 }  // namespace
 
 int RunPelbank(int argc, char** argv) {
-  CommandResult result = dispatch(ParseArguments(argc, argv));
+  CommandResult result = Dispatch(ParseArguments(argc, argv));
   WriteAll(STDERR_FILENO, result.err);
   if (!WriteAll(STDOUT_FILENO, result.out)) {
     if (result.saved) {
