@@ -86,29 +86,68 @@ std::optional<Command> CommandNamed(std::string_view word) {
   return std::nullopt;
 }
 
-// Places the operands: DIR for check and export, FILE and DIR for import.
+// The format that --format names for export and import.
+std::optional<TableFormat> TableFormatNamed(std::string_view word) {
+  for (TableFormat format :
+       {TableFormat::Csv, TableFormat::Json, TableFormat::Fds, TableFormat::Cfast})
+    if (word == FormatWord(format)) return format;
+  return std::nullopt;
+}
+
+// The format that --format names for diff: csv or json (text is its default
+// and has no word).
+std::optional<DiffFormat> DiffFormatNamed(std::string_view word) {
+  if (word == "csv") return DiffFormat::Csv;
+  if (word == "json") return DiffFormat::Json;
+  return std::nullopt;
+}
+
+// Places the operands in the command's request: DIR for check and export,
+// FILE and DIR for import, DIR1 and DIR2 for diff.
 ParsedArguments WithOperands(Invocation invocation, const std::string& command,
                              const std::vector<std::string>& operands) {
-  size_t dirIndex = 0;
-  if (invocation.command == Command::Diff) {
-    if (operands.size() != 2) return Failed("diff compares two directories: DIR1 DIR2");
-    invocation.firstDirectory = operands[0];
-    dirIndex = 1;
-  } else if (invocation.command == Command::Import) {
-    if (operands.empty()) return Failed("import needs the file to read");
-    if (operands.size() > 2) return Failed("import takes a file and at most one directory");
-    invocation.table = operands[0];
-    dirIndex = 1;
-  } else if (operands.size() > 1) {
-    return Failed(command + " takes at most one directory");
+  std::optional<std::string> last;
+  switch (invocation.command) {
+    case Command::Diff:
+      if (operands.size() != 2) return Failed("diff compares two directories: DIR1 DIR2");
+      invocation.diff.firstDirectory = operands[0];
+      invocation.diff.directory = operands[1];
+      break;
+    case Command::Import:
+      if (operands.empty()) return Failed("import needs the file to read");
+      if (operands.size() > 2) return Failed("import takes a file and at most one directory");
+      invocation.importRequest.table = operands[0];
+      if (operands.size() == 2) invocation.importRequest.directory = operands[1];
+      break;
+    default:
+      if (operands.size() > 1) return Failed(command + " takes at most one directory");
+      if (!operands.empty()) last = operands[0];
+      if (invocation.command == Command::Check) invocation.check.directory = last;
+      if (invocation.command == Command::Export) invocation.exportRequest.directory = last;
+      break;
   }
-  if (operands.size() > dirIndex) invocation.directory = operands[dirIndex];
   return {std::move(invocation), ""};
 }
 
 }  // namespace
 
-bool DelimitedFormat(std::string_view format) { return format == "csv"; }
+std::string_view FormatWord(TableFormat format) {
+  switch (format) {
+    case TableFormat::Csv: return "csv";
+    case TableFormat::Json: return "json";
+    case TableFormat::Fds: return "fds";
+    case TableFormat::Cfast: return "cfast";
+  }
+  return "";
+}
+
+bool DelimitedFormat(TableFormat format) { return format == TableFormat::Csv; }
+
+std::optional<FireModel> NamelistModel(TableFormat format) {
+  if (format == TableFormat::Fds) return FireModel::Fds;
+  if (format == TableFormat::Cfast) return FireModel::Cfast;
+  return std::nullopt;
+}
 
 std::string_view UsageText() { return Usage; }
 std::string UsageError(std::string_view what) {
@@ -128,7 +167,11 @@ ParsedArguments ParseArguments(int argc, char** argv) {
 
   Invocation invocation;
   invocation.command = *named;
-  if (*named == Command::Diff) invocation.format = "text";
+  ExportRequest& exporting = invocation.exportRequest;
+  ImportRequest& importing = invocation.importRequest;
+  // The table's format and delimiter: export's or import's.
+  TableFormat& format = *named == Command::Import ? importing.format : exporting.format;
+  char& delimiter = *named == Command::Import ? importing.delimiter : exporting.delimiter;
   bool delimiterGiven = false;
   std::vector<std::string> operands;
   bool help = false;
@@ -144,32 +187,32 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     } else if (word == "--help" || word == "-h") {
       help = true;
     } else if (*named == Command::Import && word == "--dry-run") {
-      invocation.dryRun = true;
+      importing.dryRun = true;
     } else if (*named == Command::Export &&
                (value = OptionValue("--format", word, argc, argv, i, missing))) {
       if (missing) return Failed("--format needs csv, json, fds or cfast");
-      invocation.format = *value;
-      if (invocation.format != "csv" && invocation.format != "json" &&
-          !NamelistFormat(invocation.format))
-        return Failed("unknown format \"" + invocation.format + "\": csv, json, fds or cfast");
+      std::optional<TableFormat> given = TableFormatNamed(*value);
+      if (!given) return Failed("unknown format \"" + *value + "\": csv, json, fds or cfast");
+      format = *given;
     } else if (*named == Command::Import &&
                (value = OptionValue("--format", word, argc, argv, i, missing))) {
       if (missing) return Failed("--format needs csv, fds or cfast");
-      invocation.format = *value;
-      if (invocation.format != "csv" && !NamelistFormat(invocation.format))
-        return Failed("unknown format \"" + invocation.format + "\" for import: csv, fds or cfast");
+      std::optional<TableFormat> given = TableFormatNamed(*value);
+      if (!given || *given == TableFormat::Json)
+        return Failed("unknown format \"" + *value + "\" for import: csv, fds or cfast");
+      format = *given;
     } else if (*named == Command::Diff &&
                (value = OptionValue("--format", word, argc, argv, i, missing))) {
       if (missing) return Failed("--format needs csv or json");
-      if (*value != "csv" && *value != "json")
-        return Failed("unknown format \"" + *value + "\" for diff: csv or json");
-      invocation.format = *value;
+      std::optional<DiffFormat> given = DiffFormatNamed(*value);
+      if (!given) return Failed("unknown format \"" + *value + "\" for diff: csv or json");
+      invocation.diff.format = *given;
     } else if ((*named == Command::Export || *named == Command::Import) &&
                (value = OptionValue("--delimiter", word, argc, argv, i, missing))) {
       if (missing || (*value != "," && *value != ";"))
         return Failed("--delimiter takes ',' or ';'" +
                       (missing ? std::string() : ", not \"" + *value + "\""));
-      invocation.delimiter = (*value)[0];
+      delimiter = (*value)[0];
       delimiterGiven = true;
     } else if (*named == Command::Export &&
                (value = OptionValue("--thickness", word, argc, argv, i, missing))) {
@@ -179,28 +222,28 @@ ParsedArguments ParseArguments(int argc, char** argv) {
       if (std::optional<std::string> problem = ParseThicknessOption(*value, material, metres))
         return Failed(*problem);
       if (!material.empty()) {
-        invocation.thicknessOf.emplace_back(material, metres);
-      } else if (invocation.thickness) {
+        exporting.thicknessOf.emplace_back(material, metres);
+      } else if (exporting.thickness) {
         return Failed("--thickness " + *value + ": a second default; give one material's as " +
                       "--thickness N=METRES");
       } else {
-        invocation.thickness = metres;
+        exporting.thickness = metres;
       }
     } else if (*named == Command::Export &&
                (value = OptionValue("--material", word, argc, argv, i, missing))) {
       if (missing || value->empty()) return Failed("--material needs a material number or name");
-      invocation.materials.push_back(*value);
+      exporting.materials.push_back(*value);
     } else {
       return Failed(std::string("unknown option ").append(word).append(" for ").append(command));
     }
   }
   if (help) return {Invocation{}, ""};
-  if (delimiterGiven && !DelimitedFormat(invocation.format))
-    return Failed("--delimiter is for the csv format, not " + invocation.format);
+  if (delimiterGiven && !DelimitedFormat(format))
+    return Failed("--delimiter is for the csv format, not " + std::string(FormatWord(format)));
   if (*named == Command::Export) {
-    bool thickness = invocation.thickness.has_value() || !invocation.thicknessOf.empty();
-    if (std::optional<std::string> problem =
-            NamelistOptionsProblem(invocation.format, thickness, !invocation.materials.empty()))
+    bool thickness = exporting.thickness.has_value() || !exporting.thicknessOf.empty();
+    if (std::optional<std::string> problem = NamelistOptionsProblem(
+            NamelistModel(exporting.format), thickness, !exporting.materials.empty()))
       return Failed(*problem);
   }
   return WithOperands(std::move(invocation), command, operands);

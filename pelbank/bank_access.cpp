@@ -139,10 +139,12 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
     findings.push_back(
         At(Severity::Error, names, 1, 1,
            NameFileName() + " is a link into a missing directory: peltori cannot create it"));
-  else if (detail.nameFileMissing)
+  else if (detail.nameFileMissing) {
     findings.push_back(At(Severity::Warning, names, 1, 1,
                           NameFileName() + " is missing: peltori would create it empty and "
                                            "start with an empty bank"));
+    findings.back().kind = FindingKind::NameFileMissing;
+  }
   for (const UnreadName& unread : detail.unreadNames) {
     std::string what = "material " + Quoted(unread.name.view());
     if (unread.pastCapacity)

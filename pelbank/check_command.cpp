@@ -7,15 +7,15 @@
 
 namespace peltori::pelbank {
 
-CommandResult RunCheck(const Invocation& invocation) {
+CommandResult RunCheck(const CheckRequest& request) {
   CommandResult result;
-  if (std::optional<std::string> problem = DirectoryProblem(invocation.directory)) {
+  if (std::optional<std::string> problem = DirectoryProblem(request.directory)) {
     result.err = *problem;
     result.status = ExitFailed;
     return result;
   }
   BankFileNames names;
-  names.directory = BankDirectory(invocation.directory);
+  names.directory = BankDirectory(request.directory);
   const BankPlace place(names);
   LoadedBank loaded;
   if (!LoadBank(loaded, place, true)) {
@@ -23,11 +23,11 @@ CommandResult RunCheck(const Invocation& invocation) {
     result.status = ExitFailed;
     return result;
   }
-  std::vector<Finding> findings = CheckBank(loaded, FilePrefix(invocation.directory));
+  std::vector<Finding> findings = CheckBank(loaded, FilePrefix(request.directory));
   HealOutcome pending = FindInterruptedSave(place);
   if (pending != HealOutcome::Nothing)
     findings.insert(findings.begin(),
-                    {Severity::Warning, FilePrefix(invocation.directory) + NameFileName(), 1, 1,
+                    {Severity::Warning, FilePrefix(request.directory) + NameFileName(), 1, 1,
                      pending == HealOutcome::Completed
                          ? "a save was interrupted between its renames: the next start of "
                            "peltori or pelbank import completes it (the new bank)"

@@ -89,14 +89,14 @@ bool BeginWriting(BankLock& lock, const BankPlace& place, const std::string& pre
 
 }  // namespace
 
-CommandResult RunImport(const Invocation& invocation) {
+CommandResult RunImport(const ImportRequest& request) {
   // The summary is written after the save: a reader of standard output that
   // has gone must not end the process between a save done and its report,
   // which then tells that the bank was saved.
   std::signal(SIGPIPE, SIG_IGN);
   CommandResult result;
   result.status = ExitFailed;
-  const std::string& path = invocation.table;
+  const std::string& path = request.table;
   TableFile tableFile{OpenTable(path, result.err)};
   if (tableFile.fd < 0) return result;
   const std::string file = path == "-" ? "<stdin>" : EscapedText(path);  // as messages name it
@@ -104,14 +104,13 @@ CommandResult RunImport(const Invocation& invocation) {
   // in one go, however slowly the table comes.
   ImportTable table;
   int readErrno = 0;
-  if (NamelistFormat(invocation.format)) {
+  if (std::optional<FireModel> model = NamelistModel(request.format)) {
     NamelistReader reader(ReadFrom(tableFile.fd));
-    FireModel model = invocation.format == "cfast" ? FireModel::Cfast : FireModel::Fds;
-    table = ReadNamelistTable(reader, model, file);
+    table = ReadNamelistTable(reader, *model, file);
     readErrno = reader.readErrno();
   } else {
-    CsvReader reader(ReadFrom(tableFile.fd), invocation.delimiter);
-    table = ReadImportTable(reader, file, invocation.delimiter);
+    CsvReader reader(ReadFrom(tableFile.fd), request.delimiter);
+    table = ReadImportTable(reader, file, request.delimiter);
     readErrno = reader.readErrno();
   }
   if (readErrno != 0) {
@@ -119,19 +118,19 @@ CommandResult RunImport(const Invocation& invocation) {
         "pelbank: cannot read " + EscapedText(path) + ": " + std::strerror(readErrno) + "\n";
     return result;
   }
-  if (std::optional<std::string> problem = DirectoryProblem(invocation.directory)) {
+  if (std::optional<std::string> problem = DirectoryProblem(request.directory)) {
     result.err += *problem;
     return result;
   }
-  std::string prefix = FilePrefix(invocation.directory);
+  std::string prefix = FilePrefix(request.directory);
 
   BankFileNames names;
-  names.directory = BankDirectory(invocation.directory);
+  names.directory = BankDirectory(request.directory);
   const BankPlace place(names);
   // A dry run writes nothing: a reader, as check and export, that takes no
   // lock and heals nothing.
   BankLock lock(place);
-  if (!invocation.dryRun && !BeginWriting(lock, place, prefix, result.err)) return result;
+  if (!request.dryRun && !BeginWriting(lock, place, prefix, result.err)) return result;
   LoadedBank loaded;
   if (!LoadBank(loaded, place)) {
     result.err += BeingSaved;
@@ -161,7 +160,7 @@ CommandResult RunImport(const Invocation& invocation) {
     result.out += plan.rowCount == 0 ? "nothing to import\n" : "nothing changes\n";
     return result;
   }
-  if (invocation.dryRun) {
+  if (request.dryRun) {
     result.out += "dry run: " + NameFileName() + " and " + ValueFileName() + " are not written\n";
     return result;
   }

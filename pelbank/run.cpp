@@ -19,10 +19,10 @@ CommandResult Dispatch(const ParsedArguments& parsed) {
   switch (invocation.command) {
     case Command::Help: return {0, std::string(HelpText()), ""};
     case Command::Version: return {0, VersionText(), ""};
-    case Command::Check: return RunCheck(invocation);
-    case Command::Export: return RunExport(invocation);
-    case Command::Import: return RunImport(invocation);
-    case Command::Diff: return RunDiff(invocation);
+    case Command::Check: return RunCheck(invocation.check);
+    case Command::Export: return RunExport(invocation.exportRequest);
+    case Command::Import: return RunImport(invocation.importRequest);
+    case Command::Diff: return RunDiff(invocation.diff);
   }
   return {};
 }
