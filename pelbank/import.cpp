@@ -301,7 +301,7 @@ MaterialRecord Merged(const MaterialRecord& base, const ImportRow& row) {
   return m;
 }
 
-// The row's notes, now that the material it becomes is known.
+// The row's notes, once the material it becomes is known.
 void TellNotes(const ImportRow& row, const ImportChange& change, const std::string& file,
                std::vector<Finding>& into) {
   std::string material =

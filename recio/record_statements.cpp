@@ -22,7 +22,7 @@ namespace {
 }  // namespace
 
 IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const Item> items) {
-  // A closed unit has no file: its old descriptor may name another one now.
+  // A closed unit has no file: its old descriptor may name another file since.
   if (!unit.isOpen()) return unit.status(IoFailure::WriteFailure);
   UnitInternals::beginWriteStatement(unit);
   std::string& record = UnitInternals::recordBuffer(unit);
