@@ -47,7 +47,7 @@ std::string ValueFieldText(double value) {
   const FormatElement& field = ValueRecord.elements().front();
   double onDisk = readableOnDisk(value);
   std::string text;
-  writeExponentField(text, field.width,
+  WriteExponentField(text, field.width,
                      onDisk < 0 && field.negativeDigits > 0 ? field.negativeDigits : field.digits,
                      onDisk);
   return text;

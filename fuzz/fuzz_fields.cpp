@@ -30,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   std::int32_t integer = 0;
   double real = 0;
-  readIntegerField(text.substr(0, 3), integer);
-  FieldRead r = readExponentField(text.substr(0, 10), 5, real);
+  ReadIntegerField(text.substr(0, 3), integer);
+  FieldRead r = ReadExponentField(text.substr(0, 10), 5, real);
   if (r.failure == IoFailure::None && !std::isfinite(real)) std::abort();
   std::string written;
-  writeExponentField(written, 10, 5, real);
+  WriteExponentField(written, 10, 5, real);
   if (written.size() != 10) std::abort();
 
   // The record reader on the whole input.

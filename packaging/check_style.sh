@@ -21,15 +21,13 @@ run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${sources[@]/#/$PWD/}" >"$build
 sed -r 's/\x1b\[[0-9;]*m//g' "$build/tidy.log" | grep -E '(warning|error):' |
   sed "s#^$PWD/##" | sort -u >"$build/tidy.findings" || true
 
-# Names against the naming rule in the files still to rename are listed, not
-# failed: bank/, pelbank/ and recio/ but for the free-form reader, the
-# failure report and the end of a run. Every other finding fails the check.
-todo='^(bank|pelbank|recio)/[^:]*:.*\[readability-identifier-naming'
-clean='^recio/(free_form_reader|failure_report|end_run)\.'
-names=$(grep -E "$todo" "$build/tidy.findings" | grep -vE "$clean" || true)
+# Names against the naming rule in bank/, whose files are still to rename,
+# are listed, not failed. Every other finding fails the check.
+todo='^bank/[^:]*:.*\[readability-identifier-naming'
+names=$(grep -E "$todo" "$build/tidy.findings" || true)
 others=$(grep -vxF -f <(printf '%s\n' "$names") "$build/tidy.findings" || true)
 if [[ -n "$names" ]]; then
-  echo "clang-tidy: $(wc -l <<<"$names") name(s) still to rename in bank/, pelbank/, recio/:"
+  echo "clang-tidy: $(wc -l <<<"$names") name(s) still to rename in bank/:"
   sed 's/^/  /' <<<"$names"
 fi
 if [[ -n "$others" ]]; then

@@ -58,12 +58,12 @@ constexpr std::string_view Help =
     "1 after an import whose save is done but whose summary could not be written.\n"
     "See pelbank(1).\n";
 
-ParsedArguments failed(std::string what) { return {Invocation{}, std::move(what)}; }
+ParsedArguments Failed(std::string what) { return {Invocation{}, std::move(what)}; }
 
 // The value of option `name` in argv[i]: after "=" in the same word, or the
 // next word (i moves past it). Nothing when `word` is not that option; an
 // empty optional value with `missing` set when the line ends after it.
-std::optional<std::string> optionValue(std::string_view name, const std::string& word, int argc,
+std::optional<std::string> OptionValue(std::string_view name, const std::string& word, int argc,
                                        char** argv, int& i, bool& missing) {
   if (word == name) {
     if (i + 1 == argc) {
@@ -78,7 +78,7 @@ std::optional<std::string> optionValue(std::string_view name, const std::string&
   return std::nullopt;
 }
 
-std::optional<Command> commandNamed(std::string_view word) {
+std::optional<Command> CommandNamed(std::string_view word) {
   if (word == "check") return Command::Check;
   if (word == "export") return Command::Export;
   if (word == "import") return Command::Import;
@@ -86,29 +86,68 @@ std::optional<Command> commandNamed(std::string_view word) {
   return std::nullopt;
 }
 
-// Places the operands: DIR for check and export, FILE and DIR for import.
-ParsedArguments withOperands(Invocation invocation, const std::string& command,
+// The format that --format names for export and import.
+std::optional<TableFormat> TableFormatNamed(std::string_view word) {
+  for (TableFormat format :
+       {TableFormat::Csv, TableFormat::Json, TableFormat::Fds, TableFormat::Cfast})
+    if (word == FormatWord(format)) return format;
+  return std::nullopt;
+}
+
+// The format that --format names for diff: csv or json (text is its default
+// and has no word).
+std::optional<DiffFormat> DiffFormatNamed(std::string_view word) {
+  if (word == "csv") return DiffFormat::Csv;
+  if (word == "json") return DiffFormat::Json;
+  return std::nullopt;
+}
+
+// Places the operands in the command's request: DIR for check and export,
+// FILE and DIR for import, DIR1 and DIR2 for diff.
+ParsedArguments WithOperands(Invocation invocation, const std::string& command,
                              const std::vector<std::string>& operands) {
-  size_t dirIndex = 0;
-  if (invocation.command == Command::Diff) {
-    if (operands.size() != 2) return failed("diff compares two directories: DIR1 DIR2");
-    invocation.firstDirectory = operands[0];
-    dirIndex = 1;
-  } else if (invocation.command == Command::Import) {
-    if (operands.empty()) return failed("import needs the file to read");
-    if (operands.size() > 2) return failed("import takes a file and at most one directory");
-    invocation.table = operands[0];
-    dirIndex = 1;
-  } else if (operands.size() > 1) {
-    return failed(command + " takes at most one directory");
+  std::optional<std::string> last;
+  switch (invocation.command) {
+    case Command::Diff:
+      if (operands.size() != 2) return Failed("diff compares two directories: DIR1 DIR2");
+      invocation.diff.firstDirectory = operands[0];
+      invocation.diff.directory = operands[1];
+      break;
+    case Command::Import:
+      if (operands.empty()) return Failed("import needs the file to read");
+      if (operands.size() > 2) return Failed("import takes a file and at most one directory");
+      invocation.importRequest.table = operands[0];
+      if (operands.size() == 2) invocation.importRequest.directory = operands[1];
+      break;
+    default:
+      if (operands.size() > 1) return Failed(command + " takes at most one directory");
+      if (!operands.empty()) last = operands[0];
+      if (invocation.command == Command::Check) invocation.check.directory = last;
+      if (invocation.command == Command::Export) invocation.exportRequest.directory = last;
+      break;
   }
-  if (operands.size() > dirIndex) invocation.directory = operands[dirIndex];
   return {std::move(invocation), ""};
 }
 
 }  // namespace
 
-bool DelimitedFormat(std::string_view format) { return format == "csv"; }
+std::string_view FormatWord(TableFormat format) {
+  switch (format) {
+    case TableFormat::Csv: return "csv";
+    case TableFormat::Json: return "json";
+    case TableFormat::Fds: return "fds";
+    case TableFormat::Cfast: return "cfast";
+  }
+  return "";
+}
+
+bool DelimitedFormat(TableFormat format) { return format == TableFormat::Csv; }
+
+std::optional<FireModel> NamelistModel(TableFormat format) {
+  if (format == TableFormat::Fds) return FireModel::Fds;
+  if (format == TableFormat::Cfast) return FireModel::Cfast;
+  return std::nullopt;
+}
 
 std::string_view UsageText() { return Usage; }
 std::string UsageError(std::string_view what) {
@@ -119,16 +158,20 @@ std::string_view HelpText() { return Help; }
 std::string VersionText() { return std::string("pelbank ") + PELTORI_VERSION + "\n"; }
 
 ParsedArguments ParseArguments(int argc, char** argv) {
-  if (argc < 2) return failed("a command is needed");
+  if (argc < 2) return Failed("a command is needed");
   std::string command = argv[1];
   if (command == "--help" || command == "-h") return {Invocation{}, ""};
   if (command == "--version") return {Invocation{Command::Version}, ""};
-  std::optional<Command> named = commandNamed(command);
-  if (!named) return failed("unknown command \"" + command + "\"");
+  std::optional<Command> named = CommandNamed(command);
+  if (!named) return Failed("unknown command \"" + command + "\"");
 
   Invocation invocation;
   invocation.command = *named;
-  if (*named == Command::Diff) invocation.format = "text";
+  ExportRequest& exporting = invocation.exportRequest;
+  ImportRequest& importing = invocation.importRequest;
+  // The table's format and delimiter: export's or import's.
+  TableFormat& format = *named == Command::Import ? importing.format : exporting.format;
+  char& delimiter = *named == Command::Import ? importing.delimiter : exporting.delimiter;
   bool delimiterGiven = false;
   std::vector<std::string> operands;
   bool help = false;
@@ -144,66 +187,66 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     } else if (word == "--help" || word == "-h") {
       help = true;
     } else if (*named == Command::Import && word == "--dry-run") {
-      invocation.dryRun = true;
+      importing.dryRun = true;
     } else if (*named == Command::Export &&
-               (value = optionValue("--format", word, argc, argv, i, missing))) {
-      if (missing) return failed("--format needs csv, json, fds or cfast");
-      invocation.format = *value;
-      if (invocation.format != "csv" && invocation.format != "json" &&
-          !NamelistFormat(invocation.format))
-        return failed("unknown format \"" + invocation.format + "\": csv, json, fds or cfast");
+               (value = OptionValue("--format", word, argc, argv, i, missing))) {
+      if (missing) return Failed("--format needs csv, json, fds or cfast");
+      std::optional<TableFormat> given = TableFormatNamed(*value);
+      if (!given) return Failed("unknown format \"" + *value + "\": csv, json, fds or cfast");
+      format = *given;
     } else if (*named == Command::Import &&
-               (value = optionValue("--format", word, argc, argv, i, missing))) {
-      if (missing) return failed("--format needs csv, fds or cfast");
-      invocation.format = *value;
-      if (invocation.format != "csv" && !NamelistFormat(invocation.format))
-        return failed("unknown format \"" + invocation.format + "\" for import: csv, fds or cfast");
+               (value = OptionValue("--format", word, argc, argv, i, missing))) {
+      if (missing) return Failed("--format needs csv, fds or cfast");
+      std::optional<TableFormat> given = TableFormatNamed(*value);
+      if (!given || *given == TableFormat::Json)
+        return Failed("unknown format \"" + *value + "\" for import: csv, fds or cfast");
+      format = *given;
     } else if (*named == Command::Diff &&
-               (value = optionValue("--format", word, argc, argv, i, missing))) {
-      if (missing) return failed("--format needs csv or json");
-      if (*value != "csv" && *value != "json")
-        return failed("unknown format \"" + *value + "\" for diff: csv or json");
-      invocation.format = *value;
+               (value = OptionValue("--format", word, argc, argv, i, missing))) {
+      if (missing) return Failed("--format needs csv or json");
+      std::optional<DiffFormat> given = DiffFormatNamed(*value);
+      if (!given) return Failed("unknown format \"" + *value + "\" for diff: csv or json");
+      invocation.diff.format = *given;
     } else if ((*named == Command::Export || *named == Command::Import) &&
-               (value = optionValue("--delimiter", word, argc, argv, i, missing))) {
+               (value = OptionValue("--delimiter", word, argc, argv, i, missing))) {
       if (missing || (*value != "," && *value != ";"))
-        return failed("--delimiter takes ',' or ';'" +
+        return Failed("--delimiter takes ',' or ';'" +
                       (missing ? std::string() : ", not \"" + *value + "\""));
-      invocation.delimiter = (*value)[0];
+      delimiter = (*value)[0];
       delimiterGiven = true;
     } else if (*named == Command::Export &&
-               (value = optionValue("--thickness", word, argc, argv, i, missing))) {
-      if (missing) return failed("--thickness needs a number");
+               (value = OptionValue("--thickness", word, argc, argv, i, missing))) {
+      if (missing) return Failed("--thickness needs a number");
       double metres = 0;
       std::string material;
       if (std::optional<std::string> problem = ParseThicknessOption(*value, material, metres))
-        return failed(*problem);
+        return Failed(*problem);
       if (!material.empty()) {
-        invocation.thicknessOf.emplace_back(material, metres);
-      } else if (invocation.thickness) {
-        return failed("--thickness " + *value + ": a second default; give one material's as " +
+        exporting.thicknessOf.emplace_back(material, metres);
+      } else if (exporting.thickness) {
+        return Failed("--thickness " + *value + ": a second default; give one material's as " +
                       "--thickness N=METRES");
       } else {
-        invocation.thickness = metres;
+        exporting.thickness = metres;
       }
     } else if (*named == Command::Export &&
-               (value = optionValue("--material", word, argc, argv, i, missing))) {
-      if (missing || value->empty()) return failed("--material needs a material number or name");
-      invocation.materials.push_back(*value);
+               (value = OptionValue("--material", word, argc, argv, i, missing))) {
+      if (missing || value->empty()) return Failed("--material needs a material number or name");
+      exporting.materials.push_back(*value);
     } else {
-      return failed(std::string("unknown option ").append(word).append(" for ").append(command));
+      return Failed(std::string("unknown option ").append(word).append(" for ").append(command));
     }
   }
   if (help) return {Invocation{}, ""};
-  if (delimiterGiven && !DelimitedFormat(invocation.format))
-    return failed("--delimiter is for the csv format, not " + invocation.format);
+  if (delimiterGiven && !DelimitedFormat(format))
+    return Failed("--delimiter is for the csv format, not " + std::string(FormatWord(format)));
   if (*named == Command::Export) {
-    bool thickness = invocation.thickness.has_value() || !invocation.thicknessOf.empty();
-    if (std::optional<std::string> problem =
-            NamelistOptionsProblem(invocation.format, thickness, !invocation.materials.empty()))
-      return failed(*problem);
+    bool thickness = exporting.thickness.has_value() || !exporting.thicknessOf.empty();
+    if (std::optional<std::string> problem = NamelistOptionsProblem(
+            NamelistModel(exporting.format), thickness, !exporting.materials.empty()))
+      return Failed(*problem);
   }
-  return withOperands(std::move(invocation), command, operands);
+  return WithOperands(std::move(invocation), command, operands);
 }
 
 }  // namespace peltori::pelbank

@@ -36,22 +36,52 @@
 #include <utility>
 #include <vector>
 
+#include "pelbank/namelist_models.h"
+
 namespace peltori::pelbank {
 
 enum class Command { Help, Version, Check, Export, Import, Diff };
 
+// The table that export writes and import reads (import: not json).
+enum class TableFormat { Csv, Json, Fds, Cfast };
+// What diff writes: lines of text, or a table.
+enum class DiffFormat { Text, Csv, Json };
+
+struct CheckRequest {
+  std::optional<std::string> directory;  // DIR, when one is given
+};
+
+struct ExportRequest {
+  std::optional<std::string> directory;  // DIR, when one is given
+  TableFormat format = TableFormat::Csv;
+  char delimiter = ',';                                     // csv: ',' or ';'
+  std::optional<double> thickness;                          // cfast: the default, metres, above 0
+  std::vector<std::pair<std::string, double>> thicknessOf;  // --thickness N=METRES, as given
+  std::vector<std::string> materials;  // fds and cfast: numbers or names as given,
+                                       // not yet checked against the bank
+};
+
+struct ImportRequest {
+  std::optional<std::string> directory;  // DIR, when one is given
+  std::string table;                     // FILE, "-" for standard input
+  bool dryRun = false;
+  TableFormat format = TableFormat::Csv;  // csv, fds or cfast
+  char delimiter = ',';                   // csv: ',' or ';'
+};
+
+struct DiffRequest {
+  std::string firstDirectory;            // DIR1
+  std::optional<std::string> directory;  // DIR2
+  DiffFormat format = DiffFormat::Text;
+};
+
+// The command and its request: the request of `command` alone is filled in.
 struct Invocation {
   Command command = Command::Help;
-  std::optional<std::string> directory;  // DIR, when one is given; diff: DIR2
-  std::string firstDirectory;            // diff: DIR1
-  std::string table;                     // import: FILE, "-" for standard input
-  bool dryRun = false;                   // import
-  std::string format = "csv";            // export and import; diff: "text", "csv" or "json"
-  char delimiter = ',';                  // export --format csv, import --format csv: ',' or ';'
-  std::optional<double> thickness;       // export --format cfast: the default, metres, above 0
-  std::vector<std::pair<std::string, double>> thicknessOf;  // --thickness N=METRES, as given
-  std::vector<std::string> materials;  // export --format fds|cfast: numbers or names as given,
-                                       // not yet checked against the bank
+  CheckRequest check;
+  ExportRequest exportRequest;
+  ImportRequest importRequest;
+  DiffRequest diff;
 };
 
 // The line read, or what is wrong with it.
@@ -62,8 +92,15 @@ struct ParsedArguments {
 
 ParsedArguments ParseArguments(int argc, char** argv);
 
+// The word --format gives for `format`.
+std::string_view FormatWord(TableFormat format);
+
 // Whether a table of `format` takes --delimiter: csv alone.
-bool DelimitedFormat(std::string_view format);
+bool DelimitedFormat(TableFormat format);
+
+// The fire model whose namelist groups a table of `format` is: fds and
+// cfast; nothing for csv and json.
+std::optional<FireModel> NamelistModel(TableFormat format);
 
 // The short usage that follows a usage error, the help of --help, and the
 // line of --version ("pelbank 1.0").

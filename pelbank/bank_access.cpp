@@ -15,11 +15,11 @@ namespace peltori::pelbank {
 
 namespace {
 
-Finding at(Severity severity, std::string file, long line, long column, std::string what) {
+Finding At(Severity severity, std::string file, long line, long column, std::string what) {
   return {severity, std::move(file), line < 1 ? 1 : line, column < 1 ? 1 : column, std::move(what)};
 }
 
-std::string valueFailureWords(const LoadedBank& loaded, const ValueFailure& failure) {
+std::string ValueFailureWords(const LoadedBank& loaded, const ValueFailure& failure) {
   const IoStatus& s = failure.status;
   long record = s.record;
   int count = loaded.bank.count;
@@ -68,21 +68,21 @@ class Inspection : public LoadObserver {
 
 // A symbolic link whose file would be made in a directory that is not
 // there: the create that peltori's start makes through it fails.
-bool linkIntoMissingDirectory(const std::string& path) {
+bool LinkIntoMissingDirectory(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
   if (::stat(DirectoryOf(ResolvedPath(path)).c_str(), &st) == 0) return false;
   return errno == ENOENT || errno == ENOTDIR;
 }
 
-void loadOnce(LoadedBank& loaded, const BankPlace& place, bool surveyFiles) {
+void LoadOnce(LoadedBank& loaded, const BankPlace& place, bool surveyFiles) {
   Units units;
   const std::string& directory = place.names().directory;
   Inspection inspection(loaded.detail);
   loaded.status = LoadDataBank(units, place, loaded.bank, loaded.notices, inspection);
   if (loaded.detail.nameFileMissing)
     loaded.detail.nameLinkIntoMissingDirectory =
-        linkIntoMissingDirectory(PathInDirectory(directory, NameFileName()));
+        LinkIntoMissingDirectory(PathInDirectory(directory, NameFileName()));
   // The place of a Ctrl-Z that hides materials is the survey's to find.
   if (surveyFiles || loaded.notices.afterEndMark)
     loaded.names = SurveyFile(PathInDirectory(directory, NameFileName()));
@@ -99,7 +99,7 @@ bool LoadBank(LoadedBank& loaded, const BankPlace& place, bool surveyFiles) {
   // in place while they are read: the bank's one way for readers.
   return ReadWithoutASaveBetween(place, [&](const BankPlace& view) {
     loaded = LoadedBank{};
-    loadOnce(loaded, view, surveyFiles);
+    LoadOnce(loaded, view, surveyFiles);
   });
 }
 
@@ -137,12 +137,14 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
 
   if (detail.nameLinkIntoMissingDirectory)
     findings.push_back(
-        at(Severity::Error, names, 1, 1,
+        At(Severity::Error, names, 1, 1,
            NameFileName() + " is a link into a missing directory: peltori cannot create it"));
-  else if (detail.nameFileMissing)
-    findings.push_back(at(Severity::Warning, names, 1, 1,
+  else if (detail.nameFileMissing) {
+    findings.push_back(At(Severity::Warning, names, 1, 1,
                           NameFileName() + " is missing: peltori would create it empty and "
                                            "start with an empty bank"));
+    findings.back().kind = FindingKind::NameFileMissing;
+  }
   for (const UnreadName& unread : detail.unreadNames) {
     std::string what = "material " + Quoted(unread.name.view());
     if (unread.pastCapacity)
@@ -150,11 +152,11 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
     else
       what += " comes after the blank name on line " + std::to_string(detail.blankNameRecord) +
               " and is not loaded";
-    findings.push_back(at(Severity::Warning, names, unread.record, 1, what));
+    findings.push_back(At(Severity::Warning, names, unread.record, 1, what));
   }
 
   if (loaded.notices.afterEndMark)
-    findings.push_back(at(Severity::Warning, names, loaded.names.markLine, loaded.names.markColumn,
+    findings.push_back(At(Severity::Warning, names, loaded.names.markLine, loaded.names.markColumn,
                           "an end-of-file mark (Ctrl-Z) hides the rest of the file: peltori "
                           "loads nothing after it, and a save would drop it"));
 
@@ -163,16 +165,16 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
     const IoStatus& s = loaded.status;
     std::string file = s.file.empty() ? names : prefix + s.file;
     findings.push_back(
-        at(Severity::Error, file, s.record, s.position, std::string(FailureText(s.kind))));
+        At(Severity::Error, file, s.record, s.position, std::string(FailureText(s.kind))));
   }
   for (const ValueFailure& failure : detail.valueFailures)
-    findings.push_back(at(Severity::Error, values, failure.status.record, failure.column,
-                          valueFailureWords(loaded, failure)));
+    findings.push_back(At(Severity::Error, values, failure.status.record, failure.column,
+                          ValueFailureWords(loaded, failure)));
 
   int count = loaded.bank.count;
   for (long i = 1; i <= detail.unreadValueRecords; ++i) {
     long record = count + i;
-    findings.push_back(at(Severity::Warning, values, record, 1,
+    findings.push_back(At(Severity::Warning, values, record, 1,
                           "record " + std::to_string(record) + " belongs to no material (" +
                               NameFileName() + " has " + std::to_string(count) +
                               ") and is not loaded"));

@@ -17,7 +17,7 @@ constexpr long ValueColumns = FieldColumns * ValuesPerMaterial;
 
 // What a save would lose of the name file as it stands: a byte-order mark
 // taken into the first name, the columns past the 98 of each material.
-void nameFileLosses(const LoadedBank& loaded, const std::string& file,
+void NameFileLosses(const LoadedBank& loaded, const std::string& file,
                     std::vector<Finding>& findings) {
   const FileSurvey& survey = loaded.names;
   if (survey.byteOrderMark && loaded.bank.count > 0)
@@ -37,7 +37,7 @@ void nameFileLosses(const LoadedBank& loaded, const std::string& file,
 
 // A control byte in a name or comment: peltori shows it as '?', and import
 // would refuse it. Told at the first such byte of each.
-void controlBytes(const DataBank& bank, const std::string& file, std::vector<Finding>& findings) {
+void ControlBytes(const DataBank& bank, const std::string& file, std::vector<Finding>& findings) {
   for (int i = 1; i <= bank.count; ++i) {
     const MaterialRecord& m = bank.slot(i);
     struct Part {
@@ -58,7 +58,7 @@ void controlBytes(const DataBank& bank, const std::string& file, std::vector<Fin
 }
 
 // A record that stops the load is an error already.
-bool recordFails(const LoadedBank& loaded, long record) {
+bool RecordFails(const LoadedBank& loaded, long record) {
   for (const ValueFailure& f : loaded.detail.valueFailures)
     if (f.status.record == record) return true;
   return false;
@@ -66,7 +66,7 @@ bool recordFails(const LoadedBank& loaded, long record) {
 
 // Whether the values of material `record` are the file's: its record was
 // read, and read whole.
-bool judged(const LoadedBank& loaded, long record) {
+bool Judged(const LoadedBank& loaded, long record) {
   for (const ValueFailure& f : loaded.detail.valueFailures) {
     if (f.status.record == record) return false;
     if (f.status.kind == IoFailure::EndOfInput && f.status.record < record) return false;
@@ -77,13 +77,13 @@ bool judged(const LoadedBank& loaded, long record) {
 // Value records that end early: the items they lack read as 0, and a field
 // that the line end cuts reads as a different number; a save writes both
 // as they were read.
-void valueFileLosses(const LoadedBank& loaded, const std::string& file,
+void ValueFileLosses(const LoadedBank& loaded, const std::string& file,
                      std::vector<Finding>& findings) {
   const FileSurvey& survey = loaded.values;
   long records = std::min<long>(loaded.bank.count, static_cast<long>(survey.lengths.size()));
   for (long line = 1; line <= records; ++line) {
     long length = survey.lengths[static_cast<size_t>(line - 1)];
-    if (length >= ValueColumns || recordFails(loaded, line)) continue;
+    if (length >= ValueColumns || RecordFails(loaded, line)) continue;
     std::string material = MaterialWords(loaded.bank, static_cast<int>(line));
     int cut = length % FieldColumns != 0 ? static_cast<int>(length / FieldColumns) + 1 : 0;
     if (cut > 0)
@@ -122,9 +122,9 @@ std::vector<Finding> CheckBank(const LoadedBank& loaded, const std::string& pref
     }
   }
 
-  controlBytes(bank, names, findings);
-  nameFileLosses(loaded, names, findings);
-  valueFileLosses(loaded, values, findings);
+  ControlBytes(bank, names, findings);
+  NameFileLosses(loaded, names, findings);
+  ValueFileLosses(loaded, values, findings);
 
   // Each value in the columns its item has in a record written by a save.
   for (int i = 1; i <= bank.count; ++i) {
@@ -141,7 +141,7 @@ std::vector<Finding> CheckBank(const LoadedBank& loaded, const std::string& pref
   // The physical rules, at the field of the value they judge. A record that
   // stops the load holds no values to judge, nor does any after a missing one.
   for (int i = 1; i <= bank.count; ++i) {
-    if (!judged(loaded, i)) continue;
+    if (!Judged(loaded, i)) continue;
     for (const RuleBreach& breach : PhysicalBreaches(bank.slot(i)))
       findings.push_back({Severity::Warning, values, i, 10L * (breach.item - 1) + 1,
                           MaterialWords(bank, i) + ": " + breach.what});

@@ -7,15 +7,15 @@
 
 namespace peltori::pelbank {
 
-CommandResult RunCheck(const Invocation& invocation) {
+CommandResult RunCheck(const CheckRequest& request) {
   CommandResult result;
-  if (std::optional<std::string> problem = DirectoryProblem(invocation.directory)) {
+  if (std::optional<std::string> problem = DirectoryProblem(request.directory)) {
     result.err = *problem;
     result.status = ExitFailed;
     return result;
   }
   BankFileNames names;
-  names.directory = BankDirectory(invocation.directory);
+  names.directory = BankDirectory(request.directory);
   const BankPlace place(names);
   LoadedBank loaded;
   if (!LoadBank(loaded, place, true)) {
@@ -23,8 +23,8 @@ CommandResult RunCheck(const Invocation& invocation) {
     result.status = ExitFailed;
     return result;
   }
-  std::vector<Finding> findings = CheckBank(loaded, FilePrefix(invocation.directory));
-  const std::string prefix = FilePrefix(invocation.directory);
+  std::vector<Finding> findings = CheckBank(loaded, FilePrefix(request.directory));
+  const std::string prefix = FilePrefix(request.directory);
   std::vector<Finding> saves;  // what the files beside the bank tell, first
   bool listable = true;
   for (const StrayFile& stray : StraysBeside(place, listable))

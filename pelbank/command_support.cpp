@@ -1,5 +1,7 @@
 #include "pelbank/command_support.h"
 
+#include <vector>
+
 #include "bank/bank_directory.h"
 #include "recio/message_text.h"
 
@@ -23,8 +25,7 @@ std::optional<std::string> DirectoryProblem(const std::optional<std::string>& di
 
 std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& prefix) {
   std::vector<Finding> findings = LoadFindings(loaded, prefix);
-  if (loaded.detail.nameFileMissing && !loaded.detail.nameLinkIntoMissingDirectory)
-    findings.erase(findings.begin());
+  std::erase_if(findings, [](const Finding& f) { return f.kind == FindingKind::NameFileMissing; });
   return findings;
 }
 

@@ -1,5 +1,5 @@
-// The commands of pelbank, each run on a command line already read
-// (arguments.h). A command writes nothing itself: it returns what goes to
+// The commands of pelbank, each run on its request, read from the command
+// line (arguments.h). A command writes nothing itself: it returns what goes to
 // standard output and standard error and its exit status, and the caller
 // writes them, standard error first.
 #pragma once
@@ -20,12 +20,12 @@ struct CommandResult {
   int status = 0;
   std::string out;
   std::string err;
-  bool saved = false;  // the bank was written: a lost `out` no longer means nothing changed
+  bool saved = false;  // the bank was written: a lost `out` does not mean that nothing changed
 };
 
-CommandResult RunCheck(const Invocation& invocation);
-CommandResult RunExport(const Invocation& invocation);
-CommandResult RunImport(const Invocation& invocation);
-CommandResult RunDiff(const Invocation& invocation);
+CommandResult RunCheck(const CheckRequest& request);
+CommandResult RunExport(const ExportRequest& request);
+CommandResult RunImport(const ImportRequest& request);
+CommandResult RunDiff(const DiffRequest& request);
 
 }  // namespace peltori::pelbank

@@ -90,7 +90,7 @@ class CsvReader {
   // would have said of a field that ends the reading.
   Next skipRest(long& fields);
 
-  // The bounds of the records read from now on.
+  // The bounds of every record read after this call.
   void setBounds(CsvBounds bounds) { bounds_ = std::move(bounds); }
 
   const CsvError& error() const { return error_; }

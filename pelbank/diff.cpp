@@ -15,14 +15,14 @@ namespace {
 
 using Kind = BankDifference::Kind;
 
-std::string nameOf(const MaterialRecord& m) { return std::string(WithoutPadding(m.name.view())); }
+std::string NameOf(const MaterialRecord& m) { return std::string(WithoutPadding(m.name.view())); }
 
 // What changed between two materials of one name, in item order.
-void changes(const DataBank& first, int i, const DataBank& second, int j,
+void Changes(const DataBank& first, int i, const DataBank& second, int j,
              std::vector<BankDifference>& out) {
   const MaterialRecord& a = first.slot(i);
   const MaterialRecord& b = second.slot(j);
-  BankDifference d{Kind::Changed, nameOf(b), i, j};
+  BankDifference d{Kind::Changed, NameOf(b), i, j};
   if (i != j) {
     d.kind = Kind::Moved;
     out.push_back(d);
@@ -43,7 +43,7 @@ void changes(const DataBank& first, int i, const DataBank& second, int j,
   }
 }
 
-const char* kindWord(Kind kind) {
+const char* KindWord(Kind kind) {
   switch (kind) {
     case Kind::Added: return "added";
     case Kind::Removed: return "removed";
@@ -53,13 +53,13 @@ const char* kindWord(Kind kind) {
   return "";
 }
 
-std::string keyOf(const BankDifference& d) {
+std::string KeyOf(const BankDifference& d) {
   if (d.kind != Kind::Changed) return "";
   return d.item == 0 ? std::string(CommentColumn) : ItemColumn(d.item);
 }
 
 // A number cell: empty (CSV) or null (JSON) for none.
-std::string numberCell(int number, const char* none) {
+std::string NumberCell(int number, const char* none) {
   return number == 0 ? none : std::to_string(number);
 }
 
@@ -69,13 +69,13 @@ std::vector<BankDifference> DiffBanks(const DataBank& first, const DataBank& sec
   // Each name's materials in the first bank, in their order, and how many
   // of them the second bank has matched so far.
   std::map<std::string, std::vector<int>> inFirst;
-  for (int i = 1; i <= first.count; ++i) inFirst[nameOf(first.slot(i))].push_back(i);
+  for (int i = 1; i <= first.count; ++i) inFirst[NameOf(first.slot(i))].push_back(i);
   std::map<std::string, size_t> matched;
   std::vector<bool> firstMatched(static_cast<size_t>(first.count) + 1, false);
 
   std::vector<BankDifference> out;
   for (int j = 1; j <= second.count; ++j) {
-    std::string name = nameOf(second.slot(j));
+    std::string name = NameOf(second.slot(j));
     size_t& seen = matched[name];
     auto candidates = inFirst.find(name);
     if (candidates == inFirst.end() || seen >= candidates->second.size()) {
@@ -84,11 +84,11 @@ std::vector<BankDifference> DiffBanks(const DataBank& first, const DataBank& sec
     }
     int i = candidates->second[seen++];
     firstMatched[static_cast<size_t>(i)] = true;
-    changes(first, i, second, j, out);
+    Changes(first, i, second, j, out);
   }
   for (int i = 1; i <= first.count; ++i)
     if (!firstMatched[static_cast<size_t>(i)])
-      out.push_back({Kind::Removed, nameOf(first.slot(i)), i, 0});
+      out.push_back({Kind::Removed, NameOf(first.slot(i)), i, 0});
   return out;
 }
 
@@ -96,7 +96,7 @@ std::string DiffLines(const std::vector<BankDifference>& differences) {
   std::string out;
   for (const BankDifference& d : differences) {
     std::string name = Quoted(d.name);
-    out.append(kindWord(d.kind)).append(": ");
+    out.append(KindWord(d.kind)).append(": ");
     switch (d.kind) {
       case Kind::Added: out += std::to_string(d.number2) + " " + name; break;
       case Kind::Removed: out += std::to_string(d.number1) + " " + name; break;
@@ -104,7 +104,7 @@ std::string DiffLines(const std::vector<BankDifference>& differences) {
         out += name + " " + std::to_string(d.number1) + " -> " + std::to_string(d.number2);
         break;
       case Kind::Changed:
-        out += name + ": " + keyOf(d);
+        out += name + ": " + KeyOf(d);
         if (d.item == 0) {
           out += " " + Quoted(d.before) + " -> " + Quoted(d.after);
           break;
@@ -122,9 +122,9 @@ std::string DiffLines(const std::vector<BankDifference>& differences) {
 std::string DiffCsv(const std::vector<BankDifference>& differences) {
   std::string out = "CHANGE,NAME,NUMBER1,NUMBER2,KEY,OLD,NEW\r\n";
   for (const BankDifference& d : differences) {
-    out.append(kindWord(d.kind)).append(",").append(CsvQuoted(d.name));
-    out.append(",").append(numberCell(d.number1, "")).append(",");
-    out.append(numberCell(d.number2, "")).append(",").append(keyOf(d)).append(",");
+    out.append(KindWord(d.kind)).append(",").append(CsvQuoted(d.name));
+    out.append(",").append(NumberCell(d.number1, "")).append(",");
+    out.append(NumberCell(d.number2, "")).append(",").append(KeyOf(d)).append(",");
     if (d.kind == Kind::Changed && d.item == 0)
       out.append(CsvQuoted(d.before)).append(",").append(CsvQuoted(d.after));
     else if (d.kind == Kind::Changed)
@@ -141,11 +141,11 @@ std::string DiffJson(const std::vector<BankDifference>& differences) {
   std::string out = "[\n";
   for (size_t k = 0; k < differences.size(); ++k) {
     const BankDifference& d = differences[k];
-    out.append("{\"CHANGE\":").append(JsonString(kindWord(d.kind)));
+    out.append("{\"CHANGE\":").append(JsonString(KindWord(d.kind)));
     out.append(",\"NAME\":").append(JsonString(d.name));
-    out.append(",\"NUMBER1\":").append(numberCell(d.number1, "null"));
-    out.append(",\"NUMBER2\":").append(numberCell(d.number2, "null"));
-    out.append(",\"KEY\":").append(d.kind == Kind::Changed ? JsonString(keyOf(d)) : "null");
+    out.append(",\"NUMBER1\":").append(NumberCell(d.number1, "null"));
+    out.append(",\"NUMBER2\":").append(NumberCell(d.number2, "null"));
+    out.append(",\"KEY\":").append(d.kind == Kind::Changed ? JsonString(KeyOf(d)) : "null");
     out.append(",\"OLD\":");
     if (d.kind == Kind::Changed && d.item == 0)
       out.append(JsonString(d.before)).append(",\"NEW\":").append(JsonString(d.after));

@@ -9,20 +9,19 @@
 
 namespace peltori::pelbank {
 
-CommandResult RunDiff(const Invocation& invocation) {
+CommandResult RunDiff(const DiffRequest& request) {
   CommandResult result;
   result.status = ExitFailed;
   LoadedBank first, second;
-  if (!LoadForReading(invocation.firstDirectory, first, result.err) ||
-      !LoadForReading(invocation.directory, second, result.err))
+  if (!LoadForReading(request.firstDirectory, first, result.err) ||
+      !LoadForReading(request.directory, second, result.err))
     return result;
   std::vector<BankDifference> differences = DiffBanks(first.bank, second.bank);
-  if (invocation.format == "csv")
-    result.out = DiffCsv(differences);
-  else if (invocation.format == "json")
-    result.out = DiffJson(differences);
-  else
-    result.out = DiffLines(differences);
+  switch (request.format) {
+    case DiffFormat::Csv: result.out = DiffCsv(differences); break;
+    case DiffFormat::Json: result.out = DiffJson(differences); break;
+    case DiffFormat::Text: result.out = DiffLines(differences); break;
+  }
   result.status = differences.empty() ? 0 : 1;
   return result;
 }

@@ -14,19 +14,21 @@ namespace peltori::pelbank {
 
 namespace {
 
-CommandResult exportNamelist(const Invocation& invocation, const DataBank& bank,
-                             CommandResult result) {
+// The groups of `model` for the materials `given` names, once the bank is
+// loaded and they can be resolved.
+CommandResult ExportGroups(const ExportRequest& given, FireModel model, const DataBank& bank,
+                           CommandResult result) {
   NamelistRequest request;
-  request.model = invocation.format == "cfast" ? FireModel::Cfast : FireModel::Fds;
+  request.model = model;
   if (std::optional<std::string> problem = ResolveNamelistMaterials(
-          bank, invocation.materials, invocation.thicknessOf, request.model == FireModel::Cfast,
-          invocation.thickness.has_value(), request.materials, request.thicknessOf)) {
+          bank, given.materials, given.thicknessOf, model == FireModel::Cfast,
+          given.thickness.has_value(), request.materials, request.thicknessOf)) {
     result.err += UsageError(*problem);
     result.status = ExitFailed;
     return result;
   }
-  request.thickness = invocation.thickness.value_or(0);
-  request.directory = invocation.directory.value_or("");
+  request.thickness = given.thickness.value_or(0);
+  request.directory = given.directory.value_or("");
   NamelistExport exported = ExportNamelist(bank, request);
   for (const std::string& warning : exported.warnings) result.err += "pelbank: " + warning + "\n";
   result.out = std::move(exported.text);
@@ -36,14 +38,15 @@ CommandResult exportNamelist(const Invocation& invocation, const DataBank& bank,
 
 }  // namespace
 
-CommandResult RunExport(const Invocation& invocation) {
+CommandResult RunExport(const ExportRequest& request) {
   CommandResult result;
   result.status = ExitFailed;
   LoadedBank loaded;
-  if (!LoadForReading(invocation.directory, loaded, result.err)) return result;
-  if (NamelistFormat(invocation.format)) return exportNamelist(invocation, loaded.bank, result);
-  result.out = invocation.format == "json" ? ExportJson(loaded.bank)
-                                           : ExportCsv(loaded.bank, invocation.delimiter);
+  if (!LoadForReading(request.directory, loaded, result.err)) return result;
+  if (std::optional<FireModel> model = NamelistModel(request.format))
+    return ExportGroups(request, *model, loaded.bank, result);
+  result.out = request.format == TableFormat::Json ? ExportJson(loaded.bank)
+                                                   : ExportCsv(loaded.bank, request.delimiter);
   result.status = 0;
   return result;
 }

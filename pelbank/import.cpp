@@ -57,11 +57,11 @@ struct Row {
   Findings findings;
 };
 
-std::string columnWords(size_t index, const Column& column) {
+std::string ColumnWords(size_t index, const Column& column) {
   return "column " + std::to_string(index + 1) + " (" + column.name + ")";
 }
 
-std::optional<Column> columnNamed(std::string_view name) {
+std::optional<Column> ColumnNamed(std::string_view name) {
   if (name == NumberColumn) return Column{Column::Kind::Number, 0, std::string(name)};
   if (name == NameColumn) return Column{Column::Kind::Name, 0, std::string(name)};
   if (name == CommentColumn) return Column{Column::Kind::Comment, 0, std::string(name)};
@@ -84,7 +84,7 @@ constexpr size_t CellBytes = 1000;
 constexpr size_t BankColumns = 3 + ValuesPerMaterial;
 
 // The bounds of the header's cells.
-CsvBounds headerBounds() {
+CsvBounds HeaderBounds() {
   CsvBounds bounds;
   bounds.fields = BankColumns;
   bounds.otherFieldBytes = CellBytes;
@@ -93,7 +93,7 @@ CsvBounds headerBounds() {
 
 // The bounds of a row's cells: a name and a comment what PELNAM holds of
 // them, any other cell CellBytes; fields past the header's are not kept.
-CsvBounds rowBounds(const Layout& layout) {
+CsvBounds RowBounds(const Layout& layout) {
   CsvBounds bounds;
   bounds.fields = layout.columns.size();
   for (const Column& column : layout.columns)
@@ -104,13 +104,13 @@ CsvBounds rowBounds(const Layout& layout) {
 }
 
 // The error of a cell past its bound, which ends the reading of the table.
-std::string tooLongWords(const CsvError& error, const Layout* layout) {
+std::string TooLongWords(const CsvError& error, const Layout* layout) {
   const std::string rest = "; the rest of the table is not read";
   if (layout == nullptr || error.field >= layout->columns.size())
     return "column " + std::to_string(error.field + 1) + ": the header's cell is longer than " +
            std::to_string(CellBytes) + " bytes" + rest;
   const Column& column = layout->columns[error.field];
-  std::string words = columnWords(error.field, column) + ": ";
+  std::string words = ColumnWords(error.field, column) + ": ";
   switch (column.kind) {
     case Column::Kind::Name:
       return words + "the name has more than " + std::to_string(NameWidth) + " characters" + rest;
@@ -125,7 +125,7 @@ std::string tooLongWords(const CsvError& error, const Layout* layout) {
 // A control byte in a name or comment: an error at the byte itself (a
 // quoted cell begins a column later, and each doubled quote before the
 // byte takes two columns); false when there is none.
-bool controlByteFound(const CsvField& field, std::string_view what, Findings& findings) {
+bool ControlByteFound(const CsvField& field, std::string_view what, Findings& findings) {
   size_t at = FirstControlByte(field.text);
   if (at == std::string_view::npos) return false;
   long column = field.column + (field.quoted ? 1 : 0) + static_cast<long>(at);
@@ -138,25 +138,25 @@ bool controlByteFound(const CsvField& field, std::string_view what, Findings& fi
 }
 
 // A header cell that names a column but for blanks at its ends.
-std::optional<Column> columnBesideBlanks(std::string_view text) {
+std::optional<Column> ColumnBesideBlanks(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::nullopt;
-  return columnNamed(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+  return ColumnNamed(text.substr(first, text.find_last_not_of(' ') + 1 - first));
 }
 
 // Reads the header into `layout`; its problems go to `findings`.
-void readHeader(const CsvRecord& header, Layout& layout, Findings& findings) {
+void ReadHeader(const CsvRecord& header, Layout& layout, Findings& findings) {
   bool hasName = false;
   for (size_t i = 0; i < header.fields.size(); ++i) {
     const CsvField& field = header.fields[i];
-    std::optional<Column> column = columnNamed(field.text);
-    if (!column && columnBesideBlanks(field.text)) {
+    std::optional<Column> column = ColumnNamed(field.text);
+    if (!column && ColumnBesideBlanks(field.text)) {
       // Told once: the column it would name is not missing as well.
       bool atEnd = field.text.back() == ' ';
       findings.error(field.line, field.column,
                      QuotedWhole(field.text) + " is no column of the bank: a blank at its " +
                          (atEnd ? "end" : "start"));
-      hasName = hasName || columnBesideBlanks(field.text)->kind == Column::Kind::Name;
+      hasName = hasName || ColumnBesideBlanks(field.text)->kind == Column::Kind::Name;
       layout.columns.push_back({Column::Kind::Number, 0, field.text});  // read as nothing
       continue;
     }
@@ -183,33 +183,33 @@ void readHeader(const CsvRecord& header, Layout& layout, Findings& findings) {
   if (!hasName) findings.error(header.line, 1, "the header has no NAME column");
 }
 
-void readName(const CsvField& field, size_t index, const Column& column, Row& row) {
+void ReadName(const CsvField& field, size_t index, const Column& column, Row& row) {
   const std::string& text = field.text;
   row.nameColumn = field.column;
   if (text.empty())
     row.findings.error(field.line, field.column,
-                       columnWords(index, column) + ": the name is empty");
+                       ColumnWords(index, column) + ": the name is empty");
   else if (text.find_first_not_of(' ') == std::string::npos)
     row.findings.error(field.line, field.column,
-                       columnWords(index, column) +
+                       ColumnWords(index, column) +
                            ": the name is all blanks, which PELNAM reads as the end of the bank");
   else if (HoldsRecordEnd(text))
     row.findings.error(field.line, field.column,
-                       columnWords(index, column) +
+                       ColumnWords(index, column) +
                            ": the name holds a line end or a Ctrl-Z, which PELNAM cannot hold");
-  else if (!controlByteFound(field, "name", row.findings)) {
+  else if (!ControlByteFound(field, "name", row.findings)) {
     row.cells.name.assign(text);
     row.nameRead = true;
   }
 }
 
-void readComment(const CsvField& field, size_t index, const Column& column, Row& row) {
+void ReadComment(const CsvField& field, size_t index, const Column& column, Row& row) {
   const std::string& text = field.text;
   if (HoldsRecordEnd(text))
     row.findings.error(field.line, field.column,
-                       columnWords(index, column) +
+                       ColumnWords(index, column) +
                            ": the comment holds a line end or a Ctrl-Z, which PELNAM cannot hold");
-  else if (!controlByteFound(field, "comment", row.findings))
+  else if (!ControlByteFound(field, "comment", row.findings))
     row.cells.comment.assign(text);
 }
 
@@ -218,9 +218,9 @@ void readComment(const CsvField& field, size_t index, const Column& column, Row&
 // comma, read as the point it stands for; a point there is a slip of the
 // other convention, which would give a number a thousand times off
 // (1.090 for 1090).
-void readValue(const CsvField& field, size_t index, const Column& column, char delimiter,
+void ReadValue(const CsvField& field, size_t index, const Column& column, char delimiter,
                Row& row) {
-  auto cell = [&] { return columnWords(index, column) + ": " + Quoted(field.text); };
+  auto cell = [&] { return ColumnWords(index, column) + ": " + Quoted(field.text); };
   std::string text = field.text;
   if (delimiter == ';') {
     if (text.find('.') != std::string::npos) {
@@ -233,7 +233,7 @@ void readValue(const CsvField& field, size_t index, const Column& column, char d
     std::replace(text.begin(), text.end(), ',', '.');
   }
   double value = 0;
-  FieldRead read = readExponentField(text, 0, value);
+  FieldRead read = ReadExponentField(text, 0, value);
   if (read.failure == IoFailure::None && text.find(',') != std::string::npos)
     read.failure = IoFailure::InvalidCharacter;  // a comma would end the number early
   switch (read.failure) {
@@ -266,7 +266,7 @@ struct ReadRecord {
 
 // The row's cells, one per column; false when the row has the wrong number
 // of fields (told in its findings), and its cells are then not read.
-bool readRow(const ReadRecord& read, const Layout& layout, Row& row) {
+bool ReadRow(const ReadRecord& read, const Layout& layout, Row& row) {
   const CsvRecord& record = read.record;
   row.line = record.line;
   const std::vector<Column>& columns = layout.columns;
@@ -283,16 +283,16 @@ bool readRow(const ReadRecord& read, const Layout& layout, Row& row) {
     const CsvField& field = record.fields[i];
     switch (column.kind) {
       case Column::Kind::Number: break;  // the number is the bank's to give
-      case Column::Kind::Name: readName(field, i, column, row); break;
-      case Column::Kind::Comment: readComment(field, i, column, row); break;
-      case Column::Kind::Value: readValue(field, i, column, layout.delimiter, row); break;
+      case Column::Kind::Name: ReadName(field, i, column, row); break;
+      case Column::Kind::Comment: ReadComment(field, i, column, row); break;
+      case Column::Kind::Value: ReadValue(field, i, column, layout.delimiter, row); break;
     }
   }
   return true;
 }
 
 // `base` with the parts that the row gives.
-MaterialRecord merged(const MaterialRecord& base, const ImportRow& row) {
+MaterialRecord Merged(const MaterialRecord& base, const ImportRow& row) {
   MaterialRecord m = base;
   m.name = row.cells.name;
   if (row.hasComment) m.comment = row.cells.comment;
@@ -301,8 +301,8 @@ MaterialRecord merged(const MaterialRecord& base, const ImportRow& row) {
   return m;
 }
 
-// The row's notes, now that the material it becomes is known.
-void tellNotes(const ImportRow& row, const ImportChange& change, const std::string& file,
+// The row's notes, once the material it becomes is known.
+void TellNotes(const ImportRow& row, const ImportChange& change, const std::string& file,
                std::vector<Finding>& into) {
   std::string material =
       "material " + std::to_string(change.number) + " " + Quoted(change.after.name.view()) + ": ";
@@ -316,7 +316,7 @@ void tellNotes(const ImportRow& row, const ImportChange& change, const std::stri
 }
 
 // Equal as the save writes them: the same PELNAM and PELDAT records.
-bool sameOnDisk(const MaterialRecord& a, const MaterialRecord& b) {
+bool SameOnDisk(const MaterialRecord& a, const MaterialRecord& b) {
   if (a.name != b.name || a.comment != b.comment) return false;
   for (int item = 1; item <= ValuesPerMaterial; ++item)
     if (ValueFieldText(a.values[item]) != ValueFieldText(b.values[item])) return false;
@@ -324,17 +324,17 @@ bool sameOnDisk(const MaterialRecord& a, const MaterialRecord& b) {
 }
 
 // An error at the row's name, among its findings.
-void tell(ImportRow& row, const std::string& file, std::string what) {
+void Tell(ImportRow& row, const std::string& file, std::string what) {
   row.findings.push_back({Severity::Error, file, row.line, row.nameColumn, std::move(what)});
 }
 
 // Only the errors of a row that takes no part: its warnings do not matter.
-void keepErrors(std::vector<Finding>& into, std::vector<Finding>& findings) {
+void KeepErrors(std::vector<Finding>& into, std::vector<Finding>& findings) {
   for (Finding& f : findings)
     if (f.severity == Severity::Error) into.push_back(std::move(f));
 }
 
-long errorsFrom(const std::vector<Finding>& findings, size_t first) {
+long ErrorsFrom(const std::vector<Finding>& findings, size_t first) {
   return std::count_if(findings.begin() + static_cast<std::ptrdiff_t>(first), findings.end(),
                        [](const Finding& f) { return f.severity == Severity::Error; });
 }
@@ -356,14 +356,14 @@ class TableRows {
                    row.valueCells,
                    std::move(row.findings.list),
                    {}};
-    if (!row.nameRead) return keepErrors(table_.findings, kept.findings);
+    if (!row.nameRead) return KeepErrors(table_.findings, kept.findings);
     const std::string name(row.cells.name.view());
     auto given = given_.find(name);
     if (given != given_.end()) {
-      tell(kept, file_,
+      Tell(kept, file_,
            "the name " + Quoted(name) + " is given on line " + std::to_string(given->second) +
                " too");
-      return keepErrors(table_.findings, kept.findings);
+      return KeepErrors(table_.findings, kept.findings);
     }
     if (table_.rows.size() < static_cast<size_t>(BankCapacity)) {
       given_.emplace(name, row.line);
@@ -371,7 +371,7 @@ class TableRows {
     } else if (!table_.pastAnyBank) {
       table_.pastAnyBank = std::move(kept);
     } else {
-      keepErrors(table_.findings, kept.findings);
+      KeepErrors(table_.findings, kept.findings);
     }
   }
 
@@ -383,7 +383,7 @@ class TableRows {
 };
 
 // A name as the eye reads it: without its blanks, in capitals.
-std::string folded(std::string_view name) {
+std::string Folded(std::string_view name) {
   std::string key;
   for (char c : name)
     if (c != ' ') key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
@@ -392,16 +392,16 @@ std::string folded(std::string_view name) {
 
 // The first material of `bank` whose name differs from `name` only in case
 // or blanks; 0 when there is none.
-int nearName(const DataBank& bank, const MaterialName& name) {
-  std::string key = folded(name.view());
+int NearName(const DataBank& bank, const MaterialName& name) {
+  std::string key = Folded(name.view());
   for (int i = 1; i <= bank.count; ++i)
-    if (folded(bank.slot(i).name.view()) == key) return i;
+    if (Folded(bank.slot(i).name.view()) == key) return i;
   return 0;
 }
 
 // The warnings of a row that takes part: the physical rules its values
 // break, at their cells, for the material `change` makes of it.
-void ruleWarnings(ImportRow& row, const ImportChange& change, const std::string& file) {
+void RuleWarnings(ImportRow& row, const ImportChange& change, const std::string& file) {
   std::string material =
       "material " + std::to_string(change.number) + " " + Quoted(change.after.name.view()) + ": ";
   // A row with a cell in error has no material to judge, and is not imported.
@@ -422,7 +422,7 @@ void ruleWarnings(ImportRow& row, const ImportChange& change, const std::string&
 
 // A header of one cell with a ';' and no ',': a table of semicolons read
 // with commas.
-bool semicolonHeader(const CsvRecord& header) {
+bool SemicolonHeader(const CsvRecord& header) {
   if (header.fields.size() != 1) return false;
   const std::string& text = header.fields[0].text;
   return text.find(';') != std::string::npos && text.find(',') == std::string::npos;
@@ -435,28 +435,28 @@ ImportTable ReadImportTable(CsvReader& reader, const std::string& file, char del
   Findings header(file);
   ReadRecord read;
   CsvRecord& record = read.record;
-  reader.setBounds(headerBounds());
+  reader.setBounds(HeaderBounds());
   CsvReader::Next next = reader.next(record);
   const CsvError& error = reader.error();
   if (next == CsvReader::Next::End) header.error(1, 1, "no header row");
   if (next == CsvReader::Next::Malformed) header.error(error.line, error.column, error.what);
   if (next == CsvReader::Next::FieldTooLong)
-    header.error(error.line, error.column, tooLongWords(error, nullptr));
+    header.error(error.line, error.column, TooLongWords(error, nullptr));
   if (next == CsvReader::Next::TooManyFields)
     header.error(error.line, error.column,
                  "the header has more than " + std::to_string(BankColumns) +
                      " cells, the columns of a bank; the rest of the table is not read");
   Layout layout;
   layout.delimiter = delimiter;
-  if (next == CsvReader::Next::Record && delimiter == ',' && semicolonHeader(record))
+  if (next == CsvReader::Next::Record && delimiter == ',' && SemicolonHeader(record))
     header.error(record.line, 1,
                  "the table seems to be separated by semicolons: try --delimiter ';'");
   else if (next == CsvReader::Next::Record)
-    readHeader(record, layout, header);
+    ReadHeader(record, layout, header);
   table.findings = std::move(header.list);
   if (!table.findings.empty() || next != CsvReader::Next::Record) return table;
   TableRows rows(table, layout, file);
-  reader.setBounds(rowBounds(layout));
+  reader.setBounds(RowBounds(layout));
   long errors = 0;
   for (;;) {
     next = reader.next(record);
@@ -476,19 +476,19 @@ ImportTable ReadImportTable(CsvReader& reader, const std::string& file, char del
     ++table.rowCount;
     size_t known = table.findings.size();
     Row row{.findings = Findings(file)};
-    if (readRow(read, layout, row)) {
+    if (ReadRow(read, layout, row)) {
       rows.take(row);
     } else {
       table.findings.insert(table.findings.end(), row.findings.list.begin(),
                             row.findings.list.end());
     }
-    errors += errorsFrom(table.findings, known);
+    errors += ErrorsFrom(table.findings, known);
   }
   if (next == CsvReader::Next::Malformed)
     table.findings.push_back({Severity::Error, file, error.line, error.column, error.what});
   if (next == CsvReader::Next::FieldTooLong)
     table.findings.push_back(
-        {Severity::Error, file, error.line, error.column, tooLongWords(error, &layout)});
+        {Severity::Error, file, error.line, error.column, TooLongWords(error, &layout)});
   return table;
 }
 
@@ -512,33 +512,33 @@ ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string
     if (slot != inBank.end()) {
       change.number = slot->second;
       change.before = bank.slot(change.number);
-      change.after = merged(change.before, row);
+      change.after = Merged(change.before, row);
       change.kind =
-          sameOnDisk(change.before, change.after) ? ChangeKind::Unchanged : ChangeKind::Replace;
+          SameOnDisk(change.before, change.after) ? ChangeKind::Unchanged : ChangeKind::Replace;
     } else if (plan.result.full()) {
-      if (!reportedFull) tell(row, file, noRoom(row));
+      if (!reportedFull) Tell(row, file, noRoom(row));
       reportedFull = true;
-      keepErrors(plan.findings, row.findings);
+      KeepErrors(plan.findings, row.findings);
       continue;
     } else {
       change.kind = ChangeKind::Add;
       change.number = ++plan.result.count;
-      change.after = merged(MaterialRecord{}, row);
-      if (int near = nearName(bank, row.cells.name))
+      change.after = Merged(MaterialRecord{}, row);
+      if (int near = NearName(bank, row.cells.name))
         row.findings.push_back({Severity::Warning, file, row.line, row.nameColumn,
                                 Quoted(row.cells.name.view()) + " is added beside " +
                                     Quoted(bank.slot(near).name.view()) +
                                     ": the names differ only in case or blanks"});
     }
-    ruleWarnings(row, change, file);
+    RuleWarnings(row, change, file);
     plan.result.slot(change.number) = change.after;
-    tellNotes(row, change, file, plan.findings);
+    TellNotes(row, change, file, plan.findings);
     plan.changes.push_back(change);
     for (Finding& f : row.findings) plan.findings.push_back(std::move(f));
   }
   if (table.pastAnyBank) {
-    if (!reportedFull) tell(*table.pastAnyBank, file, noRoom(*table.pastAnyBank));
-    keepErrors(plan.findings, table.pastAnyBank->findings);
+    if (!reportedFull) Tell(*table.pastAnyBank, file, noRoom(*table.pastAnyBank));
+    KeepErrors(plan.findings, table.pastAnyBank->findings);
   }
   std::stable_sort(plan.findings.begin(), plan.findings.end(),
                    [](const Finding& a, const Finding& b) {

@@ -29,7 +29,7 @@ namespace {
 
 // The table's file ("-": standard input) for reading, or -1 with the
 // reason added to `err`.
-int openTable(const std::string& path, std::string& err) {
+int OpenTable(const std::string& path, std::string& err) {
   if (path == "-") return STDIN_FILENO;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
@@ -45,7 +45,7 @@ struct TableFile {
   }
 };
 
-std::function<ssize_t(char*, size_t)> readFrom(int fd) {
+std::function<ssize_t(char*, size_t)> ReadFrom(int fd) {
   return [fd](char* block, size_t size) -> ssize_t {
     for (;;) {
       ssize_t n = ::read(fd, block, size);
@@ -58,7 +58,7 @@ std::function<ssize_t(char*, size_t)> readFrom(int fd) {
 // another run holds it, or when its lock file is unusable) and, under it,
 // the healing of an interrupted save. False, with the message added to
 // `err`, when the import must not go on.
-bool beginWriting(BankLock& lock, const BankPlace& place, const std::string& prefix,
+bool BeginWriting(BankLock& lock, const BankPlace& place, const std::string& prefix,
                   std::string& err) {
   const std::string directory = place.directoryForMessages();
   BankLock::Result taken = lock.take();
@@ -112,29 +112,28 @@ void EndImportAfterSignal(int signal, InterruptedSave save) {
 
 }  // namespace
 
-CommandResult RunImport(const Invocation& invocation) {
+CommandResult RunImport(const ImportRequest& request) {
   // The summary is written after the save: a reader of standard output that
   // has gone must not end the process between a save done and its report,
   // which then tells that the bank was saved.
   std::signal(SIGPIPE, SIG_IGN);
   CommandResult result;
   result.status = ExitFailed;
-  const std::string& path = invocation.table;
-  TableFile tableFile{openTable(path, result.err)};
+  const std::string& path = request.table;
+  TableFile tableFile{OpenTable(path, result.err)};
   if (tableFile.fd < 0) return result;
   const std::string file = path == "-" ? "<stdin>" : EscapedText(path);  // as messages name it
   // The whole table is read before the bank: the bank is loaded and saved
   // in one go, however slowly the table comes.
   ImportTable table;
   int readErrno = 0;
-  if (NamelistFormat(invocation.format)) {
-    NamelistReader reader(readFrom(tableFile.fd));
-    FireModel model = invocation.format == "cfast" ? FireModel::Cfast : FireModel::Fds;
-    table = ReadNamelistTable(reader, model, file);
+  if (std::optional<FireModel> model = NamelistModel(request.format)) {
+    NamelistReader reader(ReadFrom(tableFile.fd));
+    table = ReadNamelistTable(reader, *model, file);
     readErrno = reader.readErrno();
   } else {
-    CsvReader reader(readFrom(tableFile.fd), invocation.delimiter);
-    table = ReadImportTable(reader, file, invocation.delimiter);
+    CsvReader reader(ReadFrom(tableFile.fd), request.delimiter);
+    table = ReadImportTable(reader, file, request.delimiter);
     readErrno = reader.readErrno();
   }
   if (readErrno != 0) {
@@ -142,19 +141,19 @@ CommandResult RunImport(const Invocation& invocation) {
         "pelbank: cannot read " + EscapedText(path) + ": " + std::strerror(readErrno) + "\n";
     return result;
   }
-  if (std::optional<std::string> problem = DirectoryProblem(invocation.directory)) {
+  if (std::optional<std::string> problem = DirectoryProblem(request.directory)) {
     result.err += *problem;
     return result;
   }
-  std::string prefix = FilePrefix(invocation.directory);
+  std::string prefix = FilePrefix(request.directory);
 
   BankFileNames names;
-  names.directory = BankDirectory(invocation.directory);
+  names.directory = BankDirectory(request.directory);
   const BankPlace place(names);
   // A dry run writes nothing: a reader, as check and export, that takes no
   // lock and heals nothing.
   BankLock lock(place);
-  if (!invocation.dryRun && !beginWriting(lock, place, prefix, result.err)) return result;
+  if (!request.dryRun && !BeginWriting(lock, place, prefix, result.err)) return result;
   LoadedBank loaded;
   if (!LoadBank(loaded, place)) {
     result.err += BeingSaved;
@@ -184,7 +183,7 @@ CommandResult RunImport(const Invocation& invocation) {
     result.out += plan.rowCount == 0 ? "nothing to import\n" : "nothing changes\n";
     return result;
   }
-  if (invocation.dryRun) {
+  if (request.dryRun) {
     result.out += "dry run: " + NameFileName() + " and " + ValueFileName() + " are not written\n";
     return result;
   }

@@ -6,12 +6,12 @@ namespace peltori::pelbank {
 
 namespace {
 
-bool continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
+bool Continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 
 // The length of the well-formed UTF-8 sequence at the start of `bytes`
 // (which begins with a byte of 0x80 or more), or 0 when there is none:
 // no overlong form, no surrogate, nothing above U+10FFFF.
-size_t utf8Length(std::string_view bytes) {
+size_t Utf8Length(std::string_view bytes) {
   auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   unsigned char lead = at(0);
   size_t length = 0;
@@ -32,11 +32,11 @@ size_t utf8Length(std::string_view bytes) {
   if (bytes.size() < length) return 0;
   if (at(1) < low || at(1) > high) return 0;
   for (size_t i = 2; i < length; ++i)
-    if (!continuation(at(i))) return 0;
+    if (!Continuation(at(i))) return 0;
   return length;
 }
 
-void appendEscaped(std::string& out, unsigned char byte) {
+void AppendEscaped(std::string& out, unsigned char byte) {
   char text[8];
   std::snprintf(text, sizeof text, "\\u%04X", byte);
   out += text;
@@ -49,12 +49,12 @@ std::string JsonString(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte >= 0x80) {
-      size_t length = utf8Length(bytes.substr(i));
+      size_t length = Utf8Length(bytes.substr(i));
       if (length > 0) {
         out.append(bytes.substr(i, length));
         i += length;
       } else {
-        appendEscaped(out, byte);
+        AppendEscaped(out, byte);
         ++i;
       }
       continue;
@@ -69,7 +69,7 @@ std::string JsonString(std::string_view bytes) {
       case '\t': out += "\\t"; break;
       default:
         if (byte < 0x20 || byte == 0x7F)
-          appendEscaped(out, byte);
+          AppendEscaped(out, byte);
         else
           out.push_back(static_cast<char>(byte));
     }

@@ -14,12 +14,19 @@ namespace peltori::pelbank {
 
 enum class Severity { Warning, Error };
 
+// What a finding tells, where a command keeps or drops findings by it.
+enum class FindingKind {
+  Other,
+  NameFileMissing,  // a missing PELNAM, which peltori's start would create empty
+};
+
 struct Finding {
   Severity severity = Severity::Error;
   std::string file;  // as the user names it: "PELNAM", "bank/PELDAT", "table.csv"
   long line = 1;     // 0: a finding of the file (or directory) as a whole, without a place
   long column = 1;
   std::string what;
+  FindingKind kind = FindingKind::Other;
 };
 
 std::string FormatFinding(const Finding& finding);

@@ -8,8 +8,6 @@
 
 namespace peltori::pelbank {
 
-bool NamelistFormat(std::string_view format) { return format == "fds" || format == "cfast"; }
-
 std::optional<std::string> ParseThickness(std::string_view text, double& metres) {
   // from_chars reads no sign, blank or letter other than an exponent's, but
   // it does read "inf" and "nan" and gives out-of-range for 1e999: none of
@@ -34,11 +32,12 @@ std::optional<std::string> ParseThicknessOption(std::string_view text, std::stri
   return ParseThickness(text.substr(equals + 1), metres);
 }
 
-std::optional<std::string> NamelistOptionsProblem(std::string_view format, bool thickness,
+std::optional<std::string> NamelistOptionsProblem(std::optional<FireModel> model, bool thickness,
                                                   bool materials) {
-  if (thickness && format != "cfast") return "--thickness is for --format cfast";
-  if (materials && !NamelistFormat(format)) return "--material is for --format fds or cfast";
-  if (format == "cfast" && !thickness) return "--format cfast needs --thickness METRES";
+  const bool cfast = model == FireModel::Cfast;
+  if (thickness && !cfast) return "--thickness is for --format cfast";
+  if (materials && !model) return "--material is for --format fds or cfast";
+  if (cfast && !thickness) return "--format cfast needs --thickness METRES";
   return std::nullopt;
 }
 

@@ -23,11 +23,9 @@
 #include <vector>
 
 #include "bank/data_bank.h"
+#include "pelbank/namelist_models.h"
 
 namespace peltori::pelbank {
-
-// Whether `format` writes or reads namelist groups (fds, cfast).
-bool NamelistFormat(std::string_view format);
 
 // A thickness in metres that `text` gives, or why it gives none.
 std::optional<std::string> ParseThickness(std::string_view text, double& metres);
@@ -37,9 +35,10 @@ std::optional<std::string> ParseThickness(std::string_view text, double& metres)
 std::optional<std::string> ParseThicknessOption(std::string_view text, std::string& material,
                                                 double& metres);
 
-// Whether the options given suit the format: --thickness for cfast alone
-// and needed there, --material for fds and cfast alone.
-std::optional<std::string> NamelistOptionsProblem(std::string_view format, bool thickness,
+// Whether the options given suit the export's format, the groups of
+// `model` or (nothing) a csv or json table: --thickness for cfast alone and
+// needed there, --material for fds and cfast alone.
+std::optional<std::string> NamelistOptionsProblem(std::optional<FireModel> model, bool thickness,
                                                   bool materials);
 
 // The material that `text` names in `bank` (a number, digits alone, from 1

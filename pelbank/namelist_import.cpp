@@ -149,7 +149,7 @@ class GroupReader {
   // The value as the bank holds it: the decimal point moved `shift` places.
   std::optional<double> valueOf(const NamelistItem& item, const NamelistValue& value, int shift) {
     double result = 0;
-    IoFailure failure = decimalToDouble(value.negative, value.digits, value.pointAt,
+    IoFailure failure = DecimalToDouble(value.negative, value.digits, value.pointAt,
                                         value.exponent + shift, result);
     if (failure == IoFailure::ArithmeticOverflow) {
       error(value.line, value.column, item.written + " is too large for a double");

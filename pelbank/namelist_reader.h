@@ -51,7 +51,7 @@ struct NamelistValue {
   long repeat = 1;   // the repeat count: this value stands for `repeat` values
   std::string text;  // Number, Logical: as written; Text: the string's own bytes
   // Number: the digits, the point after the first `pointAt` of them, times
-  // ten to `exponent` (as decimalToDouble takes them).
+  // ten to `exponent` (as DecimalToDouble takes them).
   bool negative = false;
   std::string digits;
   long pointAt = 0;

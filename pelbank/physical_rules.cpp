@@ -43,7 +43,7 @@ constexpr std::array<PhysicalRule, 10> Rules{{
      "Handbook)"},
 }};
 
-std::string keyOf(int item) { return ItemColumn(item); }
+std::string KeyOf(int item) { return ItemColumn(item); }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ const std::array<PhysicalRule, 10>& PhysicalRules() { return Rules; }
 double StoredValue(double value) {
   double stored = value;
   // The field the save writes reads back as the value the bank then holds.
-  readExponentField(ValueFieldText(value), 0, stored);
+  ReadExponentField(ValueFieldText(value), 0, stored);
   return stored;
 }
 
@@ -63,7 +63,7 @@ std::optional<RuleBreach> RangeBreach(int item, double value) {
     if (rule.item != item) continue;
     bool broken = rule.bound == Bound::Above ? stored > rule.limit : stored < rule.limit;
     if (!broken) continue;
-    std::string what = keyOf(item) + " " + ValueFieldText(stored);
+    std::string what = KeyOf(item) + " " + ValueFieldText(stored);
     if (!rule.unit.empty()) what.append(" ").append(rule.unit);
     what.append(rule.bound == Bound::Above ? " is above " : " is below ");
     what.append(rule.limitText).append(": ").append(rule.reason);
@@ -80,7 +80,7 @@ std::vector<RuleBreach> RequiredBreaches(const MaterialRecord& material) {
   if (!anyValue) return breaches;
   for (int item : RequiredItems)
     if (StoredValue(material.values[item]) == 0)
-      breaches.push_back({item, keyOf(item) + " is 0: " + std::string(RequiredReason)});
+      breaches.push_back({item, KeyOf(item) + " is 0: " + std::string(RequiredReason)});
   return breaches;
 }
 

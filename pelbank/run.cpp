@@ -13,16 +13,16 @@ namespace peltori::pelbank {
 
 namespace {
 
-CommandResult dispatch(const ParsedArguments& parsed) {
+CommandResult Dispatch(const ParsedArguments& parsed) {
   if (!parsed.error.empty()) return {ExitFailed, "", UsageError(parsed.error)};
   const Invocation& invocation = parsed.invocation;
   switch (invocation.command) {
     case Command::Help: return {0, std::string(HelpText()), ""};
     case Command::Version: return {0, VersionText(), ""};
-    case Command::Check: return RunCheck(invocation);
-    case Command::Export: return RunExport(invocation);
-    case Command::Import: return RunImport(invocation);
-    case Command::Diff: return RunDiff(invocation);
+    case Command::Check: return RunCheck(invocation.check);
+    case Command::Export: return RunExport(invocation.exportRequest);
+    case Command::Import: return RunImport(invocation.importRequest);
+    case Command::Diff: return RunDiff(invocation.diff);
   }
   return {};
 }
@@ -30,7 +30,7 @@ CommandResult dispatch(const ParsedArguments& parsed) {
 }  // namespace
 
 int RunPelbank(int argc, char** argv) {
-  CommandResult result = dispatch(ParseArguments(argc, argv));
+  CommandResult result = Dispatch(ParseArguments(argc, argv));
   WriteAll(STDERR_FILENO, result.err);
   if (!WriteAll(STDOUT_FILENO, result.out)) {
     if (result.saved) {

@@ -6,7 +6,7 @@
 
 namespace peltori {
 
-UnitLine unitLineOf(IoFailure kind) {
+UnitLine UnitLineOf(IoFailure kind) {
   switch (kind) {
     case IoFailure::EndOfInput:
     case IoFailure::InvalidCharacter:
@@ -44,7 +44,7 @@ std::string_view FailureText(IoFailure kind) {
 std::string FailureReportText(const IoStatus& status) {
   std::string text = "\r\n";
   text += FailureText(status.kind);
-  switch (unitLineOf(status.kind)) {
+  switch (UnitLineOf(status.kind)) {
     case UnitLine::None: break;
     case UnitLine::FileAndUnit:
       text += ", File=" + status.file + ", Unit=" + std::to_string(status.unit);

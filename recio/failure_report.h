@@ -25,6 +25,15 @@ constexpr int ExitAfterFailure = 4;
 // The text of each kind of failure, one per kind.
 std::string_view FailureText(IoFailure kind);
 
+// What the failure report shows of the failing unit.
+enum class UnitLine {
+  None,            // arithmetic failures and too many files: no unit line
+  FileAndUnit,     // open, create, close and replace failures
+  RecordPosition,  // reads and writes: record count and position as well
+};
+
+UnitLine UnitLineOf(IoFailure kind);
+
 // The bytes the report writes to standard error for `status`.
 std::string FailureReportText(const IoStatus& status);
 

@@ -12,16 +12,16 @@ namespace peltori {
 
 namespace {
 
-void appendAsterisks(std::string& record, int width) {
+void AppendAsterisks(std::string& record, int width) {
   record.append(static_cast<size_t>(width), '*');
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The columns of a numeric field without its blanks. With `commaEnds`, a
 // comma ends the field early (the integer field's rule) and `taken` is the
 // number of columns the field consumes, the comma included.
-std::string compactField(std::string_view columns, int& taken, bool commaEnds) {
+std::string CompactField(std::string_view columns, int& taken, bool commaEnds) {
   std::string text;
   taken = static_cast<int>(columns.size());
   for (size_t i = 0; i < columns.size(); ++i) {
@@ -36,8 +36,8 @@ std::string compactField(std::string_view columns, int& taken, bool commaEnds) {
 }
 
 // E w.d output as its rule reads: the value as 0.D1D2...Dd times ten to the
-// power e, rounded (roundedDigits), then laid out in the field
-// (layOutExponentField).
+// power e, rounded (RoundedDigits), then laid out in the field
+// (LayOutExponentField).
 
 // The most digits an E field shows; more is a fault of the layout.
 constexpr int MaxExponentDigits = 30;
@@ -71,7 +71,7 @@ constexpr auto PowersOfTen = [] {
 // 1e-9 of a half, it falls on the same side of the half as the exact one.
 // Near a whole number the two may lie on either side of it, but both round
 // to that whole number.
-bool scaledDigits(double magnitude, int digits, ExponentDigits& out) {
+bool ScaledDigits(double magnitude, int digits, ExponentDigits& out) {
   if constexpr (std::numeric_limits<long double>::digits < 64) return false;
   if (digits > 9 || magnitude < DBL_MIN) return false;
   int binaryExponent = 0;
@@ -111,12 +111,12 @@ bool scaledDigits(double magnitude, int digits, ExponentDigits& out) {
 // the last digit's unit rounds up.
 //
 // Long double arithmetic settles most values of everyday size at once
-// (scaledDigits). The others are written out in full: a double has at most
+// (ScaledDigits). The others are written out in full: a double has at most
 // 767 significant digits, so at precision 770 to_chars rounds nothing and
 // the digit after the d-th decides alone.
-ExponentDigits roundedDigits(double magnitude, int digits) {
+ExponentDigits RoundedDigits(double magnitude, int digits) {
   ExponentDigits out;
-  if (scaledDigits(magnitude, digits, out)) return out;
+  if (ScaledDigits(magnitude, digits, out)) return out;
   char text[800];
   auto [end, ec] =
       std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 770);
@@ -147,7 +147,7 @@ ExponentDigits roundedDigits(double magnitude, int digits) {
 // digits and the exponent part (E, sign and two digits; for an exponent of
 // three digits the sign and the digits without the letter), right-aligned
 // in `width` columns; asterisks when they do not fit.
-void layOutExponentField(std::string& record, int width, int digits, bool negative,
+void LayOutExponentField(std::string& record, int width, int digits, bool negative,
                          const ExponentDigits& value) {
   long e = value.exponent;
   char sign = e < 0 ? '-' : '+';
@@ -160,7 +160,7 @@ void layOutExponentField(std::string& record, int width, int digits, bool negati
     exponentPart[0] = sign;
     exponentPart[1] = static_cast<char>('0' + magnitude / 100);
   } else {
-    appendAsterisks(record, width);
+    AppendAsterisks(record, width);
     return;
   }
   exponentPart[2] = static_cast<char>('0' + magnitude / 10 % 10);
@@ -168,7 +168,7 @@ void layOutExponentField(std::string& record, int width, int digits, bool negati
 
   int needed = (negative ? 1 : 0) + digits + 1 + 4;
   if (needed > width) {
-    appendAsterisks(record, width);
+    AppendAsterisks(record, width);
     return;
   }
   int free = width - needed;
@@ -184,7 +184,7 @@ void layOutExponentField(std::string& record, int width, int digits, bool negati
 
 }  // namespace
 
-void writeCharField(std::string& record, int width, std::string_view item) {
+void WriteCharField(std::string& record, int width, std::string_view item) {
   auto w = static_cast<size_t>(width);
   if (w > item.size()) {
     record.append(w - item.size(), ' ');
@@ -194,22 +194,22 @@ void writeCharField(std::string& record, int width, std::string_view item) {
   }
 }
 
-void writeIntegerField(std::string& record, int width, std::int32_t value) {
+void WriteIntegerField(std::string& record, int width, std::int32_t value) {
   char digits[16];
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
   auto length = static_cast<int>(end - digits);
   if (length > width) {
-    appendAsterisks(record, width);
+    AppendAsterisks(record, width);
     return;
   }
   record.append(static_cast<size_t>(width - length), ' ');
   record.append(digits, end);
 }
 
-void writeExponentField(std::string& record, int width, int digits, double value) {
+void WriteExponentField(std::string& record, int width, int digits, double value) {
   // A value that is no number has no digits to show.
   if (!std::isfinite(value) || digits < 1 || digits > MaxExponentDigits) {
-    appendAsterisks(record, width);
+    AppendAsterisks(record, width);
     return;
   }
   double magnitude = std::fabs(value);
@@ -217,11 +217,11 @@ void writeExponentField(std::string& record, int width, int digits, double value
   if (magnitude == 0)
     std::fill_n(shown.digits, digits, '0');  // exponent 0
   else
-    shown = roundedDigits(magnitude, digits);
-  layOutExponentField(record, width, digits, value < 0, shown);
+    shown = RoundedDigits(magnitude, digits);
+  LayOutExponentField(record, width, digits, value < 0, shown);
 }
 
-void readCharField(std::string_view columns, std::span<char> item) {
+void ReadCharField(std::string_view columns, std::span<char> item) {
   size_t w = columns.size();
   size_t length = item.size();
   if (w <= length) {
@@ -232,9 +232,9 @@ void readCharField(std::string_view columns, std::span<char> item) {
   }
 }
 
-FieldRead readIntegerField(std::string_view columns, std::int32_t& value) {
+FieldRead ReadIntegerField(std::string_view columns, std::int32_t& value) {
   FieldRead result;
-  std::string text = compactField(columns, result.taken, true);
+  std::string text = CompactField(columns, result.taken, true);
   if (text.empty()) {
     value = 0;
     return result;
@@ -247,20 +247,20 @@ FieldRead readIntegerField(std::string_view columns, std::int32_t& value) {
   }
   if (i == text.size()) return {IoFailure::InvalidCharacter, result.taken};
   for (size_t j = i; j < text.size(); ++j)
-    if (!isDigit(text[j])) return {IoFailure::InvalidCharacter, result.taken};
+    if (!IsDigit(text[j])) return {IoFailure::InvalidCharacter, result.taken};
   std::string_view digits(text);
   digits.remove_prefix(i);
   std::int32_t parsed = 0;
   IoFailure failure =
-      decimalToInteger(negative, digits, static_cast<long>(digits.size()), 0, parsed);
+      DecimalToInteger(negative, digits, static_cast<long>(digits.size()), 0, parsed);
   if (failure != IoFailure::None) return {failure, result.taken};
   value = parsed;
   return result;
 }
 
-FieldRead readExponentField(std::string_view columns, int fractionDigits, double& value) {
+FieldRead ReadExponentField(std::string_view columns, int fractionDigits, double& value) {
   FieldRead result;
-  std::string text = compactField(columns, result.taken, false);
+  std::string text = CompactField(columns, result.taken, false);
   if (text.empty()) {
     value = 0;
     return result;
@@ -274,7 +274,7 @@ FieldRead readExponentField(std::string_view columns, int fractionDigits, double
   long pointAt = -1;
   for (; i < text.size(); ++i) {
     char c = text[i];
-    if (isDigit(c)) {
+    if (IsDigit(c)) {
       digits.push_back(c);
     } else if (c == '.' && pointAt < 0) {
       pointAt = static_cast<long>(digits.size());
@@ -296,19 +296,19 @@ FieldRead readExponentField(std::string_view columns, int fractionDigits, double
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponentNegative = text[i++] == '-';
     if (i == text.size()) return invalid;  // an exponent with no digits
     for (; i < text.size(); ++i) {
-      if (!isDigit(text[i])) return invalid;
+      if (!IsDigit(text[i])) return invalid;
       if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
     }
     if (exponentNegative) exponent = -exponent;
   }
   double parsed = 0;
-  IoFailure failure = decimalToDouble(negative, digits, pointAt, exponent, parsed);
+  IoFailure failure = DecimalToDouble(negative, digits, pointAt, exponent, parsed);
   if (failure != IoFailure::None) return {failure, result.taken};
   value = parsed;
   return result;
 }
 
-IoFailure decimalToDouble(bool negative, std::string_view digits, long pointAt, long exponent,
+IoFailure DecimalToDouble(bool negative, std::string_view digits, long pointAt, long exponent,
                           double& value) {
   size_t first = digits.find_first_not_of('0');
   if (first == std::string_view::npos) {
@@ -336,7 +336,7 @@ IoFailure decimalToDouble(bool negative, std::string_view digits, long pointAt, 
   return IoFailure::None;
 }
 
-IoFailure decimalToInteger(bool negative, std::string_view digits, long pointAt, long exponent,
+IoFailure DecimalToInteger(bool negative, std::string_view digits, long pointAt, long exponent,
                            std::int32_t& value) {
   // The integer part is the digits before the point once the exponent has
   // moved it; the digits after it are cut off.

@@ -23,9 +23,9 @@
 
 namespace peltori {
 
-void writeCharField(std::string& record, int width, std::string_view item);
-void writeIntegerField(std::string& record, int width, std::int32_t value);
-void writeExponentField(std::string& record, int width, int digits, double value);
+void WriteCharField(std::string& record, int width, std::string_view item);
+void WriteIntegerField(std::string& record, int width, std::int32_t value);
+void WriteExponentField(std::string& record, int width, int digits, double value);
 
 // What an input field did: its failure kind (None on success) and how many
 // of its columns it took (fewer than its width when a comma ended it).
@@ -36,13 +36,13 @@ struct FieldRead {
 
 // A w: the columns go to the first characters of the item, the rest of the
 // item becomes blanks; a field wider than the item keeps its last columns.
-void readCharField(std::string_view columns, std::span<char> item);
+void ReadCharField(std::string_view columns, std::span<char> item);
 
 // I w grammar, blanks anywhere ignored:
 //   field := [ '+' | '-' ] digit* [ ',' <rest not taken> ]
 // All blanks give 0. A sign with no digit, a sign after a digit, a second
 // sign, a point, a letter or a tab is an invalid character.
-FieldRead readIntegerField(std::string_view columns, std::int32_t& value);
+FieldRead ReadIntegerField(std::string_view columns, std::int32_t& value);
 
 // E w.d grammar, blanks anywhere ignored:
 //   field    := [ sign ] mantissa [ exponent ]
@@ -54,18 +54,18 @@ FieldRead readIntegerField(std::string_view columns, std::int32_t& value);
 // below the smallest normal double an arithmetic underflow. Any other
 // character, a comma included, is an invalid character: the field always
 // takes all its columns.
-FieldRead readExponentField(std::string_view columns, int digits, double& value);
+FieldRead ReadExponentField(std::string_view columns, int digits, double& value);
 
 // Decimal to double as the readers convert it: `digits` are the mantissa
 // digits with the point placed after the first `pointAt` of them, times ten
 // to the power `exponent`. Returns None, ArithmeticOverflow or
 // ArithmeticUnderflow. Shared by the E field and the free-form reader.
-IoFailure decimalToDouble(bool negative, std::string_view digits, long pointAt, long exponent,
+IoFailure DecimalToDouble(bool negative, std::string_view digits, long pointAt, long exponent,
                           double& value);
 
 // The same decimal cut toward zero to a 32-bit integer; ArithmeticOverflow
 // when the cut value lies outside -2147483648 to 2147483647.
-IoFailure decimalToInteger(bool negative, std::string_view digits, long pointAt, long exponent,
+IoFailure DecimalToInteger(bool negative, std::string_view digits, long pointAt, long exponent,
                            std::int32_t& value);
 
 }  // namespace peltori

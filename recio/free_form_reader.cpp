@@ -217,14 +217,14 @@ bool StoreNumber(Scanner& in, const Decimal& number, const Destination& destinat
   switch (destination.kind) {
     case Destination::Kind::Integer: {
       std::int32_t value = 0;
-      failure = decimalToInteger(number.negative, number.digitText(), number.pointAt,
+      failure = DecimalToInteger(number.negative, number.digitText(), number.pointAt,
                                  number.exponent, value);
       if (failure == IoFailure::None) *destination.integer = value;
       break;
     }
     case Destination::Kind::Real: {
       double value = 0;
-      failure = decimalToDouble(number.negative, number.digitText(), number.pointAt,
+      failure = DecimalToDouble(number.negative, number.digitText(), number.pointAt,
                                 number.exponent, value);
       if (failure == IoFailure::None) *destination.real = value;
       break;

@@ -29,15 +29,6 @@ enum class IoFailure : int {
   NotRegularFile = 12,       // a device, a FIFO, a directory where a file was meant
 };
 
-// What the failure report shows of the failing unit.
-enum class UnitLine {
-  None,            // arithmetic failures and too many files: no unit line
-  FileAndUnit,     // open, create, close and replace failures
-  RecordPosition,  // reads and writes: record count and position as well
-};
-
-UnitLine unitLineOf(IoFailure kind);
-
 struct IoStatus {
   IoFailure kind = IoFailure::None;
   std::string file;   // the file name the unit was opened with ("CON", "PELNAM")

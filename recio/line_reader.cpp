@@ -49,8 +49,9 @@ IoFailure LineReader::startRecord() {
   }
   int byte = nextByte();
   if (skipLineFeed_) {
-    // Checked only now, so that a CR typed at a console does not wait for
-    // the next line to learn whether a LF follows it.
+    // Checked at the next read of a line, not at the CR, so that a CR typed
+    // at a console does not wait for the next line to learn whether a LF
+    // follows it.
     skipLineFeed_ = false;
     if (byte == '\n') byte = nextByte();
   }

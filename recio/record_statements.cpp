@@ -13,7 +13,7 @@ namespace peltori {
 
 namespace {
 
-[[noreturn]] void programFault(const char* what, const RecordFormat& format) {
+[[noreturn]] void ProgramFault(const char* what, const RecordFormat& format) {
   std::fprintf(stderr, "record layout \"%.*s\": %s\n", static_cast<int>(format.layout().size()),
                format.layout().data(), what);
   std::abort();
@@ -22,7 +22,7 @@ namespace {
 }  // namespace
 
 IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const Item> items) {
-  // A closed unit has no file: its old descriptor may name another one now.
+  // A closed unit has no file: its old descriptor may name another file since.
   if (!unit.isOpen()) return unit.status(IoFailure::WriteFailure);
   UnitInternals::beginWriteStatement(unit);
   std::string& record = UnitInternals::recordBuffer(unit);
@@ -58,15 +58,15 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
         const Item& item = items[scan.item()];
         padToColumn();
         if (e->kind == ElementKind::CharField && item.kind == Item::Kind::Chars)
-          writeCharField(record, e->width, item.chars);
+          WriteCharField(record, e->width, item.chars);
         else if (e->kind == ElementKind::IntField && item.kind == Item::Kind::Integer)
-          writeIntegerField(record, e->width, item.integer);
+          WriteIntegerField(record, e->width, item.integer);
         else if (e->kind == ElementKind::ExpField && item.kind == Item::Kind::Real)
-          writeExponentField(record, e->width,
+          WriteExponentField(record, e->width,
                              item.real < 0 && e->negativeDigits > 0 ? e->negativeDigits : e->digits,
                              item.real);
         else
-          programFault("item does not suit its field", format);
+          ProgramFault("item does not suit its field", format);
         column = record.size();
         break;
       }
@@ -125,13 +125,13 @@ IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
         std::string_view columns = std::string_view(taken).substr(column, width);
         FieldRead read{IoFailure::None, e->width};
         if (e->kind == ElementKind::CharField && d.kind == Destination::Kind::Chars)
-          readCharField(columns, d.chars);
+          ReadCharField(columns, d.chars);
         else if (e->kind == ElementKind::IntField && d.kind == Destination::Kind::Integer)
-          read = readIntegerField(columns, *d.integer);
+          read = ReadIntegerField(columns, *d.integer);
         else if (e->kind == ElementKind::ExpField && d.kind == Destination::Kind::Real)
-          read = readExponentField(columns, e->digits, *d.real);
+          read = ReadExponentField(columns, e->digits, *d.real);
         else
-          programFault("destination does not suit its field", format);
+          ProgramFault("destination does not suit its field", format);
         if (read.failure != IoFailure::None) {
           IoStatus failed = unit.status(read.failure, static_cast<long>(column + width));
           failed.field = static_cast<int>(scan.item()) + 1;  // counted from 1

@@ -20,7 +20,7 @@ volatile std::sig_atomic_t cursorOnLine = 0;
 
 constexpr size_t OutputBlock = 65536;
 
-bool isConsoleName(std::string_view name) {
+bool IsConsoleName(std::string_view name) {
   if (name.size() != 3) return false;
   const char* con = "CON";
   for (size_t i = 0; i < 3; ++i) {
@@ -159,7 +159,7 @@ IoStatus OpenUnit(Units& units, Unit& unit, std::string_view name, OpenStatus op
     IoStatus closed = CloseUnit(unit);
     if (!closed.ok()) return closed;
   }
-  if (isConsoleName(fileName)) {
+  if (IsConsoleName(fileName)) {
     unit.bindConsole(STDIN_FILENO, STDOUT_FILENO,
                      &unit == &units.consoleOut ? nullptr : &units.consoleOut);
     return IoStatus::success();

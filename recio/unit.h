@@ -61,7 +61,7 @@ class Unit {
   // the console output unit whose screen lines are shown before each read.
   void bindConsole(int inFd, int outFd, Unit* flushFirst);
   // Binds the unit to an open disk file; the unit owns the descriptor from
-  // now on. `cutAtFirstWrite` is false for a file that was just created.
+  // this call on. `cutAtFirstWrite` is false for a file that was just created.
   void bindFile(std::string_view fileName, int fd, bool cutAtFirstWrite);
 
   // A status naming this unit.

@@ -169,7 +169,7 @@ TEST_F(BankLoad, ValueFileFailuresNameTheFileAndTheRecord) {
     dir.write("PELDAT", Fixture(c.fixture));
     IoStatus s = load();
     EXPECT_EQ(s.kind, c.kind);
-    if (unitLineOf(c.kind) == UnitLine::None) continue;  // the report shows no unit
+    if (UnitLineOf(c.kind) == UnitLine::None) continue;  // the report shows no unit
     EXPECT_EQ(s.file, "PELDAT");
     EXPECT_EQ(s.unit, 8);
     EXPECT_EQ(s.record, c.record);

@@ -54,7 +54,7 @@ class InBankDirectory : public ::testing::Test {
 // One value field as the save writes a value that is not negative.
 inline std::string ValueField(double value) {
   std::string field;
-  writeExponentField(field, 10, 5, value);
+  WriteExponentField(field, 10, 5, value);
   return field;
 }
 

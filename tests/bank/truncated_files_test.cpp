@@ -110,7 +110,7 @@ TEST_F(TruncatedBank, EveryPrefixOfTheValueFile) {
         std::string text = values_.substr(static_cast<size_t>(complete) * 402 + fields * 10, chars);
         text.resize(10, ' ');
         double value = 0;
-        cutFailure = readExponentField(text, 5, value).failure;
+        cutFailure = ReadExponentField(text, 5, value).failure;
         cut.values[static_cast<int>(cutField)] = value;
       }
     }

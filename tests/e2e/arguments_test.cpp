@@ -137,14 +137,18 @@ TEST(Arguments, DirIsUsableWhenItMayBeSearched) {
     mode_t mode;
     int status;
     std::string err;
-    bool saved;  // by peltori: the same bytes, the bank's own save being canonical
+    bool saved;            // by peltori: the same bytes, the bank's own save being canonical
+    std::string out = "";  // pelbank check's report
   };
   const std::vector<Case> cases = {
       {"peltori", 0700, 0, "", true},
       {"peltori", 0300, 0, flushWarning, true},
       {"peltori", 0600, 2, "peltori: bank: Permission denied\n", false},
       {"pelbank", 0700, 0, "", false},
-      {"pelbank", 0300, 0, "", false},
+      // A directory that cannot be listed cannot be searched for a save's record.
+      {"pelbank", 0300, 1, "", false,
+       "bank: warning: the directory cannot be listed; an interrupted save in it could not be "
+       "found\n"},
       {"pelbank", 0600, 2, "pelbank: cannot enter the directory bank: Permission denied\n", false},
   };
   ProgramForUser peltori(PeltoriBinary());
@@ -175,7 +179,7 @@ TEST(Arguments, DirIsUsableWhenItMayBeSearched) {
     if (isPeltori && c.status == 0) {
       EXPECT_NE(run.out.find(" 1 PINE"), std::string::npos) << run.out;
     } else {
-      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.out, c.out);
     }
     EXPECT_EQ(dir.read("bank/PELNAM"), names);
     EXPECT_EQ(dir.read("bank/PELDAT"), values);

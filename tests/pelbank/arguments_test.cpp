@@ -18,6 +18,27 @@ ParsedArguments Parse(std::vector<std::string> words) {
   return ParseArguments(static_cast<int>(words.size()), argv.data());
 }
 
+// What the request of the command named holds of the operands and the
+// format, whichever command it is.
+struct Placed {
+  std::optional<std::string> directory;
+  std::string table;
+  bool dryRun = false;
+  TableFormat format = TableFormat::Csv;
+};
+
+Placed PlacedOf(const Invocation& invocation) {
+  const ExportRequest& exporting = invocation.exportRequest;
+  const ImportRequest& importing = invocation.importRequest;
+  switch (invocation.command) {
+    case Command::Check: return {invocation.check.directory};
+    case Command::Export: return {exporting.directory, "", false, exporting.format};
+    case Command::Import:
+      return {importing.directory, importing.table, importing.dryRun, importing.format};
+    default: return {};
+  }
+}
+
 TEST(PelbankArguments, OperandsAndOptionsInAnyOrder) {
   struct Case {
     std::vector<std::string> words;
@@ -25,38 +46,69 @@ TEST(PelbankArguments, OperandsAndOptionsInAnyOrder) {
     std::string table;
     std::optional<std::string> directory;
     bool dryRun;
-    std::string format;
+    TableFormat format;
   };
   const Case cases[] = {
-      {{"check"}, Command::Check, "", std::nullopt, false, "csv"},
-      {{"check", "bank"}, Command::Check, "", "bank", false, "csv"},
-      {{"export", "bank", "--format", "json"}, Command::Export, "", "bank", false, "json"},
-      {{"export", "--format=json"}, Command::Export, "", std::nullopt, false, "json"},
-      {{"export", "--", "-bank"}, Command::Export, "", "-bank", false, "csv"},
-      {{"import", "-", "bank", "--dry-run"}, Command::Import, "-", "bank", true, "csv"},
-      {{"import", "--dry-run", "t.csv"}, Command::Import, "t.csv", std::nullopt, true, "csv"},
-      {{"import", "--", "--dry-run"}, Command::Import, "--dry-run", std::nullopt, false, "csv"},
-      {{"import", "t.csv", "bank", "--help"}, Command::Help, "", std::nullopt, false, "csv"},
+      {{"check"}, Command::Check, "", std::nullopt, false, TableFormat::Csv},
+      {{"check", "bank"}, Command::Check, "", "bank", false, TableFormat::Csv},
+      {{"export", "bank", "--format", "json"},
+       Command::Export,
+       "",
+       "bank",
+       false,
+       TableFormat::Json},
+      {{"export", "--format=json"}, Command::Export, "", std::nullopt, false, TableFormat::Json},
+      {{"export", "--", "-bank"}, Command::Export, "", "-bank", false, TableFormat::Csv},
+      {{"import", "-", "bank", "--dry-run"}, Command::Import, "-", "bank", true, TableFormat::Csv},
+      {{"import", "--dry-run", "t.csv"},
+       Command::Import,
+       "t.csv",
+       std::nullopt,
+       true,
+       TableFormat::Csv},
+      {{"import", "--", "--dry-run"},
+       Command::Import,
+       "--dry-run",
+       std::nullopt,
+       false,
+       TableFormat::Csv},
+      {{"import", "t.csv", "bank", "--help"},
+       Command::Help,
+       "",
+       std::nullopt,
+       false,
+       TableFormat::Csv},
       {{"import", "--format", "fds", "a.fds"},
        Command::Import,
        "a.fds",
        std::nullopt,
        false,
-       "fds"},
-      {{"import", "a.in", "--format=cfast", "b"}, Command::Import, "a.in", "b", false, "cfast"},
-      {{"import", "--format", "csv", "-"}, Command::Import, "-", std::nullopt, false, "csv"},
-      {{"-h"}, Command::Help, "", std::nullopt, false, "csv"},
-      {{"--version"}, Command::Version, "", std::nullopt, false, "csv"},
+       TableFormat::Fds},
+      {{"import", "a.in", "--format=cfast", "b"},
+       Command::Import,
+       "a.in",
+       "b",
+       false,
+       TableFormat::Cfast},
+      {{"import", "--format", "csv", "-"},
+       Command::Import,
+       "-",
+       std::nullopt,
+       false,
+       TableFormat::Csv},
+      {{"-h"}, Command::Help, "", std::nullopt, false, TableFormat::Csv},
+      {{"--version"}, Command::Version, "", std::nullopt, false, TableFormat::Csv},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.front() + (c.words.size() > 1 ? " " + c.words[1] : ""));
     ParsedArguments parsed = Parse(c.words);
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.invocation.command, c.command);
-    EXPECT_EQ(parsed.invocation.table, c.table);
-    EXPECT_EQ(parsed.invocation.directory, c.directory);
-    EXPECT_EQ(parsed.invocation.dryRun, c.dryRun);
-    EXPECT_EQ(parsed.invocation.format, c.format);
+    Placed placed = PlacedOf(parsed.invocation);
+    EXPECT_EQ(placed.table, c.table);
+    EXPECT_EQ(placed.directory, c.directory);
+    EXPECT_EQ(placed.dryRun, c.dryRun);
+    EXPECT_EQ(placed.format, c.format);
   }
 }
 
@@ -64,18 +116,18 @@ TEST(PelbankArguments, OperandsAndOptionsInAnyOrder) {
 TEST(PelbankArguments, DelimiterAndDiff) {
   ParsedArguments p = Parse({"export", "--delimiter", ";", "bank"});
   ASSERT_EQ(p.error, "");
-  EXPECT_EQ(p.invocation.delimiter, ';');
+  EXPECT_EQ(p.invocation.exportRequest.delimiter, ';');
   p = Parse({"import", "--delimiter=;", "t.csv"});
   ASSERT_EQ(p.error, "");
-  EXPECT_EQ(p.invocation.delimiter, ';');
-  EXPECT_EQ(Parse({"export"}).invocation.delimiter, ',');
+  EXPECT_EQ(p.invocation.importRequest.delimiter, ';');
+  EXPECT_EQ(Parse({"export"}).invocation.exportRequest.delimiter, ',');
   p = Parse({"diff", "old", "--format=json", "new"});
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.invocation.command, Command::Diff);
-  EXPECT_EQ(p.invocation.firstDirectory, "old");
-  EXPECT_EQ(p.invocation.directory, "new");
-  EXPECT_EQ(p.invocation.format, "json");
-  EXPECT_EQ(Parse({"diff", "a", "b"}).invocation.format, "text");
+  EXPECT_EQ(p.invocation.diff.firstDirectory, "old");
+  EXPECT_EQ(p.invocation.diff.directory, "new");
+  EXPECT_EQ(p.invocation.diff.format, DiffFormat::Json);
+  EXPECT_EQ(Parse({"diff", "a", "b"}).invocation.diff.format, DiffFormat::Text);
 }
 
 TEST(PelbankArguments, UsageErrorsSayWhatIsWrong) {

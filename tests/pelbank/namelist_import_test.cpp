@@ -54,7 +54,7 @@ std::string AsFortranPrints(const std::string& object, const NamelistValue& valu
     case NamelistValue::Kind::Logical: return value.logical ? "T" : "F";
     case NamelistValue::Kind::Number: {
       double read = 0;
-      EXPECT_EQ(decimalToDouble(value.negative, value.digits, value.pointAt, value.exponent, read),
+      EXPECT_EQ(DecimalToDouble(value.negative, value.digits, value.pointAt, value.exponent, read),
                 IoFailure::None);
       if (object == "N_REACTIONS") return std::to_string(static_cast<long>(read));
       return Exact(read);

@@ -47,7 +47,7 @@ TEST(ExponentFieldOutput, WritesFiveSignificantDigitsRoundedHalfAwayFromZero) {
   // clang-format on
   for (const auto& c : cases) {
     std::string record;
-    writeExponentField(record, 10, 5, c.value);
+    WriteExponentField(record, 10, 5, c.value);
     EXPECT_EQ(record, c.written) << "value " << c.value;
   }
 }
@@ -68,14 +68,14 @@ TEST(ExponentFieldOutput, FreeColumnsTakeALeadingZeroThenBlanks) {
   };
   for (const auto& c : cases) {
     std::string record;
-    writeExponentField(record, c.width, c.digits, c.value);
+    WriteExponentField(record, c.width, c.digits, c.value);
     EXPECT_EQ(record, c.written) << "E" << c.width << "." << c.digits << " of " << c.value;
   }
 }
 
 TEST(ExponentFieldOutput, AppendsToTheRecordAsItStands) {
   std::string record = "  1  ";
-  writeExponentField(record, 10, 5, 2.0);
+  WriteExponentField(record, 10, 5, 2.0);
   EXPECT_EQ(record, "  1  .20000E+01");
 }
 
@@ -83,9 +83,9 @@ TEST(ExponentFieldOutput, FiveDigitsWrittenReadBackAsTheNearestDoubleOfThoseDigi
   const double values[] = {12345.678, 1e-5, 3.14159265, 6.02214076e23, 1e150, 2.5e-300, 0.999996};
   for (double v : values) {
     std::string record;
-    writeExponentField(record, 10, 5, v);
+    WriteExponentField(record, 10, 5, v);
     double back = -1;
-    FieldRead r = readExponentField(record, 5, back);
+    FieldRead r = ReadExponentField(record, 5, back);
     ASSERT_EQ(r.failure, IoFailure::None) << record;
     char shortest[32];
     std::snprintf(shortest, sizeof shortest, "%.4e", v);
@@ -174,7 +174,7 @@ TEST(ExponentFieldOutput, RoundsAsTheExactExpansionDoesNextToEveryHalf) {
   for (double v : values) {
     for (int digits : {1, 4, 5, 9, 15, 16}) {
       std::string record;
-      writeExponentField(record, digits + 6, digits, v);
+      WriteExponentField(record, digits + 6, digits, v);
       ASSERT_EQ(record, ExactField(v, digits))
           << "E" << digits + 6 << "." << digits << " of " << std::hexfloat << v;
     }
@@ -208,7 +208,7 @@ TEST(ExponentFieldInput, ReadsEveryNumberForm) {
   };
   for (const auto& c : cases) {
     double value = -7.0;
-    FieldRead r = readExponentField(c.columns, 5, value);
+    FieldRead r = ReadExponentField(c.columns, 5, value);
     EXPECT_EQ(r.failure, IoFailure::None) << "'" << c.columns << "'";
     EXPECT_EQ(value, c.value) << "'" << c.columns << "'";
     EXPECT_FALSE(std::signbit(value) && value == 0) << "'" << c.columns << "' gave -0";
@@ -217,12 +217,12 @@ TEST(ExponentFieldInput, ReadsEveryNumberForm) {
 
 TEST(ExponentFieldInput, TakesAllItsColumnsAndNoComma) {
   double value = 7.0;
-  FieldRead r = readExponentField("2.5       ", 5, value);
+  FieldRead r = ReadExponentField("2.5       ", 5, value);
   EXPECT_EQ(r.taken, 10);
   // Unlike the integer field, a comma does not end it: it is no number.
-  r = readExponentField("1.5,2     ", 5, value);
+  r = ReadExponentField("1.5,2     ", 5, value);
   EXPECT_EQ(r.failure, IoFailure::InvalidCharacter);
-  r = readExponentField(",         ", 5, value);
+  r = ReadExponentField(",         ", 5, value);
   EXPECT_EQ(r.failure, IoFailure::InvalidCharacter);
   EXPECT_EQ(value, 2.5);
 }
@@ -266,7 +266,7 @@ TEST(ExponentFieldInput, RejectsWhatIsNoNumberAndLeavesTheItem) {
   };
   for (const auto& c : cases) {
     double value = -7.0;
-    FieldRead r = readExponentField(c.columns, 5, value);
+    FieldRead r = ReadExponentField(c.columns, 5, value);
     EXPECT_EQ(r.failure, c.failure) << "'" << c.columns << "'";
     EXPECT_EQ(value, -7.0) << "'" << c.columns << "'";
   }
@@ -274,43 +274,43 @@ TEST(ExponentFieldInput, RejectsWhatIsNoNumberAndLeavesTheItem) {
 
 TEST(DecimalConversion, GivesTheNearestDoubleAndTellsOverflowFromUnderflow) {
   double value = 0;
-  EXPECT_EQ(decimalToDouble(false, "17976931348623157", 309, 0, value), IoFailure::None);
+  EXPECT_EQ(DecimalToDouble(false, "17976931348623157", 309, 0, value), IoFailure::None);
   EXPECT_EQ(value, DBL_MAX);
-  EXPECT_EQ(decimalToDouble(true, "17976931348623157", 309, 0, value), IoFailure::None);
+  EXPECT_EQ(DecimalToDouble(true, "17976931348623157", 309, 0, value), IoFailure::None);
   EXPECT_EQ(value, -DBL_MAX);
-  EXPECT_EQ(decimalToDouble(false, "17976931348623159", 309, 0, value),
+  EXPECT_EQ(DecimalToDouble(false, "17976931348623159", 309, 0, value),
             IoFailure::ArithmeticOverflow);
-  EXPECT_EQ(decimalToDouble(false, "22250738585072014", -307, 0, value), IoFailure::None);
+  EXPECT_EQ(DecimalToDouble(false, "22250738585072014", -307, 0, value), IoFailure::None);
   EXPECT_EQ(value, DBL_MIN);
-  EXPECT_EQ(decimalToDouble(false, "22250738585072", -307, 0, value),
+  EXPECT_EQ(DecimalToDouble(false, "22250738585072", -307, 0, value),
             IoFailure::ArithmeticUnderflow);
-  EXPECT_EQ(decimalToDouble(false, "000", 1, 5000, value), IoFailure::None);
+  EXPECT_EQ(DecimalToDouble(false, "000", 1, 5000, value), IoFailure::None);
   EXPECT_EQ(value, 0.0);
   // The point after the first `pointAt` digits, moved by the exponent.
-  EXPECT_EQ(decimalToDouble(false, "0012345", 4, -2, value), IoFailure::None);
+  EXPECT_EQ(DecimalToDouble(false, "0012345", 4, -2, value), IoFailure::None);
   EXPECT_EQ(value, 0.12345);
   // Only where the point ends up counts, not how far it was moved.
-  EXPECT_EQ(decimalToDouble(false, "1", -400, 401, value), IoFailure::None);
+  EXPECT_EQ(DecimalToDouble(false, "1", -400, 401, value), IoFailure::None);
   EXPECT_EQ(value, 1.0);
 }
 
 TEST(DecimalConversion, CutsTowardZeroToA32BitInteger) {
   std::int32_t value = 0;
-  EXPECT_EQ(decimalToInteger(false, "2147483647", 10, 0, value), IoFailure::None);
+  EXPECT_EQ(DecimalToInteger(false, "2147483647", 10, 0, value), IoFailure::None);
   EXPECT_EQ(value, 2147483647);
-  EXPECT_EQ(decimalToInteger(true, "2147483648", 10, 0, value), IoFailure::None);
+  EXPECT_EQ(DecimalToInteger(true, "2147483648", 10, 0, value), IoFailure::None);
   EXPECT_EQ(value, INT32_MIN);
-  EXPECT_EQ(decimalToInteger(false, "2147483648", 10, 0, value), IoFailure::ArithmeticOverflow);
-  EXPECT_EQ(decimalToInteger(false, "99999999999", 11, 0, value), IoFailure::ArithmeticOverflow);
-  EXPECT_EQ(decimalToInteger(false, "00000000000000000000123", 23, 0, value), IoFailure::None);
+  EXPECT_EQ(DecimalToInteger(false, "2147483648", 10, 0, value), IoFailure::ArithmeticOverflow);
+  EXPECT_EQ(DecimalToInteger(false, "99999999999", 11, 0, value), IoFailure::ArithmeticOverflow);
+  EXPECT_EQ(DecimalToInteger(false, "00000000000000000000123", 23, 0, value), IoFailure::None);
   EXPECT_EQ(value, 123);
-  EXPECT_EQ(decimalToInteger(true, "1999", 1, 0, value), IoFailure::None);
+  EXPECT_EQ(DecimalToInteger(true, "1999", 1, 0, value), IoFailure::None);
   EXPECT_EQ(value, -1);
-  EXPECT_EQ(decimalToInteger(false, "15", 1, 2, value), IoFailure::None);
+  EXPECT_EQ(DecimalToInteger(false, "15", 1, 2, value), IoFailure::None);
   EXPECT_EQ(value, 150);
-  EXPECT_EQ(decimalToInteger(false, "9", 0, 0, value), IoFailure::None);
+  EXPECT_EQ(DecimalToInteger(false, "9", 0, 0, value), IoFailure::None);
   EXPECT_EQ(value, 0);
-  EXPECT_EQ(decimalToInteger(false, "1", 1, 99999, value), IoFailure::ArithmeticOverflow);
+  EXPECT_EQ(DecimalToInteger(false, "1", 1, 99999, value), IoFailure::ArithmeticOverflow);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST(FailureReportText, EachKindHasItsOwnTextAndUnitLine) {
   for (const auto& pinned : PinnedFailures) {
     SCOPED_TRACE(pinned.text);
     EXPECT_EQ(FailureText(pinned.kind), pinned.text);
-    EXPECT_EQ(unitLineOf(pinned.kind), pinned.line);
+    EXPECT_EQ(UnitLineOf(pinned.kind), pinned.line);
     EXPECT_TRUE(texts.insert(pinned.text).second) << "shared text";
   }
 }

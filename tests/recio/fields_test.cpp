@@ -37,7 +37,7 @@ TEST(CharFieldOutput, RightAlignsShortItemsAndCutsLongOnes) {
   };
   for (const auto& c : cases) {
     std::string record = "|";
-    writeCharField(record, c.width, c.item);
+    WriteCharField(record, c.width, c.item);
     EXPECT_EQ(record, "|" + c.written) << "A" << c.width << " of '" << c.item << "'";
   }
 }
@@ -63,7 +63,7 @@ TEST(CharFieldInput, FillsTheItemFromTheLeftOrKeepsTheLastColumns) {
   };
   for (const auto& c : cases) {
     std::vector<char> item(c.itemLength, '#');
-    readCharField(c.columns, item);
+    ReadCharField(c.columns, item);
     EXPECT_EQ(std::string(item.begin(), item.end()), c.stored)
         << "A" << c.columns.size() << " into " << c.itemLength;
   }
@@ -98,7 +98,7 @@ TEST(IntegerFieldOutput, RightAlignsWithAMinusSignOrFillsWithAsterisks) {
   };
   for (const auto& c : cases) {
     std::string record = "|";
-    writeIntegerField(record, c.width, c.value);
+    WriteIntegerField(record, c.width, c.value);
     EXPECT_EQ(record, std::string("|") + c.written) << "I" << c.width << " of " << c.value;
   }
 }
@@ -120,7 +120,7 @@ TEST(IntegerFieldInput, ReadsDigitsWithBlanksAnywhere) {
   };
   for (const auto& c : cases) {
     std::int32_t value = -77;
-    FieldRead r = readIntegerField(c.columns, value);
+    FieldRead r = ReadIntegerField(c.columns, value);
     EXPECT_EQ(r.failure, IoFailure::None) << "'" << c.columns << "'";
     EXPECT_EQ(value, c.value) << "'" << c.columns << "'";
     EXPECT_EQ(r.taken, c.taken) << "'" << c.columns << "'";
@@ -129,15 +129,15 @@ TEST(IntegerFieldInput, ReadsDigitsWithBlanksAnywhere) {
 
 TEST(IntegerFieldInput, WideFieldsReachTheLimitsOfA32BitInteger) {
   std::int32_t value = 0;
-  EXPECT_EQ(readIntegerField(" 2147483647", value).failure, IoFailure::None);
+  EXPECT_EQ(ReadIntegerField(" 2147483647", value).failure, IoFailure::None);
   EXPECT_EQ(value, INT32_MAX);
-  EXPECT_EQ(readIntegerField("-2147483648", value).failure, IoFailure::None);
+  EXPECT_EQ(ReadIntegerField("-2147483648", value).failure, IoFailure::None);
   EXPECT_EQ(value, INT32_MIN);
   value = 4;
-  EXPECT_EQ(readIntegerField(" 2147483648", value).failure, IoFailure::ArithmeticOverflow);
-  EXPECT_EQ(readIntegerField("99999999999", value).failure, IoFailure::ArithmeticOverflow);
+  EXPECT_EQ(ReadIntegerField(" 2147483648", value).failure, IoFailure::ArithmeticOverflow);
+  EXPECT_EQ(ReadIntegerField("99999999999", value).failure, IoFailure::ArithmeticOverflow);
   EXPECT_EQ(value, 4);
-  EXPECT_EQ(readIntegerField("000000000000007", value).failure, IoFailure::None);
+  EXPECT_EQ(ReadIntegerField("000000000000007", value).failure, IoFailure::None);
   EXPECT_EQ(value, 7);
 }
 
@@ -148,7 +148,7 @@ TEST(IntegerFieldInput, RejectsAnythingButOneLeadingSignAndDigits) {
   };
   for (const char* columns : invalid) {
     std::int32_t value = -77;
-    FieldRead r = readIntegerField(columns, value);
+    FieldRead r = ReadIntegerField(columns, value);
     EXPECT_EQ(r.failure, IoFailure::InvalidCharacter) << "'" << columns << "'";
     EXPECT_EQ(value, -77) << "'" << columns << "' changed the item";
   }
@@ -157,9 +157,9 @@ TEST(IntegerFieldInput, RejectsAnythingButOneLeadingSignAndDigits) {
 TEST(IntegerFieldRoundTrip, EveryThreeColumnValueReadsBackAsWritten) {
   for (std::int32_t v = -99; v <= 999; ++v) {
     std::string record;
-    writeIntegerField(record, 3, v);
+    WriteIntegerField(record, 3, v);
     std::int32_t back = 12345;
-    ASSERT_EQ(readIntegerField(record, back).failure, IoFailure::None) << record;
+    ASSERT_EQ(ReadIntegerField(record, back).failure, IoFailure::None) << record;
     ASSERT_EQ(back, v) << record;
   }
 }

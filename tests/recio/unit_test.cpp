@@ -141,7 +141,7 @@ TEST(WriteRecords, AValueRecordIsFortyExponentFieldsInFourHundredColumns) {
   for (int i = 1; i <= 40; ++i) {
     values.emplace_back(i * 1.5);
     std::string field;
-    writeExponentField(field, 10, 5, i * 1.5);
+    WriteExponentField(field, 10, 5, i * 1.5);
     expected += field;
   }
   BankFile bank;
@@ -219,7 +219,7 @@ TEST(ConsoleOutput, ALongScreenIsShownWhole) {
         WriteRecords(console.units.consoleOut, RecordFormat("I3, 1X, A23"), {i % 1000, "MATERIAL"})
             .ok());
     std::string record;
-    writeIntegerField(record, 3, i % 1000);
+    WriteIntegerField(record, 3, i % 1000);
     expected += "\n" + record.substr(1) + " " + blanks(15) + "MATERIAL";
   }
   ASSERT_TRUE(CloseUnit(console.units.consoleOut).ok());
@@ -284,7 +284,7 @@ TEST(OpenUnit, AFileThatCannotBeCreatedIsAFailureOfTheOpen) {
   EXPECT_EQ(s.file, dir.pathOf("missing/PELNAM"));
   EXPECT_EQ(s.unit, 8);
   EXPECT_FALSE(units.bank.isOpen());
-  EXPECT_EQ(unitLineOf(s.kind), UnitLine::FileAndUnit);
+  EXPECT_EQ(UnitLineOf(s.kind), UnitLine::FileAndUnit);
 }
 
 TEST(OpenUnit, TheNameIsTakenFromTheBlankPaddedVariable) {
@@ -685,7 +685,7 @@ TEST(ReadRecords, ANumberBeyondTheDoublesIsAnArithmeticFailure) {
   IoStatus s = ReadRecords(bank.unit, RecordFormat("E10.5"), {&a});
   EXPECT_EQ(s.kind, IoFailure::ArithmeticOverflow);
   EXPECT_EQ(a, -1);
-  EXPECT_EQ(unitLineOf(s.kind), UnitLine::None);
+  EXPECT_EQ(UnitLineOf(s.kind), UnitLine::None);
   BankFile small("1.0       .22250-307\r\n");
   s = ReadRecords(small.unit, RecordFormat("2E10.5"), {&a, &b});
   EXPECT_EQ(s.kind, IoFailure::ArithmeticUnderflow);
