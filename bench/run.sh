@@ -78,7 +78,7 @@ done
 # that make the save durable, in the same order. Counted under strace -y,
 # which names the file of each descriptor: the exclusive creates, writes and
 # fsyncs of the record (.save) and of the temporaries (.tmp), the fsyncs of
-# the directory, the links, renames and unlinks. When the save gains a step,
+# the directory, the links, renames and unlinks of each. When the save gains a step,
 # the floor must gain it too (bench/README.md).
 save_calls=open,openat,creat,write,fsync,fdatasync,link,linkat,rename,renameat,renameat2,unlink,unlinkat
 steps() { # steps PROGRAM LOG: the save's calls in their order, one a line
@@ -87,12 +87,18 @@ steps() { # steps PROGRAM LOG: the save's calls in their order, one a line
   (cd "$WORK/steps" && strace -f -y -e trace="$save_calls" -o "$2" "$1" <"$data/scripted.in" >/dev/null)
   awk -v dir="$(cd "$WORK/steps" && pwd -P)" '
     { sub(/^[0-9]+ +/, "") }
+    # The file a call names: the record, a temporary or the second name. The
+    # lock file, made at start, belongs to the run: no file of the save.
+    function kind(text) {
+      if (text ~ /\.save[">]/) return "record"
+      if (text ~ /\.tmp[">]/) return "temporary"
+      if (text ~ /\.old[">]/) return "second-name"
+      return "other"
+    }
     # The *at forms count as their plain ones (linkat as link, renameat as rename).
-    /^(link|rename|unlink)(at2?)?\(/ { call = $0; sub(/\(.*/, "", call); sub(/at2?$/, "", call); print call }
-    # The file a call names: the record or a temporary. The lock file, made
-    # at start, belongs to the run: no file of the save.
-    function kind(text) { return text ~ /\.save[">]/ ? "record" : text ~ /\.tmp[">]/ ? "temporary" : "" }
-    /^(open|openat|creat)\(/ && /O_EXCL/ && kind($0) != "" { print "create-" kind($0) }
+    /^(link|rename|unlink)(at2?)?\(/ {
+      call = $0; sub(/\(.*/, "", call); sub(/at2?$/, "", call); print call "-" kind($0) }
+    /^(open|openat|creat)\(/ && /O_EXCL/ && kind($0) != "other" { print "create-" kind($0) }
     /^write\(/ && index($0, "<") == index($0, "<" dir "/") {
       print "write-" kind(substr($0, 1, index($0, ">"))) }
     /^(fsync|fdatasync)\(/ {
