@@ -76,10 +76,10 @@ bool LinkIntoMissingDirectory(const std::string& path) {
 }
 
 void LoadOnce(LoadedBank& loaded, const BankPlace& place, bool surveyFiles) {
-  Units units;
+  Unit unit{Unit::BankUnitNumber};
   const std::string& directory = place.names().directory;
   Inspection inspection(loaded.detail);
-  loaded.status = LoadDataBank(units, place, loaded.bank, loaded.notices, inspection);
+  loaded.status = LoadDataBank(unit, place, loaded.bank, loaded.notices, inspection);
   if (loaded.detail.nameFileMissing)
     loaded.detail.nameLinkIntoMissingDirectory =
         LinkIntoMissingDirectory(PathInDirectory(directory, NameFileName()));
