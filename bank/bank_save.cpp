@@ -22,7 +22,7 @@ namespace {
 // Likewise a negative value just above the smallest double in magnitude
 // would round to four digits below it (-.2225-307) and read back as too
 // small: it is written as the nearest one that reads back.
-double readableOnDisk(double value) {
+double ReadableOnDisk(double value) {
   constexpr double LargestPositive = 1.7976e308;   // .17976+309
   constexpr double LargestNegative = 1.797e308;    // -.1797+309
   constexpr double SmallestNegative = 2.226e-308;  // -.2226-307
@@ -34,7 +34,7 @@ double readableOnDisk(double value) {
 
 // Writes one file of the bank into the next replacement of `set`, ready to
 // be renamed.
-IoStatus writeReplacement(Unit& unit, ReplacementSet& set, const BankPlace::File& file,
+IoStatus WriteReplacement(Unit& unit, ReplacementSet& set, const BankPlace::File& file,
                           const std::function<IoStatus(Unit&)>& records) {
   IoStatus created = set.add(file, unit.number());
   if (!created.ok()) return created;
@@ -45,7 +45,7 @@ IoStatus writeReplacement(Unit& unit, ReplacementSet& set, const BankPlace::File
 
 std::string ValueFieldText(double value) {
   const FormatElement& field = ValueRecord.elements().front();
-  double onDisk = readableOnDisk(value);
+  double onDisk = ReadableOnDisk(value);
   std::string text;
   WriteExponentField(text, field.width,
                      onDisk < 0 && field.negativeDigits > 0 ? field.negativeDigits : field.digits,
@@ -67,7 +67,7 @@ IoStatus SaveDataBank(Unit& unit, const BankPlace& place, const DataBank& bank,
   // The record's first step, before any other file of the save exists.
   IoStatus s = files.begin(bank.count > 0);
   if (!s.ok()) return s;
-  s = writeReplacement(unit, files, place.nameFile(), [&](Unit& out) {
+  s = WriteReplacement(unit, files, place.nameFile(), [&](Unit& out) {
     for (int i = 1; i <= bank.count; ++i) {
       const MaterialRecord& m = bank.slot(i);
       IoStatus w = WriteRecords(out, NameRecord, {m.name.view(), m.comment.view()});
@@ -78,14 +78,14 @@ IoStatus SaveDataBank(Unit& unit, const BankPlace& place, const DataBank& bank,
   if (!s.ok()) return s;
 
   if (bank.count > 0) {
-    s = writeReplacement(unit, files, place.valueFile(), [&](Unit& out) {
+    s = WriteReplacement(unit, files, place.valueFile(), [&](Unit& out) {
       std::vector<Item> fields;
       fields.reserve(ValuesPerMaterial);
       for (int i = 1; i <= bank.count; ++i) {
         fields.clear();
         const PropertyValues& values = bank.slot(i).values;
         for (int item = 1; item <= ValuesPerMaterial; ++item)
-          fields.emplace_back(readableOnDisk(values[item]));
+          fields.emplace_back(ReadableOnDisk(values[item]));
         IoStatus w = WriteRecords(out, ValueRecord, fields);
         if (!w.ok()) return w;
       }
