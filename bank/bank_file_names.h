@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bank/data_bank.h"
+#include "recio/unit.h"
 
 namespace peltori {
 
@@ -16,5 +17,12 @@ struct BankFileNames {
   FixedText<20> valueFile{"PELDAT"};
   std::string directory;
 };
+
+// The file that a setting above names, as the file system and the failure
+// reports know it: the setting read as a name variable, without its blank
+// padding ("PELNAM"). The one place where a setting becomes a file name.
+inline std::string FileNameOf(const FixedText<20>& setting) {
+  return std::string(UnitFileName(setting.view()));
+}
 
 }  // namespace peltori

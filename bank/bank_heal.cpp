@@ -70,8 +70,8 @@ Listing ListBank(const BankPlace& place) {
 
 SeenFile Seen(const BankPlace& place, const BankPlace::File& where, const std::string& name) {
   FileFacts facts;
-  if (!ReadFacts(place, where, name, facts)) return SeenFile::Unreadable();
-  return facts ? SeenFile::Holding(*facts) : SeenFile::Absent();
+  if (!ReadFacts(place, where, name, facts)) return SeenFile::unreadable();
+  return facts ? SeenFile::holding(*facts) : SeenFile::absent();
 }
 
 SeenBank SeenBankNow(const BankPlace& place, const SavePlan& plan) {

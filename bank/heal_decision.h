@@ -39,10 +39,10 @@ struct SeenFile {
   Kind kind = Kind::Absent;
   FileContents contents;  // when Present
 
-  static SeenFile Absent() { return {}; }
-  static SeenFile Holding(FileContents contents) { return {Kind::Present, contents}; }
+  static SeenFile absent() { return {}; }
+  static SeenFile holding(FileContents contents) { return {Kind::Present, contents}; }
   // A file that exists but cannot be read: it matches no contents.
-  static SeenFile Unreadable() { return {Kind::Unreadable, {}}; }
+  static SeenFile unreadable() { return {Kind::Unreadable, {}}; }
 };
 
 // The bank as it is now: where its real files are, and what is seen of

@@ -171,9 +171,9 @@ CommandResult RunImport(const ImportRequest& request) {
     return result;
   }
   InstallSignalGuard(DieOfSignal);  // during the save: peltori's own guard
-  Units units;
+  Unit unit{Unit::BankUnitNumber};
   SaveWarnings warnings;
-  IoStatus saved = SaveDataBank(units, place, plan.result, &warnings);
+  IoStatus saved = SaveDataBank(unit, place, plan.result, &warnings);
   if (!saved.ok()) {
     result.out.clear();  // the changes described were not made
     std::string where = prefix + (saved.file.empty() ? NameFileName() : saved.file);

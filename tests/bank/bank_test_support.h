@@ -33,14 +33,14 @@ class InBankDirectory : public ::testing::Test {
 
   // Loads into a fresh bank, as the program does once at start.
   IoStatus load() {
-    Units units;
+    Unit unit{Unit::BankUnitNumber};
     bank = DataBank{};
     notices = LoadNotices{};
-    return LoadDataBank(units, BankFileNames{}, bank, notices);
+    return LoadDataBank(unit, BankFileNames{}, bank, notices);
   }
   IoStatus save(const DataBank& from) {
-    Units units;
-    return SaveDataBank(units, BankFileNames{}, from);
+    Unit unit{Unit::BankUnitNumber};
+    return SaveDataBank(unit, BankFileNames{}, from);
   }
 
   TempDir dir;
