@@ -12,6 +12,9 @@ namespace peltori {
 // The two file names, blank-padded variables as the program holds them,
 // and the directory that holds them (empty: the current one). Failure
 // reports name the files by their names alone.
+// One of the two files of a bank.
+enum class BankFile { Names, Values };
+
 struct BankFileNames {
   FixedText<20> nameFile{"PELNAM"};
   FixedText<20> valueFile{"PELDAT"};

@@ -153,8 +153,8 @@ void Note(HealReport& report, HealVerdict verdict, const HealPlan& plan, const B
   if (report.outcome == HealOutcome::CannotPutRight) return;
   if (outcome == HealOutcome::CannotPutRight) {
     report.outcome = outcome;
-    report.changedFile = plan.changedFile == BankFile::ValueFile ? place.valueFile().report
-                                                                 : place.nameFile().report;
+    report.changedFile =
+        plan.changedFile == BankFile::Values ? place.valueFile().report : place.nameFile().report;
   } else if (outcome == HealOutcome::Completed || report.outcome == HealOutcome::Nothing) {
     if (outcome != HealOutcome::Nothing) report.outcome = outcome;
   }

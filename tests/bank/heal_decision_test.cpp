@@ -119,8 +119,8 @@ constexpr RecordState Foreign = RecordState::NotARecord;
 constexpr RecordState Torn = RecordState::Torn;
 constexpr RecordState Step1 = RecordState::Step1Whole;
 constexpr RecordState Step2 = RecordState::Step2Whole;
-constexpr BankFile Names = BankFile::NameFile;
-constexpr BankFile Values = BankFile::ValueFile;
+constexpr BankFile Names = BankFile::Names;
+constexpr BankFile Values = BankFile::Values;
 
 HealPlan Plan(HealVerdict verdict, bool rename, std::vector<SaveFile> removals) {
   return {verdict, rename, std::move(removals)};
