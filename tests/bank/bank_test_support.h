@@ -11,7 +11,6 @@
 
 #include "bank/bank_files.h"
 #include "bank/data_bank.h"
-#include "recio/fields.h"
 #include "support/bank_records.h"
 #include "support/temp_dir.h"
 
@@ -51,11 +50,15 @@ class InBankDirectory : public ::testing::Test {
   std::string savedCwd_;
 };
 
-// One value field as the save writes a value that is not negative.
-inline std::string ValueField(double value) {
-  std::string field;
-  writeExponentField(field, 10, 5, value);
-  return field;
+// Value j (1 to 40) of record i (1 to 99), i + j / 100, as the save writes
+// it in E10.5: the digits of the value in hundredths, filled with zeros to
+// five, after the point, and the exponent that puts the point back. Built
+// from the digits alone, so that a fault in the program's exponent writer
+// shows as a difference from these bytes.
+inline std::string ValueField(int i, int j) {
+  const std::string digits = std::to_string(i * 100 + j);  // 101 to 9940
+  const std::string mantissa = (digits + "0000").substr(0, 5);
+  return "." + mantissa + "E+0" + std::to_string(digits.size() - 2);
 }
 
 // A name file of `count` materials named "MATERIAL <i>" and its terminator.
@@ -70,7 +73,7 @@ inline std::string NameFileOf(int count) {
 inline std::string ValueFileOf(int count) {
   std::string file;
   for (int i = 1; i <= count; ++i) {
-    for (int j = 1; j <= ValuesPerMaterial; ++j) file += ValueField(i + j / 100.0);
+    for (int j = 1; j <= ValuesPerMaterial; ++j) file += ValueField(i, j);
     file += "\r\n";
   }
   return file;
