@@ -1,5 +1,5 @@
 // Helpers shared by the tests of the bank files: a test that runs in a
-// directory of its own, and bank files built from the record layouts.
+// directory of its own (the bank files come from support/bank_fixtures.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 #include "bank/bank_files.h"
 #include "bank/data_bank.h"
-#include "support/bank_records.h"
+#include "support/bank_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -49,34 +49,5 @@ class InBankDirectory : public ::testing::Test {
  private:
   std::string savedCwd_;
 };
-
-// Value j (1 to 40) of record i (1 to 99), i + j / 100, as the save writes
-// it in E10.5: the digits of the value in hundredths, filled with zeros to
-// five, after the point, and the exponent that puts the point back. Built
-// from the digits alone, so that a fault in the program's exponent writer
-// shows as a difference from these bytes.
-inline std::string ValueField(int i, int j) {
-  const std::string digits = std::to_string(i * 100 + j);  // 101 to 9940
-  const std::string mantissa = (digits + "0000").substr(0, 5);
-  return "." + mantissa + "E+0" + std::to_string(digits.size() - 2);
-}
-
-// A name file of `count` materials named "MATERIAL <i>" and its terminator.
-inline std::string NameFileOf(int count) {
-  std::string file;
-  for (int i = 1; i <= count; ++i)
-    file += NameRecord("MATERIAL " + std::to_string(i), "comment " + std::to_string(i));
-  return file + Terminator;
-}
-
-// A value file of `count` records; value j of record i is i + j / 100.
-inline std::string ValueFileOf(int count) {
-  std::string file;
-  for (int i = 1; i <= count; ++i) {
-    for (int j = 1; j <= ValuesPerMaterial; ++j) file += ValueField(i, j);
-    file += "\r\n";
-  }
-  return file;
-}
 
 }  // namespace peltori::testing

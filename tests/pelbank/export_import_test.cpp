@@ -2,7 +2,7 @@
 // exact exported text, import's checks, and its use of the bank's save.
 #include <gtest/gtest.h>
 
-#include "support/bank_records.h"
+#include "support/bank_fixtures.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
