@@ -17,6 +17,8 @@
 //
 // Both reach the files through the directories a BankPlace holds open for
 // the run; the forms that take the file names open a place for the one call.
+// Both read or write through `unit`, the bank unit, which they open on each
+// file in turn.
 #pragma once
 
 #include <string>
@@ -42,13 +44,12 @@ struct LoadNotices {
 // Fills `bank` (which must be empty) from the two files. Any failure other
 // than the end of the name file is returned; the bank is then not to be used.
 // `observer` hears what the load meets (see load_observer.h).
-IoStatus LoadDataBank(Units& units, const BankPlace& place, DataBank& bank, LoadNotices& notices,
+IoStatus LoadDataBank(Unit& unit, const BankPlace& place, DataBank& bank, LoadNotices& notices,
                       LoadObserver& observer);
-IoStatus LoadDataBank(Units& units, const BankPlace& place, DataBank& bank, LoadNotices& notices);
-IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
-                      LoadNotices& notices, LoadObserver& observer);
-IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
-                      LoadNotices& notices);
+IoStatus LoadDataBank(Unit& unit, const BankPlace& place, DataBank& bank, LoadNotices& notices);
+IoStatus LoadDataBank(Unit& unit, const BankFileNames& names, DataBank& bank, LoadNotices& notices,
+                      LoadObserver& observer);
+IoStatus LoadDataBank(Unit& unit, const BankFileNames& names, DataBank& bank, LoadNotices& notices);
 
 // The ten columns that a save writes into the value file for `value`:
 // .12346E+05; a negative value with four digits, -.1235E+05; a value near the
@@ -68,9 +69,9 @@ std::string DirectoryNotFlushedWarning(std::string_view program);
 // Writes `bank` to the two files. With no material the name file becomes the
 // terminator alone and the value file is left as it was (created empty when
 // missing).
-IoStatus SaveDataBank(Units& units, const BankPlace& place, const DataBank& bank,
+IoStatus SaveDataBank(Unit& unit, const BankPlace& place, const DataBank& bank,
                       SaveWarnings* warnings = nullptr);
-IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank,
+IoStatus SaveDataBank(Unit& unit, const BankFileNames& names, const DataBank& bank,
                       SaveWarnings* warnings = nullptr);
 
 }  // namespace peltori

@@ -70,8 +70,8 @@ Listing ListBank(const BankPlace& place) {
 
 SeenFile Seen(const BankPlace& place, const BankPlace::File& where, const std::string& name) {
   FileFacts facts;
-  if (!ReadFacts(place, where, name, facts)) return SeenFile::Unreadable();
-  return facts ? SeenFile::Holding(*facts) : SeenFile::Absent();
+  if (!ReadFacts(place, where, name, facts)) return SeenFile::unreadable();
+  return facts ? SeenFile::holding(*facts) : SeenFile::absent();
 }
 
 SeenBank SeenBankNow(const BankPlace& place, const SavePlan& plan) {
@@ -153,8 +153,8 @@ void Note(HealReport& report, HealVerdict verdict, const HealPlan& plan, const B
   if (report.outcome == HealOutcome::CannotPutRight) return;
   if (outcome == HealOutcome::CannotPutRight) {
     report.outcome = outcome;
-    report.changedFile = plan.changedFile == BankFile::ValueFile ? place.valueFile().report
-                                                                 : place.nameFile().report;
+    report.changedFile =
+        plan.changedFile == BankFile::Values ? place.valueFile().report : place.nameFile().report;
   } else if (outcome == HealOutcome::Completed || report.outcome == HealOutcome::Nothing) {
     if (outcome != HealOutcome::Nothing) report.outcome = outcome;
   }

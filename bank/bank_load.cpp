@@ -14,12 +14,12 @@ namespace {
 // Opens the bank unit on `file`; a missing file is created empty, or, when
 // the observer asks for it, told and left missing (`missing`, the unit
 // closed).
-IoStatus openBankFile(Units& units, const BankPlace& place, BankFile file, LoadObserver& observer,
+IoStatus OpenBankFile(Unit& unit, const BankPlace& place, BankFile file, LoadObserver& observer,
                       bool& missing) {
   const BankPlace::File& which = file == BankFile::Names ? place.nameFile() : place.valueFile();
   OpenStatus status = observer.leavesMissingFiles() ? OpenStatus::Old : OpenStatus::Unknown;
   // Read only: a bank this user may not write can still be listed and viewed.
-  IoStatus opened = OpenBankUnit(units.bank, place, which, status, OpenAction::Read);
+  IoStatus opened = OpenBankUnit(unit, place, which, status, OpenAction::Read);
   missing = opened.kind == IoFailure::FileNotFound;  // only where it was to be left missing
   if (!missing) return opened;
   observer.fileMissing(file);
@@ -29,7 +29,7 @@ IoStatus openBankFile(Units& units, const BankPlace& place, BankFile file, LoadO
 // The name records after the loaded ones, read to the end of the file for
 // the notices alone: a failure here only ends the reading. `blankSeen`: a
 // blank name ended the bank.
-void readUnloadedNames(Unit& unit, bool blankSeen, LoadNotices& notices, LoadObserver& observer) {
+void ReadUnloadedNames(Unit& unit, bool blankSeen, LoadNotices& notices, LoadObserver& observer) {
   MaterialName name;
   MaterialComment comment;
   while (ReadRecords(unit, NameRecord, {name.span(), comment.span()}).ok()) {
@@ -47,14 +47,13 @@ void readUnloadedNames(Unit& unit, bool blankSeen, LoadNotices& notices, LoadObs
 // end of the file or a record whose 23 name columns are blank (the
 // terminator, or any blank name). A Ctrl-Z ends the file where it stands;
 // what follows it is looked at only for the notices.
-IoStatus loadNames(Units& units, const BankPlace& place, DataBank& bank, LoadNotices& notices,
+IoStatus LoadNames(Unit& unit, const BankPlace& place, DataBank& bank, LoadNotices& notices,
                    LoadObserver& observer) {
   bank.count = 0;
   bool missing = false;
-  IoStatus opened = openBankFile(units, place, BankFile::Names, observer, missing);
+  IoStatus opened = OpenBankFile(unit, place, BankFile::Names, observer, missing);
   if (!opened.ok() || missing) return opened;  // a missing file holds no material
 
-  Unit& unit = units.bank;
   MaterialRecord read;
   bool blankSeen = false;
   while (bank.count < BankCapacity) {
@@ -73,7 +72,7 @@ IoStatus loadNames(Units& units, const BankPlace& place, DataBank& bank, LoadNot
     slot.name = read.name;
     slot.comment = read.comment;
   }
-  if (!unit.endOfInputSeen()) readUnloadedNames(unit, blankSeen, notices, observer);
+  if (!unit.endOfInputSeen()) ReadUnloadedNames(unit, blankSeen, notices, observer);
   // A save writes back only what was loaded: the records hidden behind a
   // Ctrl-Z would be lost. A Ctrl-Z that only closes the file, as DOS
   // editors end one, hides nothing.
@@ -86,7 +85,7 @@ IoStatus loadNames(Units& units, const BankPlace& place, DataBank& bank, LoadNot
 // The failing field of a value record: its item, and its first column (the
 // status's position is the column just past it). A record that is missing
 // or could not be read has no failing field.
-ValueFailure valueFailureOf(const IoStatus& s) {
+ValueFailure ValueFailureOf(const IoStatus& s) {
   ValueFailure failure{s, 0, 1};
   if (s.field > 0) {
     failure.item = s.field;
@@ -97,7 +96,7 @@ ValueFailure valueFailureOf(const IoStatus& s) {
 
 // What the load meets in a value file that is missing: once created empty,
 // it has no first record.
-IoStatus missingValueFile(const Unit& unit, const BankPlace& place) {
+IoStatus MissingValueFile(const Unit& unit, const BankPlace& place) {
   IoStatus missing;
   missing.kind = IoFailure::EndOfInput;
   missing.file = place.valueFile().report;
@@ -108,14 +107,13 @@ IoStatus missingValueFile(const Unit& unit, const BankPlace& place) {
 
 // Value file: one record of 40 values for each material, in the order of
 // the name file; a record that is missing or fails stops the load.
-IoStatus loadValues(Units& units, const BankPlace& place, DataBank& bank, LoadObserver& observer) {
-  Unit& unit = units.bank;
+IoStatus LoadValues(Unit& unit, const BankPlace& place, DataBank& bank, LoadObserver& observer) {
   bool missing = false;
-  IoStatus opened = openBankFile(units, place, BankFile::Values, observer, missing);
+  IoStatus opened = OpenBankFile(unit, place, BankFile::Values, observer, missing);
   if (!opened.ok()) return opened;
   if (missing) {
-    IoStatus s = missingValueFile(unit, place);
-    observer.valueFailure(valueFailureOf(s));
+    IoStatus s = MissingValueFile(unit, place);
+    observer.valueFailure(ValueFailureOf(s));
     return s;
   }
 
@@ -129,7 +127,7 @@ IoStatus loadValues(Units& units, const BankPlace& place, DataBank& bank, LoadOb
     IoStatus s = ReadRecords(unit, ValueRecord, fields);
     if (s.ok()) continue;
     if (first.ok()) first = s;
-    bool readOn = observer.valueFailure(valueFailureOf(s));
+    bool readOn = observer.valueFailure(ValueFailureOf(s));
     if (!readOn || s.endOfInput() || s.kind == IoFailure::ReadFailure) {
       CloseUnit(unit);
       return first;
@@ -148,31 +146,31 @@ IoStatus loadValues(Units& units, const BankPlace& place, DataBank& bank, LoadOb
 
 }  // namespace
 
-IoStatus LoadDataBank(Units& units, const BankPlace& place, DataBank& bank, LoadNotices& notices,
+IoStatus LoadDataBank(Unit& unit, const BankPlace& place, DataBank& bank, LoadNotices& notices,
                       LoadObserver& observer) {
-  IoStatus s = loadNames(units, place, bank, notices, observer);
+  IoStatus s = LoadNames(unit, place, bank, notices, observer);
   if (!s.ok()) return s;
   // With no material the value file is not opened; one that is no regular
   // file still ends the load, before the save could replace it.
-  if (bank.count == 0) return RegularOrMissingIn(units.bank, place, place.valueFile());
-  return loadValues(units, place, bank, observer);
+  if (bank.count == 0) return RegularOrMissingIn(unit, place, place.valueFile());
+  return LoadValues(unit, place, bank, observer);
 }
 
-IoStatus LoadDataBank(Units& units, const BankPlace& place, DataBank& bank, LoadNotices& notices) {
+IoStatus LoadDataBank(Unit& unit, const BankPlace& place, DataBank& bank, LoadNotices& notices) {
   LoadObserver program;
-  return LoadDataBank(units, place, bank, notices, program);
+  return LoadDataBank(unit, place, bank, notices, program);
 }
 
-IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
-                      LoadNotices& notices, LoadObserver& observer) {
+IoStatus LoadDataBank(Unit& unit, const BankFileNames& names, DataBank& bank, LoadNotices& notices,
+                      LoadObserver& observer) {
   BankPlace place(names);
-  return LoadDataBank(units, place, bank, notices, observer);
+  return LoadDataBank(unit, place, bank, notices, observer);
 }
 
-IoStatus LoadDataBank(Units& units, const BankFileNames& names, DataBank& bank,
+IoStatus LoadDataBank(Unit& unit, const BankFileNames& names, DataBank& bank,
                       LoadNotices& notices) {
   LoadObserver program;
-  return LoadDataBank(units, names, bank, notices, program);
+  return LoadDataBank(unit, names, bank, notices, program);
 }
 
 }  // namespace peltori

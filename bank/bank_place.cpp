@@ -11,19 +11,19 @@
 namespace peltori {
 
 BankPlace::BankPlace(const BankFileNames& names, FileSystem& files) : files_(files), names_(names) {
-  const std::string nameFile =
-      ResolvedPath(PathInDirectory(names.directory, UnitFileName(names.nameFile.view())));
-  const std::string valueFile =
-      ResolvedPath(PathInDirectory(names.directory, UnitFileName(names.valueFile.view())));
-  open(nameFile_, nameFile, UnitFileName(names.nameFile.view()));
+  const std::string nameReport = FileNameOf(names.nameFile);
+  const std::string valueReport = FileNameOf(names.valueFile);
+  const std::string nameFile = ResolvedPath(PathInDirectory(names.directory, nameReport));
+  const std::string valueFile = ResolvedPath(PathInDirectory(names.directory, valueReport));
+  open(nameFile_, nameFile, nameReport);
   if (DirectoryOf(valueFile) == DirectoryOf(nameFile)) {
     // One directory, one handle: both files are named in it.
     valueFile_ = nameFile_;
     valueFile_.name = BaseNameOf(valueFile);
-    valueFile_.report = std::string(UnitFileName(names.valueFile.view()));
+    valueFile_.report = valueReport;
     sharedHandle_ = true;
   } else {
-    open(valueFile_, valueFile, UnitFileName(names.valueFile.view()));
+    open(valueFile_, valueFile, valueReport);
   }
 }
 

@@ -22,7 +22,7 @@ namespace {
 // Likewise a negative value just above the smallest double in magnitude
 // would round to four digits below it (-.2225-307) and read back as too
 // small: it is written as the nearest one that reads back.
-double readableOnDisk(double value) {
+double ReadableOnDisk(double value) {
   constexpr double LargestPositive = 1.7976e308;   // .17976+309
   constexpr double LargestNegative = 1.797e308;    // -.1797+309
   constexpr double SmallestNegative = 2.226e-308;  // -.2226-307
@@ -34,18 +34,18 @@ double readableOnDisk(double value) {
 
 // Writes one file of the bank into the next replacement of `set`, ready to
 // be renamed.
-IoStatus writeReplacement(Units& units, ReplacementSet& set, const BankPlace::File& file,
+IoStatus WriteReplacement(Unit& unit, ReplacementSet& set, const BankPlace::File& file,
                           const std::function<IoStatus(Unit&)>& records) {
-  IoStatus created = set.add(file, units.bank.number());
+  IoStatus created = set.add(file, unit.number());
   if (!created.ok()) return created;
-  return set.back().write(units.bank, records);
+  return set.back().write(unit, records);
 }
 
 }  // namespace
 
 std::string ValueFieldText(double value) {
   const FormatElement& field = ValueRecord.elements().front();
-  double onDisk = readableOnDisk(value);
+  double onDisk = ReadableOnDisk(value);
   std::string text;
   WriteExponentField(text, field.width,
                      onDisk < 0 && field.negativeDigits > 0 ? field.negativeDigits : field.digits,
@@ -58,35 +58,35 @@ std::string DirectoryNotFlushedWarning(std::string_view program) {
          ": the data bank was saved, but its directory could not be flushed to disk\n";
 }
 
-IoStatus SaveDataBank(Units& units, const BankPlace& place, const DataBank& bank,
+IoStatus SaveDataBank(Unit& unit, const BankPlace& place, const DataBank& bank,
                       SaveWarnings* warnings) {
-  if (units.bank.isOpen()) CloseUnit(units.bank);
+  if (unit.isOpen()) CloseUnit(unit);
 
   // The name file first: it is also renamed first.
   ReplacementSet files(place);
   // The record's first step, before any other file of the save exists.
   IoStatus s = files.begin(bank.count > 0);
   if (!s.ok()) return s;
-  s = writeReplacement(units, files, place.nameFile(), [&](Unit& unit) {
+  s = WriteReplacement(unit, files, place.nameFile(), [&](Unit& out) {
     for (int i = 1; i <= bank.count; ++i) {
       const MaterialRecord& m = bank.slot(i);
-      IoStatus w = WriteRecords(unit, NameRecord, {m.name.view(), m.comment.view()});
+      IoStatus w = WriteRecords(out, NameRecord, {m.name.view(), m.comment.view()});
       if (!w.ok()) return w;
     }
-    return WriteRecords(unit, TerminatorRecord, {" "});
+    return WriteRecords(out, TerminatorRecord, {" "});
   });
   if (!s.ok()) return s;
 
   if (bank.count > 0) {
-    s = writeReplacement(units, files, place.valueFile(), [&](Unit& unit) {
+    s = WriteReplacement(unit, files, place.valueFile(), [&](Unit& out) {
       std::vector<Item> fields;
       fields.reserve(ValuesPerMaterial);
       for (int i = 1; i <= bank.count; ++i) {
         fields.clear();
         const PropertyValues& values = bank.slot(i).values;
         for (int item = 1; item <= ValuesPerMaterial; ++item)
-          fields.emplace_back(readableOnDisk(values[item]));
-        IoStatus w = WriteRecords(unit, ValueRecord, fields);
+          fields.emplace_back(ReadableOnDisk(values[item]));
+        IoStatus w = WriteRecords(out, ValueRecord, fields);
         if (!w.ok()) return w;
       }
       return IoStatus::success();
@@ -94,9 +94,8 @@ IoStatus SaveDataBank(Units& units, const BankPlace& place, const DataBank& bank
   } else {
     // No record to write: the value file is opened and closed as it is, so
     // that a missing one exists afterwards.
-    s = OpenBankUnit(units.bank, place, place.valueFile(), OpenStatus::Unknown,
-                     OpenAction::ReadWrite);
-    if (s.ok()) s = CloseUnit(units.bank);
+    s = OpenBankUnit(unit, place, place.valueFile(), OpenStatus::Unknown, OpenAction::ReadWrite);
+    if (s.ok()) s = CloseUnit(unit);
   }
   if (!s.ok()) return s;
   s = files.commitAll();
@@ -105,10 +104,10 @@ IoStatus SaveDataBank(Units& units, const BankPlace& place, const DataBank& bank
   return s;
 }
 
-IoStatus SaveDataBank(Units& units, const BankFileNames& names, const DataBank& bank,
+IoStatus SaveDataBank(Unit& unit, const BankFileNames& names, const DataBank& bank,
                       SaveWarnings* warnings) {
   BankPlace place(names);
-  return SaveDataBank(units, place, bank, warnings);
+  return SaveDataBank(unit, place, bank, warnings);
 }
 
 }  // namespace peltori

@@ -53,9 +53,9 @@ HealPlan DecideHealing(const ParsedRecord& record, const SeenBank& seen) {
   // (NFS, overlays) is drawn anew at each mount, so after the reboot that
   // follows a power cut it may differ for the same directory.
   if (plan.nameDirectory.inode != seen.nameDirectory.inode || plan.nameFile != seen.nameFile)
-    return CannotPutRight(BankFile::NameFile);
+    return CannotPutRight(BankFile::Names);
   if (plan.valueDirectory.inode != seen.valueDirectory.inode || plan.valueFile != seen.valueFile)
-    return CannotPutRight(BankFile::ValueFile);
+    return CannotPutRight(BankFile::Values);
   if (record.state == RecordState::Step1Whole) return Undo(plan, seen);
 
   const SaveContents& contents = record.contents;
@@ -84,9 +84,9 @@ HealPlan DecideHealing(const ParsedRecord& record, const SeenBank& seen) {
   // The file to name: PELNAM when it holds neither contents, or the old
   // names beside the new values (the save renames PELNAM first, so PELNAM
   // went back since); PELDAT when the names are right and it is not.
-  if (!nameOld && !nameNew) return CannotPutRight(BankFile::NameFile);
-  if (nameOld && !nameNew && valueHoldsNew) return CannotPutRight(BankFile::NameFile);
-  return CannotPutRight(BankFile::ValueFile);
+  if (!nameOld && !nameNew) return CannotPutRight(BankFile::Names);
+  if (nameOld && !nameNew && valueHoldsNew) return CannotPutRight(BankFile::Names);
+  return CannotPutRight(BankFile::Values);
 }
 
 }  // namespace peltori

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bank/bank_file_names.h"
 #include "bank/save_record.h"
 
 namespace peltori {
@@ -39,10 +40,10 @@ struct SeenFile {
   Kind kind = Kind::Absent;
   FileContents contents;  // when Present
 
-  static SeenFile Absent() { return {}; }
-  static SeenFile Holding(FileContents contents) { return {Kind::Present, contents}; }
+  static SeenFile absent() { return {}; }
+  static SeenFile holding(FileContents contents) { return {Kind::Present, contents}; }
   // A file that exists but cannot be read: it matches no contents.
-  static SeenFile Unreadable() { return {Kind::Unreadable, {}}; }
+  static SeenFile unreadable() { return {Kind::Unreadable, {}}; }
 };
 
 // The bank as it is now: where its real files are, and what is seen of
@@ -71,15 +72,13 @@ enum class HealVerdict {
   CannotPutRight,  // nothing is changed; the run ends naming `changedFile`
 };
 
-enum class BankFile { NameFile, ValueFile };
-
 struct HealPlan {
   HealVerdict verdict = HealVerdict::LeaveAlone;
   // First, before any removal: PELDAT's temporary renamed over PELDAT.
   bool renameValueTemporary = false;
   // Then these, in this order; the record is always last.
   std::vector<SaveFile> removals;
-  BankFile changedFile = BankFile::NameFile;  // for CannotPutRight
+  BankFile changedFile = BankFile::Names;  // for CannotPutRight
 
   bool operator==(const HealPlan&) const = default;
 };

@@ -11,12 +11,11 @@
 // statements: record n is line n of its file.
 #pragma once
 
+#include "bank/bank_file_names.h"
 #include "bank/data_bank.h"
 #include "recio/io_status.h"
 
 namespace peltori {
-
-enum class BankFile { Names, Values };
 
 // A value record that stops the load.
 struct ValueFailure {

@@ -36,7 +36,7 @@ constexpr std::array<Named, PropertiesInUse> Named20{{
     {"ZUFZZ", "Flame extinction coef. (1/m)"},
 }};
 
-std::array<PropertyEntry, ValuesPerMaterial> build() {
+std::array<PropertyEntry, ValuesPerMaterial> BuildCatalogue() {
   std::array<PropertyEntry, ValuesPerMaterial> table{};
   for (size_t i = 0; i < Named20.size(); ++i) {
     table[i].key.assign(Named20[i].key);
@@ -48,8 +48,8 @@ std::array<PropertyEntry, ValuesPerMaterial> build() {
 }  // namespace
 
 const PropertyEntry& PropertyCatalogue(int item) {
-  static const std::array<PropertyEntry, ValuesPerMaterial> table = build();
-  return table[static_cast<size_t>(item - 1)];
+  static const std::array<PropertyEntry, ValuesPerMaterial> Table = BuildCatalogue();
+  return Table[static_cast<size_t>(item - 1)];
 }
 
 }  // namespace peltori

@@ -62,7 +62,7 @@ void ReplacementFile::create() {
     created_ = failure(IoFailure::CannotCreate);
     return;
   }
-  const std::string temporary = SaveFileNames::Temporary(target_.name, id_);
+  const std::string temporary = save_file_names::Temporary(target_.name, id_);
   // Armed before the file exists, so an interrupt never leaves it behind.
   slot_ = ArmReplacement(directory, temporary, target_.name);
   if (slot_ < 0) {
@@ -122,7 +122,7 @@ IoStatus ReplacementFile::commit() {
 IoStatus ReplacementFile::keepOriginal() {
   dropOriginal();
   const int directory = target_.directory;
-  original_ = SaveFileNames::SecondName(target_.name, id_);
+  original_ = save_file_names::SecondName(target_.name, id_);
   if (!ArmKeptOriginal(directory, original_, target_.name)) {  // before the second name exists
     original_.clear();
     return failure(IoFailure::CannotReplace);

@@ -3,7 +3,7 @@
 // It owns its temporary, as an atomic file does: made when it is
 // constructed, removed when it is destroyed unless it was committed.
 //
-// construction  makes "<name>.<id>.tmp" (SaveFileNames) exclusively, never
+// construction  makes "<name>.<id>.tmp" (save_file_names) exclusively, never
 //               through a link, in the directory of the real file (held by
 //               the BankPlace), with the owner, group and mode bits of the
 //               file it replaces. A file this user may not write is

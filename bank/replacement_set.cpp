@@ -49,14 +49,14 @@ bool ReplacementSet::namesFree(const std::string& id) const {
             errno != ENOENT);
   };
   return !taken(names, SaveRecordName(names.name, id)) &&
-         !taken(names, SaveFileNames::Temporary(names.name, id)) &&
-         !taken(names, SaveFileNames::SecondName(names.name, id)) &&
-         !taken(values, SaveFileNames::Temporary(values.name, id));
+         !taken(names, save_file_names::Temporary(names.name, id)) &&
+         !taken(names, save_file_names::SecondName(names.name, id)) &&
+         !taken(values, save_file_names::Temporary(values.name, id));
 }
 
 void ReplacementSet::drawId() {
   for (int i = 0; i < IdTries; ++i) {
-    id_ = SaveFileNames::NewId();
+    id_ = save_file_names::NewId();
     if (namesFree(id_)) return;
   }
 }
@@ -71,10 +71,10 @@ SavePlan ReplacementSet::plan() const {
   plan.valueDirectory = {static_cast<std::uint64_t>(values.device),
                          static_cast<std::uint64_t>(values.inode)};
   plan.nameFile = names.name;
-  plan.nameTemporary = SaveFileNames::Temporary(names.name, id_);
-  if (valueFile_) plan.secondName = SaveFileNames::SecondName(names.name, id_);
+  plan.nameTemporary = save_file_names::Temporary(names.name, id_);
+  if (valueFile_) plan.secondName = save_file_names::SecondName(names.name, id_);
   plan.valueFile = values.name;
-  if (valueFile_) plan.valueTemporary = SaveFileNames::Temporary(values.name, id_);
+  if (valueFile_) plan.valueTemporary = save_file_names::Temporary(values.name, id_);
   return plan;
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-namespace peltori::SaveFileNames {
+namespace peltori::save_file_names {
 
 std::string NewId() {
   unsigned char bytes[8] = {};
@@ -20,11 +20,11 @@ std::string NewId() {
         static_cast<unsigned long long>(::getpid());
     std::memcpy(bytes, &mixed, sizeof bytes);
   }
-  static const char digits[] = "0123456789abcdef";
+  static const char HexDigits[] = "0123456789abcdef";
   std::string id;
   for (unsigned char b : bytes) {
-    id.push_back(digits[b >> 4]);
-    id.push_back(digits[b & 15]);
+    id.push_back(HexDigits[b >> 4]);
+    id.push_back(HexDigits[b & 15]);
   }
   return id;
 }
@@ -37,4 +37,4 @@ std::string SecondName(std::string_view name, std::string_view id) {
   return std::string(name) + "." + std::string(id) + ".old";
 }
 
-}  // namespace peltori::SaveFileNames
+}  // namespace peltori::save_file_names

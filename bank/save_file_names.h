@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace peltori::SaveFileNames {
+namespace peltori::save_file_names {
 
 std::string NewId();
 std::string Temporary(std::string_view name, std::string_view id);
 std::string SecondName(std::string_view name, std::string_view id);
-}  // namespace peltori::SaveFileNames
+}  // namespace peltori::save_file_names

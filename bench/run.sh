@@ -74,25 +74,46 @@ cp "$data/bank/PELNAM" "$data/bank/PELDAT" "$WORK/check/"
 for f in screen PELNAM PELDAT; do
   cmp -s "$WORK/check/$f" "$expected/$f" || { echo "the floor's $f differs from the program's" >&2; exit 1; }
 done
-# ... and take the save's steps as the program takes them: the same number
-# of each call that makes the save durable (fsync, link, rename, unlink).
-# When the save gains a step, the floor must gain it too (bench/README.md).
-save_calls=fsync,fdatasync,link,linkat,rename,renameat,renameat2,unlink,unlinkat
-steps() { # steps PROGRAM LOG: the counts of the save's calls, "call count" a line
+# ... and take the save's steps as the program takes them: the same calls
+# that make the save durable, in the same order. Counted under strace -y,
+# which names the file of each descriptor: the exclusive creates, writes and
+# fsyncs of the record (.save) and of the temporaries (.tmp), the fsyncs of
+# the directory, the links, renames and unlinks of each. When the save gains a step,
+# the floor must gain it too (bench/README.md).
+save_calls=open,openat,creat,write,fsync,fdatasync,link,linkat,rename,renameat,renameat2,unlink,unlinkat
+steps() { # steps PROGRAM LOG: the save's calls in their order, one a line
   rm -rf "$WORK/steps" && mkdir -p "$WORK/steps"
   cp "$data/bank/PELNAM" "$data/bank/PELDAT" "$WORK/steps/"
-  (cd "$WORK/steps" && strace -f -e trace="$save_calls" -o "$2" "$1" <"$data/scripted.in" >/dev/null)
-  # The *at forms count as their plain ones (linkat as link, renameat as rename).
-  grep -oE '^[0-9]+ +[a-z0-9]+\(' "$2" | sed -E 's/^[0-9]+ +//; s/\($//; s/^(link|rename|unlink)at2?$/\1/' |
-    sort | uniq -c |
-    awk '{print $2, $1}'
+  (cd "$WORK/steps" && strace -f -y -e trace="$save_calls" -o "$2" "$1" <"$data/scripted.in" >/dev/null)
+  awk -v dir="$(cd "$WORK/steps" && pwd -P)" '
+    { sub(/^[0-9]+ +/, "") }
+    # The file a call names: the record, a temporary or the second name. The
+    # lock file, made at start, belongs to the run: no file of the save.
+    function kind(text) {
+      if (text ~ /\.save[">]/) return "record"
+      if (text ~ /\.tmp[">]/) return "temporary"
+      if (text ~ /\.old[">]/) return "second-name"
+      return "other"
+    }
+    # The *at forms count as their plain ones (linkat as link, renameat as rename).
+    /^(link|rename|unlink)(at2?)?\(/ {
+      call = $0; sub(/\(.*/, "", call); sub(/at2?$/, "", call); print call "-" kind($0) }
+    /^(open|openat|creat)\(/ && /O_EXCL/ && kind($0) != "other" { print "create-" kind($0) }
+    /^write\(/ && index($0, "<") == index($0, "<" dir "/") {
+      print "write-" kind(substr($0, 1, index($0, ">"))) }
+    /^(fsync|fdatasync)\(/ {
+      print index($0, "<" dir ">") ? "fsync-directory" : "fsync-" kind(substr($0, 1, index($0, ">"))) }
+  ' "$2"
 }
+counts() { sort | uniq -c | awk '{printf "%s%s %s", sep, $2, $1; sep = ", "}'; }
 results="$build/bench-results"
 mkdir -p "$results"
-program_steps="$(steps "$peltori" "$results/steps-peltori.log")"
-floor_steps="$(steps "$floor" "$results/steps-floor.log")"
-echo "the save's steps, peltori: $(echo $program_steps); floor: $(echo $floor_steps)"
-[ "$program_steps" = "$floor_steps" ] || {
+steps "$peltori" "$results/steps-peltori.log" >"$results/steps-peltori.txt"
+steps "$floor" "$results/steps-floor.log" >"$results/steps-floor.txt"
+echo "the save's steps, peltori: $(counts <"$results/steps-peltori.txt")"
+echo "                  floor:   $(counts <"$results/steps-floor.txt")"
+cmp -s "$results/steps-peltori.txt" "$results/steps-floor.txt" || {
+  diff "$results/steps-peltori.txt" "$results/steps-floor.txt" | sed 's/^/  /' >&2 || true
   echo "the floor's save takes other steps than the program's: bring bench/scripted_floor.c up to date" >&2
   exit 1
 }

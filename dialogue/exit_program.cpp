@@ -17,7 +17,8 @@ namespace peltori {
 void ExitProgram(Session& session) {
   RequireSuccess(session, CloseUnit(session.units.consoleOut));
   SaveWarnings warnings;
-  RequireSuccess(session, SaveDataBank(session.units, *session.place, session.bank, &warnings));
+  RequireSuccess(session,
+                 SaveDataBank(session.units.bank, *session.place, session.bank, &warnings));
   RequireSuccess(session, CloseAllUnits(session.units));
   // Both files are in place: the save succeeded, whatever the directory.
   if (warnings.directoryNotFlushed)

@@ -28,7 +28,7 @@ void RunProgram(const std::string& directory) {
 
   HealBank(s, lock);
   LoadNotices notices;
-  RequireSuccess(s, LoadDataBank(s.units, place, s.bank, notices));
+  RequireSuccess(s, LoadDataBank(s.units.bank, place, s.bank, notices));
   if (notices.pastCapacity) Show(s, screens::PastCapacityNotice);
   if (notices.afterBlankName) Show(s, screens::AfterBlankNameNotice);
   if (notices.afterEndMark) Show(s, screens::AfterEndMarkNotice);

@@ -81,15 +81,15 @@ std::string get(const char* name) {
 }
 
 bool load(DataBank& bank) {
-  Units units;
+  Unit unit{Unit::BankUnitNumber};
   LoadNotices notices;
   bank = DataBank{};
-  return LoadDataBank(units, bankFiles(), bank, notices).ok();
+  return LoadDataBank(unit, bankFiles(), bank, notices).ok();
 }
 
 void save(const DataBank& bank) {
-  Units units;
-  if (!SaveDataBank(units, bankFiles(), bank).ok()) std::abort();
+  Unit unit{Unit::BankUnitNumber};
+  if (!SaveDataBank(unit, bankFiles(), bank).ok()) std::abort();
 }
 
 }  // namespace

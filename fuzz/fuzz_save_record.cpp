@@ -22,11 +22,11 @@ void Require(bool condition) {
 
 SeenFile SeenOf(std::uint8_t code, const FileFacts& a, const FileFacts& b) {
   switch (code % 5) {
-    case 0: return SeenFile::Absent();
-    case 1: return SeenFile::Unreadable();
-    case 2: return a ? SeenFile::Holding(*a) : SeenFile::Absent();
-    case 3: return b ? SeenFile::Holding(*b) : SeenFile::Absent();
-    default: return SeenFile::Holding({code, code});
+    case 0: return SeenFile::absent();
+    case 1: return SeenFile::unreadable();
+    case 2: return a ? SeenFile::holding(*a) : SeenFile::absent();
+    case 3: return b ? SeenFile::holding(*b) : SeenFile::absent();
+    default: return SeenFile::holding({code, code});
   }
 }
 

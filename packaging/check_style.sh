@@ -21,23 +21,20 @@ run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${sources[@]/#/$PWD/}" >"$build
 sed -r 's/\x1b\[[0-9;]*m//g' "$build/tidy.log" | grep -E '(warning|error):' |
   sed "s#^$PWD/##" | sort -u >"$build/tidy.findings" || true
 
-# Names against the naming rule in bank/, whose files are still to rename,
-# are listed, not failed. Every other finding fails the check.
-todo='^bank/[^:]*:.*\[readability-identifier-naming'
-names=$(grep -E "$todo" "$build/tidy.findings" || true)
-others=$(grep -vxF -f <(printf '%s\n' "$names") "$build/tidy.findings" || true)
-if [[ -n "$names" ]]; then
-  echo "clang-tidy: $(wc -l <<<"$names") name(s) still to rename in bank/:"
-  sed 's/^/  /' <<<"$names"
-fi
+# Every finding fails the check but one, excluded by its place and name:
+# the signal handler 'onSignal' in bank/signal_guard.cpp keeps its name
+# until that file is renamed with the rule.
+kept="^bank/signal_guard\\.cpp:[0-9]+:[0-9]+: (warning|error): invalid case style for function 'onSignal' \\[readability-identifier-naming"
+excluded=$(grep -E "$kept" "$build/tidy.findings" || true)
+others=$(grep -vE "$kept" "$build/tidy.findings" || true)
 if [[ -n "$others" ]]; then
   printf '%s\n' "$others"
   echo "clang-tidy: findings above"
   exit 1
 fi
-if [[ $status -ne 0 && -z "$names" ]]; then
+if [[ $status -ne 0 && -z "$excluded" ]]; then
   tail -n 40 "$build/tidy.log"
   echo "clang-tidy: failed without a finding"
   exit 1
 fi
-echo "clang-tidy: ${#sources[@]} sources clean${names:+ but for the names listed}"
+echo "clang-tidy: ${#sources[@]} sources clean${excluded:+ but for the excluded name onSignal}"

@@ -76,10 +76,10 @@ bool LinkIntoMissingDirectory(const std::string& path) {
 }
 
 void LoadOnce(LoadedBank& loaded, const BankPlace& place, bool surveyFiles) {
-  Units units;
+  Unit unit{Unit::BankUnitNumber};
   const std::string& directory = place.names().directory;
   Inspection inspection(loaded.detail);
-  loaded.status = LoadDataBank(units, place, loaded.bank, loaded.notices, inspection);
+  loaded.status = LoadDataBank(unit, place, loaded.bank, loaded.notices, inspection);
   if (loaded.detail.nameFileMissing)
     loaded.detail.nameLinkIntoMissingDirectory =
         LinkIntoMissingDirectory(PathInDirectory(directory, NameFileName()));
@@ -91,8 +91,8 @@ void LoadOnce(LoadedBank& loaded, const BankPlace& place, bool surveyFiles) {
 
 }  // namespace
 
-std::string NameFileName() { return std::string(UnitFileName(BankFileNames{}.nameFile.view())); }
-std::string ValueFileName() { return std::string(UnitFileName(BankFileNames{}.valueFile.view())); }
+std::string NameFileName() { return FileNameOf(BankFileNames{}.nameFile); }
+std::string ValueFileName() { return FileNameOf(BankFileNames{}.valueFile); }
 
 bool LoadBank(LoadedBank& loaded, const BankPlace& place, bool surveyFiles) {
   // A save (of a peltori that is open, or of an import) may put new files

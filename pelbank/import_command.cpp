@@ -188,9 +188,9 @@ CommandResult RunImport(const ImportRequest& request) {
     return result;
   }
   InstallSignalGuard(EndImportAfterSignal);  // from the save on: peltori's own guard
-  Units units;
+  Unit unit{Unit::BankUnitNumber};
   SaveWarnings warnings;
-  IoStatus saved = SaveDataBank(units, place, plan.result, &warnings);
+  IoStatus saved = SaveDataBank(unit, place, plan.result, &warnings);
   if (!saved.ok()) {
     result.out.clear();  // the changes described were not made
     std::string where = prefix + (saved.file.empty() ? NameFileName() : saved.file);

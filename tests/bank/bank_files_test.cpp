@@ -19,11 +19,6 @@ using namespace std::string_literals;
 using BankLoad = InBankDirectory;
 using BankSave = InBankDirectory;
 
-struct Material {
-  std::string name;
-  std::string comment;
-};
-
 // A name file from the fixtures, with a value file of as many records as it
 // should load; record i of the value file starts with the value i.
 struct NameFileCase {

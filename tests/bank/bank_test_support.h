@@ -1,5 +1,5 @@
 // Helpers shared by the tests of the bank files: a test that runs in a
-// directory of its own, and bank files built from the record layouts.
+// directory of its own (the bank files come from support/bank_fixtures.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +11,7 @@
 
 #include "bank/bank_files.h"
 #include "bank/data_bank.h"
-#include "recio/fields.h"
-#include "support/bank_records.h"
+#include "support/bank_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -33,14 +32,14 @@ class InBankDirectory : public ::testing::Test {
 
   // Loads into a fresh bank, as the program does once at start.
   IoStatus load() {
-    Units units;
+    Unit unit{Unit::BankUnitNumber};
     bank = DataBank{};
     notices = LoadNotices{};
-    return LoadDataBank(units, BankFileNames{}, bank, notices);
+    return LoadDataBank(unit, BankFileNames{}, bank, notices);
   }
   IoStatus save(const DataBank& from) {
-    Units units;
-    return SaveDataBank(units, BankFileNames{}, from);
+    Unit unit{Unit::BankUnitNumber};
+    return SaveDataBank(unit, BankFileNames{}, from);
   }
 
   TempDir dir;
@@ -50,30 +49,5 @@ class InBankDirectory : public ::testing::Test {
  private:
   std::string savedCwd_;
 };
-
-// One value field as the save writes a value that is not negative.
-inline std::string ValueField(double value) {
-  std::string field;
-  WriteExponentField(field, 10, 5, value);
-  return field;
-}
-
-// A name file of `count` materials named "MATERIAL <i>" and its terminator.
-inline std::string NameFileOf(int count) {
-  std::string file;
-  for (int i = 1; i <= count; ++i)
-    file += NameRecord("MATERIAL " + std::to_string(i), "comment " + std::to_string(i));
-  return file + Terminator;
-}
-
-// A value file of `count` records; value j of record i is i + j / 100.
-inline std::string ValueFileOf(int count) {
-  std::string file;
-  for (int i = 1; i <= count; ++i) {
-    for (int j = 1; j <= ValuesPerMaterial; ++j) file += ValueField(i + j / 100.0);
-    file += "\r\n";
-  }
-  return file;
-}
 
 }  // namespace peltori::testing

@@ -45,10 +45,10 @@ BankFileNames NamesIn(const TempDir& dir) {
 // The new bank in memory, as a run holds it at Exit.
 DataBank NewBankInMemory(const TempDir& scratch) {
   Put(scratch, NewBank);
-  Units units;
+  Unit unit{Unit::BankUnitNumber};
   DataBank bank;
   LoadNotices notices;
-  EXPECT_TRUE(LoadDataBank(units, NamesIn(scratch), bank, notices).ok());
+  EXPECT_TRUE(LoadDataBank(unit, NamesIn(scratch), bank, notices).ok());
   return bank;
 }
 
@@ -59,8 +59,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
 IoStatus SaveThrough(FaultyFileSystem& files, const TempDir& dir, const DataBank& bank,
                      SaveWarnings* warnings = nullptr) {
   const BankPlace place(NamesIn(dir), files);
-  Units units;
-  return SaveDataBank(units, place, bank, warnings);
+  Unit unit{Unit::BankUnitNumber};
+  return SaveDataBank(unit, place, bank, warnings);
 }
 
 // The calls of one save of `bank` over the old bank, without a fault.

@@ -33,11 +33,11 @@ SeenFile Seen(Holds holds, const std::string& oldBytes, const std::string& newBy
   std::string other = oldBytes;
   other[0] = static_cast<char>(other[0] ^ 1);
   switch (holds) {
-    case Holds::Absent: return SeenFile::Absent();
-    case Holds::Old: return SeenFile::Holding(ContentsOf(oldBytes));
-    case Holds::New: return SeenFile::Holding(ContentsOf(newBytes));
-    case Holds::Other: return SeenFile::Holding(ContentsOf(other));
-    case Holds::Unreadable: return SeenFile::Unreadable();
+    case Holds::Absent: return SeenFile::absent();
+    case Holds::Old: return SeenFile::holding(ContentsOf(oldBytes));
+    case Holds::New: return SeenFile::holding(ContentsOf(newBytes));
+    case Holds::Other: return SeenFile::holding(ContentsOf(other));
+    case Holds::Unreadable: return SeenFile::unreadable();
   }
   return {};
 }
@@ -119,8 +119,8 @@ constexpr RecordState Foreign = RecordState::NotARecord;
 constexpr RecordState Torn = RecordState::Torn;
 constexpr RecordState Step1 = RecordState::Step1Whole;
 constexpr RecordState Step2 = RecordState::Step2Whole;
-constexpr BankFile Names = BankFile::NameFile;
-constexpr BankFile Values = BankFile::ValueFile;
+constexpr BankFile Names = BankFile::Names;
+constexpr BankFile Values = BankFile::Values;
 
 HealPlan Plan(HealVerdict verdict, bool rename, std::vector<SaveFile> removals) {
   return {verdict, rename, std::move(removals)};
@@ -322,7 +322,7 @@ TEST(HealDecision, EveryStateEndsInOneWholeBank) {
               std::map<SaveFile, SeenFile> files{{NameTemporary, seen.nameTemporary},
                                                  {ValueTemporary, seen.valueTemporary},
                                                  {SecondName, seen.secondName},
-                                                 {Record, SeenFile::Holding({1, 1})}};
+                                                 {Record, SeenFile::holding({1, 1})}};
               auto holds = [](const SeenFile& f, const FileFacts& facts) {
                 return facts ? f.kind == SeenFile::Kind::Present && f.contents == *facts
                              : f.kind == SeenFile::Kind::Absent;
@@ -338,7 +338,7 @@ TEST(HealDecision, EveryStateEndsInOneWholeBank) {
                 // Only the old PELDAT, never one changed since, is replaced.
                 EXPECT_TRUE(holds(seen.value, c.oldValueFile));
                 valueFile = files[ValueTemporary];
-                files[ValueTemporary] = SeenFile::Absent();
+                files[ValueTemporary] = SeenFile::absent();
               }
               for (size_t i = 0; i < plan.removals.size(); ++i) {
                 SaveFile file = plan.removals[i];
@@ -346,7 +346,7 @@ TEST(HealDecision, EveryStateEndsInOneWholeBank) {
                 EXPECT_TRUE(file != ValueTemporary || save.plan.valueTemporary);
                 EXPECT_TRUE(file != SecondName || save.plan.secondName);
                 EXPECT_EQ(file == Record, i + 1 == plan.removals.size());
-                files[file] = SeenFile::Absent();
+                files[file] = SeenFile::absent();
               }
 
               bool oldBank = holds(nameFile, c.oldNameFile) && holds(valueFile, c.oldValueFile);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bank_test_support.h"
+#include "recio/fields.h"
 
 namespace peltori::testing {
 namespace {

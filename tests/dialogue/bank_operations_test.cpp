@@ -9,8 +9,8 @@ namespace peltori::testing {
 namespace {
 
 TEST(DeleteMaterial, LaterMaterialsMoveUpWholeAndTheFreedSlotIsCleared) {
-  const MaterialRecord p = Material("P", "first", 100), q = Material("Q", "second", 200),
-                       r = Material("R", "third", 300), s = Material("S", "fourth", 400);
+  const MaterialRecord p = Material("P", "first", 1), q = Material("Q", "second", 2),
+                       r = Material("R", "third", 3), s = Material("S", "fourth", 4);
   InProcessDialogue dialogue(TypedLines({"2", "YES"}), {p, q, r, s});
 
   DeleteMaterial(dialogue.session);
@@ -26,7 +26,7 @@ TEST(DeleteMaterial, LaterMaterialsMoveUpWholeAndTheFreedSlotIsCleared) {
 
 TEST(DeleteMaterial, AnyAnswerButYLeavesTheBankAsItWas) {
   for (const char* answer : {"N", "yes", "", " Y"}) {
-    const MaterialRecord p = Material("P", "first", 100), q = Material("Q", "second", 200);
+    const MaterialRecord p = Material("P", "first", 1), q = Material("Q", "second", 2);
     InProcessDialogue dialogue(TypedLines({"1", answer}), {p, q});
     DeleteMaterial(dialogue.session);
     EXPECT_EQ(dialogue.session.bank.count, 2) << '"' << answer << '"';
@@ -39,9 +39,9 @@ TEST(SortDataBank, EqualNamesChangeOrderAsTheExchangesGive) {
     std::initializer_list<MaterialRecord> before;
     std::initializer_list<MaterialRecord> after;
   };
-  const MaterialRecord x1 = Material("X", "1", 100), x2 = Material("X", "2", 200),
-                       w3 = Material("W", "3", 300), w2 = Material("W", "2", 200),
-                       x3 = Material("X", "3", 300);
+  const MaterialRecord x1 = Material("X", "1", 1), x2 = Material("X", "2", 2),
+                       w3 = Material("W", "3", 3), w2 = Material("W", "2", 2),
+                       x3 = Material("X", "3", 3);
   const MaterialRecord lower = Material("oak", "", 0), blank = Material(" OAK", "", 0),
                        digit = Material("1OAK", "", 0), upper = Material("OAK", "", 0),
                        longer = Material("OAKS", "", 0);

@@ -19,6 +19,7 @@
 
 #include "bank/data_bank.h"
 #include "dialogue/session.h"
+#include "support/bank_fixtures.h"
 #include "support/memory_console.h"
 #include "support/memory_file.h"
 
@@ -29,15 +30,6 @@ inline std::string TypedLines(std::initializer_list<std::string_view> lines) {
   std::string typed;
   for (std::string_view line : lines) typed.append(line).append("\r\n");
   return typed;
-}
-
-// A material whose 40 values tell it apart: value i is `base` + i.
-inline MaterialRecord Material(std::string_view name, std::string_view comment, double base) {
-  MaterialRecord material;
-  material.name.assign(name);
-  material.comment.assign(comment);
-  for (int item = 1; item <= ValuesPerMaterial; ++item) material.values[item] = base + item;
-  return material;
 }
 
 // The end of a run, as the test's RunEnd reports it.

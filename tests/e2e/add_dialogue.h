@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "e2e/screens_and_files.h"
-#include "support/bank_records.h"
+#include "support/bank_fixtures.h"
 #include "support/failure_reports.h"
 #include "support/property_sheet.h"
 #include "support/run_program.h"

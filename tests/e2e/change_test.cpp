@@ -88,8 +88,8 @@ TEST(Change, ChoosingTheMaterial) {
     expected += Shown(Entry(c.chosen, name)) + NameQuestion;
     EXPECT_EQ(change.substr(0, expected.size()), expected);
     if (c.before.empty()) {  // nothing was changed
-      EXPECT_EQ(dir.read("PELNAM"), NameFile(FiveMaterials));
-      EXPECT_EQ(dir.read("PELDAT"), ValueFile(FiveMaterials));
+      EXPECT_EQ(dir.read("PELNAM"), BankNameFile(FiveMaterials));
+      EXPECT_EQ(dir.read("PELDAT"), BankValueFile(FiveMaterials));
     }
   }
 }
@@ -201,7 +201,7 @@ TEST(Change, CommentQuestionAndNewComment) {
     EXPECT_EQ(parts[0].substr(0, expected.size()), expected);
     std::vector<Material> after = FiveMaterials;
     after[1].comment = c.comment;
-    EXPECT_EQ(dir.read("PELNAM"), NameFile(after));
+    EXPECT_EQ(dir.read("PELNAM"), BankNameFile(after));
   }
 }
 
@@ -231,7 +231,7 @@ TEST(Change, CorrectedValuesReachTheValueFile) {
                      CommentBlockShown("third") + IsThisCorrectShown;
   EXPECT_EQ(parts[0], lead + values);
 
-  EXPECT_EQ(dir.read("PELNAM"), NameFile(bank));
+  EXPECT_EQ(dir.read("PELNAM"), BankNameFile(bank));
   EXPECT_EQ(dir.read("PELDAT"),
             ValueRecord(TaggedValues(1)) + ValueRecord(TaggedValues(2)) + ValueRecord(twice));
 }

@@ -67,7 +67,7 @@ TEST(ControlBytesOnScreen, EachShowsAsAQuestionMarkAndTheFilesKeepThem) {
     }
 
     const std::string added = NameRecord("X" + b + "Y", "Z" + b);
-    EXPECT_EQ(dir.read("PELNAM"), NameFile(bank).substr(0, 2 * 100) + added + Terminator);
+    EXPECT_EQ(dir.read("PELNAM"), BankNameFile(bank).substr(0, 2 * 100) + added + Terminator);
   }
 }
 

@@ -86,7 +86,7 @@ TEST(Delete, TheOnlyMaterialLeavesAnEmptyBank) {
   std::vector<std::string> lists = ListedEntries(r.out);
   ASSERT_EQ(lists.size(), 2u);
   EXPECT_EQ(lists[1], "");
-  EXPECT_EQ(dir.read("PELNAM"), NameFile({}));
+  EXPECT_EQ(dir.read("PELNAM"), BankNameFile({}));
 }
 
 // A comma alone keeps the number of the last deletion, which now names the
@@ -102,8 +102,8 @@ TEST(Delete, CommaAloneAfterADeletion) {
     std::vector<std::string> parts = AfterEachMenu(r.out);
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[1], NumberPrompt + ConfirmationShown(3, "S"));
-    EXPECT_EQ(dir.read("PELNAM"), NameFile({PQRS[0], PQRS[1]}));
-    EXPECT_EQ(dir.read("PELDAT"), ValueFile({PQRS[0], PQRS[1]}));
+    EXPECT_EQ(dir.read("PELNAM"), BankNameFile({PQRS[0], PQRS[1]}));
+    EXPECT_EQ(dir.read("PELDAT"), BankValueFile({PQRS[0], PQRS[1]}));
   }
   {
     SCOPED_TRACE("the last material was deleted");
@@ -116,7 +116,7 @@ TEST(Delete, CommaAloneAfterADeletion) {
     std::vector<std::string> parts = AfterEachMenu(r.out);
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[1], NumberPrompt + OutOfRange + NumberPrompt + ConfirmationShown(1, "P"));
-    EXPECT_EQ(dir.read("PELNAM"), NameFile({PQRS[0], PQRS[1]}));
+    EXPECT_EQ(dir.read("PELNAM"), BankNameFile({PQRS[0], PQRS[1]}));
   }
 }
 

@@ -132,7 +132,8 @@ TEST_P(AsterisksInRecord2, NameTheRecordAndTheFieldsLastColumn) {
   EXPECT_EQ(Snapshot(dir), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, AsterisksInRecord2, ::testing::Values(1, 3, 21, 40));
+INSTANTIATE_TEST_SUITE_P(Fields, AsterisksInRecord2, ::testing::Values(1, 3, 21, 40),
+                         [](const auto& info) { return "field_" + std::to_string(info.param); });
 
 // A value beyond what a double holds, one way or the other.
 struct OutOfRangeCase {

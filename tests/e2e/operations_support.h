@@ -1,10 +1,7 @@
-// Helpers for the end-to-end tests of the operations: bank files built from
-// a list of materials, the screen as the console shows records, and the
-// program's output cut into the parts that follow each menu.
-//
-// Every value of a test material carries its material's tag and its item
-// number in its digits (".1TTIIE+03" for tag TT, item II), so the value file
-// written at Exit shows which material each of the 40 values came from.
+// Helpers for the end-to-end tests of the operations: the screen as the
+// console shows records, the program's output cut into the parts that
+// follow each menu, and the bank a run leaves (its files built from the
+// tagged materials of support/bank_fixtures.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "e2e/screens_and_files.h"
+#include "support/bank_fixtures.h"
 #include "support/failure_reports.h"
 #include "support/property_sheet.h"
 #include "support/screen_text.h"
@@ -29,48 +27,6 @@ using screens::BankEmpty;
 using screens::Entry;
 using screens::ListEntries;
 using screens::Pause;
-
-struct Material {
-  std::string name;
-  std::string comment;
-  int tag;  // 1 to 99
-};
-
-// The E10.5 text of item `item` of the material tagged `tag`.
-inline std::string ValueText(int tag, int item) {
-  char text[16];
-  std::snprintf(text, sizeof text, ".1%02d%02dE+03", tag, item);
-  return text;
-}
-
-// The 40 value texts of a tagged material, item 1 first.
-inline std::vector<std::string> TaggedValues(int tag) {
-  std::vector<std::string> values;
-  for (int item = 1; item <= 40; ++item) values.push_back(ValueText(tag, item));
-  return values;
-}
-
-inline std::string ValueRecord(const std::vector<std::string>& values) {
-  std::string record;
-  for (const auto& v : values) record += v;
-  return record + "\r\n";
-}
-
-inline std::string NameFile(const std::vector<Material>& bank) {
-  std::string file;
-  for (const auto& m : bank) file += NameRecord(m.name, m.comment);
-  return file + Terminator;
-}
-inline std::string ValueFile(const std::vector<Material>& bank) {
-  std::string file;
-  for (const auto& m : bank) file += ValueRecord(TaggedValues(m.tag));
-  return file;
-}
-
-inline void WriteBank(const TempDir& dir, const std::vector<Material>& bank) {
-  dir.write("PELNAM", NameFile(bank));
-  dir.write("PELDAT", ValueFile(bank));
-}
 
 inline const std::string IsThisCorrectShown = Shown(" Is this correct? (Y/N)");
 
@@ -122,12 +78,6 @@ inline std::vector<std::string> ListedEntries(const std::string& out) {
   return lists;
 }
 
-inline std::vector<std::string> NamesOf(const std::vector<Material>& bank) {
-  std::vector<std::string> names;
-  for (const auto& m : bank) names.push_back(m.name);
-  return names;
-}
-
 // What a run of one operation and Exit leaves when the operation made the
 // bank `after`: the list shown after it has its entries, and both files
 // hold it.
@@ -136,8 +86,8 @@ inline void ExpectBankAfter(const std::string& out, const TempDir& dir,
   std::vector<std::string> lists = ListedEntries(out);
   ASSERT_EQ(lists.size(), 2u);
   EXPECT_EQ(lists[1], ListEntries(NamesOf(after)));
-  EXPECT_EQ(dir.read("PELNAM"), NameFile(after));
-  EXPECT_EQ(dir.read("PELDAT"), ValueFile(after));
+  EXPECT_EQ(dir.read("PELNAM"), BankNameFile(after));
+  EXPECT_EQ(dir.read("PELDAT"), BankValueFile(after));
 }
 
 }  // namespace peltori::testing::ops

@@ -75,10 +75,10 @@ TEST(Ownership, AFileThisUserMayNotWriteIsNotReplaced) {
       DataBank bank;
       bank.count = 1;
       bank.slot(1).name.assign("BETA");
-      Units units;
+      Unit unit{Unit::BankUnitNumber};
       BankFileNames files;
       files.directory = dir.path();
-      IoStatus s = SaveDataBank(units, files, bank);
+      IoStatus s = SaveDataBank(unit, files, bank);
       // 0: saved; otherwise 10 + the kind, and 1 more for the other file.
       _exit(s.ok() ? 0 : 10 + 2 * s.code() + (s.file == locked ? 0 : 1));
     }

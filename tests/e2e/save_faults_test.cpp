@@ -59,27 +59,7 @@ struct Bank {
 
 Bank OnDisk(const TempDir& dir) { return {dir.read("PELNAM"), dir.read("PELDAT")}; }
 
-// One call that the injector counted.
-struct Call {
-  std::string kind;
-  int ofKind = 0;
-  std::string path;
-};
-
-std::vector<Call> CountedCalls(const std::string& countFile) {
-  std::vector<Call> calls;
-  std::ifstream in(countFile);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    long index;
-    Call call;
-    fields >> index >> call.kind >> call.ofKind;
-    std::getline(fields >> std::ws, call.path);
-    calls.push_back(call);
-  }
-  return calls;
-}
+using Call = CountedCall;
 
 bool EndsWith(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,15 +102,11 @@ TEST(SecondSignalDuringTheHandler, DoesNotEnterItAgain) {
     EXPECT_EQ(end.exitStatus, 1);
     ExpectOldBankAlone(dir);
 
-    std::vector<std::string> lines = CountLines(countFile);
+    std::vector<CountedCall> calls = CountedCalls(countFile);
     std::set<std::string> handlerCalls;
-    for (size_t i = renameLine; i < lines.size(); ++i) {
-      std::istringstream fields(lines[i]);
-      std::string index, kind, ofKind, path;
-      fields >> index >> kind >> ofKind >> path;
-      EXPECT_TRUE(handlerCalls.insert(kind + " " + path).second)
-          << "made twice: " << kind << " " << path;
-    }
+    for (size_t i = renameLine; i < calls.size(); ++i)
+      EXPECT_TRUE(handlerCalls.insert(calls[i].kind + " " + calls[i].path).second)
+          << "made twice: " << calls[i].kind << " " << calls[i].path;
     EXPECT_GE(handlerCalls.size(), 3u);  // both temporaries and the second name
   }
 }

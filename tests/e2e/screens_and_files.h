@@ -1,6 +1,7 @@
 // What the program shows at its start and menu and keeps in the bank files,
 // as the tests expect it: the screen of the start, the material list and
-// the menu, and the bank files built record by record.
+// the menu, and what a directory holds (the bank files themselves come
+// from support/bank_fixtures.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/bank_records.h"
+#include "support/bank_fixtures.h"
 #include "support/failure_reports.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
@@ -88,70 +89,6 @@ inline std::string List(const std::vector<std::string>& names) {
 inline std::string StartToExit(const std::vector<std::string>& names,
                                const std::string& notices = "") {
   return Opening + notices + (names.empty() ? BankEmpty : List(names)) + Menu + "\n";
-}
-
-// ---- The bank files -------------------------------------------------------
-
-// A name file of the given names (comment "comment of <name>") and its
-// terminator, as the save writes it.
-inline std::string NameFile(const std::vector<std::string>& names, bool terminator = true) {
-  std::string file;
-  for (const std::string& name : names) file += NameRecord(name, "comment of " + name);
-  return terminator ? file + Terminator : file;
-}
-
-// Value item j (1 to 40) of material m, in exponent form with five digits:
-// every item differs, items 21 to 40 are not zero, and each field is as the
-// save writes it, so that a save of what was loaded gives the same bytes.
-inline std::string ValueField(int m, int j) {
-  char field[16];
-  std::snprintf(field, sizeof field, ".1%02d%02dE%c%02d", m % 100, j, j % 2 == 0 ? '+' : '-',
-                (m + j) % 100);
-  return field;
-}
-
-inline std::string ValueRecord(int m) {
-  std::string record;
-  for (int j = 1; j <= 40; ++j) record += ValueField(m, j);
-  return record + "\r\n";
-}
-
-// A value file of materials first to last (records for each).
-inline std::string ValueFile(int count, int first = 1) {
-  std::string file;
-  for (int m = first; m < first + count; ++m) file += ValueRecord(m);
-  return file;
-}
-
-// Names "MATERIAL 1" to "MATERIAL n".
-inline std::vector<std::string> MaterialNames(int n) {
-  std::vector<std::string> names;
-  for (int i = 1; i <= n; ++i) names.push_back("MATERIAL " + std::to_string(i));
-  return names;
-}
-
-// The same bytes with every CR LF made `lineEnd`.
-inline std::string WithLineEnds(std::string_view crlf, std::string_view lineEnd) {
-  std::string out;
-  for (size_t i = 0; i < crlf.size(); ++i) {
-    if (crlf[i] == '\r' && i + 1 < crlf.size() && crlf[i + 1] == '\n') {
-      out += lineEnd;
-      ++i;
-    } else {
-      out += crlf[i];
-    }
-  }
-  return out;
-}
-
-// A bank of ALPHA and BETA whose files any save changes: LF line ends,
-// where the save writes CR LF.
-inline const std::string LfNameFile = WithLineEnds(NameFile({"ALPHA", "BETA"}), "\n");
-inline const std::string LfValueFile = WithLineEnds(ValueFile(2), "\n");
-
-inline void PutLfBank(const TempDir& dir) {
-  dir.write("PELNAM", LfNameFile);
-  dir.write("PELDAT", LfValueFile);
 }
 
 // Every entry of a directory with its bytes (a link as "-> target"), so

@@ -64,8 +64,8 @@ TEST(View, TheWholeScreenOfOneMaterial) {
                           Shown({" Current material comment is", "", std::string(76, ' '), ""}) +
                           HeadingShown("PINE") + Pause + SheetShown(TaggedValues(2)));
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(dir.read("PELNAM"), NameFile(bank));
-  EXPECT_EQ(dir.read("PELDAT"), ValueFile(bank));
+  EXPECT_EQ(dir.read("PELNAM"), BankNameFile(bank));
+  EXPECT_EQ(dir.read("PELDAT"), BankValueFile(bank));
 }
 
 // The number is read through three columns: blanks in them are ignored, the
@@ -176,8 +176,8 @@ TEST(NumberPrompts, EndOfInputEndsTheProgramAndOverflowAsksAgain) {
     std::vector<std::string> parts = AfterEachMenu(r.out);
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0], c.shown + "\n");  // closing the screen ends its line
-    EXPECT_EQ(dir.read("PELNAM"), NameFile(bank));
-    EXPECT_EQ(dir.read("PELDAT"), ValueFile(bank));
+    EXPECT_EQ(dir.read("PELNAM"), BankNameFile(bank));
+    EXPECT_EQ(dir.read("PELDAT"), BankValueFile(bank));
   }
 }
 

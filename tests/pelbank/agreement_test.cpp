@@ -138,10 +138,10 @@ Loaded loadIn(const TempDir& dir, bool inspect) {
     pelbank::LoadBank(loaded, dir.path());
     return {loaded.status, loaded.bank, loaded.notices};
   }
-  Units units;
+  Unit unit{Unit::BankUnitNumber};
   BankFileNames names;
   names.directory = dir.path();
-  l.status = LoadDataBank(units, names, l.bank, l.notices);
+  l.status = LoadDataBank(unit, names, l.bank, l.notices);
   return l;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "support/bank_records.h"
+#include "support/bank_fixtures.h"
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"

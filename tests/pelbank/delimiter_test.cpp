@@ -3,7 +3,7 @@
 // program; and the word an import gives such a table read without it.
 #include <gtest/gtest.h>
 
-#include "support/bank_records.h"
+#include "support/bank_fixtures.h"
 #include "support/run_program.h"
 #include "support/saved_bank.h"
 #include "support/temp_dir.h"

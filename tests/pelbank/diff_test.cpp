@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "support/bank_records.h"
+#include "support/bank_fixtures.h"
 #include "support/run_program.h"
 #include "support/saved_bank.h"
 #include "support/temp_dir.h"

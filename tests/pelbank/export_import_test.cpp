@@ -2,7 +2,7 @@
 // exact exported text, import's checks, and its use of the bank's save.
 #include <gtest/gtest.h>
 
-#include "support/bank_records.h"
+#include "support/bank_fixtures.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -389,27 +389,39 @@ TEST_F(PelbankImport, SavesThroughTheCrashSafeSave) {
   std::string trace = table.pathOf("trace");
   RunResult r = import(csv, {}, WithFaultInjector({"FAULT_COUNT_FILE=" + trace}));
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  std::string calls = FileBytes(trace);
-  size_t nameTemp = calls.find(" open 3 " + dir.path() + "/PELNAM.");
-  // Where the first flush of a temporary of `file` stands in the trace.
-  auto flushOf = [&](const std::string& file) {
-    for (size_t at = calls.find(" fsync "); at != std::string::npos;
-         at = calls.find(" fsync ", at + 1)) {
-      std::string line = calls.substr(at, calls.find('\n', at) - at);
-      if (line.find(dir.path() + "/" + file + ".") != std::string::npos && line.size() > 4 &&
-          line.compare(line.size() - 4, 4, ".tmp") == 0)
-        return at;
-    }
+  const std::vector<CountedCall> calls = CountedCalls(trace);
+  const std::string shown = FileBytes(trace);
+  // Where the first counted call that `matches` stands in the trace.
+  auto firstWhere = [&](auto matches) {
+    for (size_t i = 0; i < calls.size(); ++i)
+      if (matches(calls[i])) return i;
     return std::string::npos;
   };
+  auto call = [&](const std::string& kind, int ofKind) {
+    return [=](const CountedCall& c) { return c.kind == kind && c.ofKind == ofKind; };
+  };
+  // The first flush of a temporary of `file`.
+  auto flushOf = [&](const std::string& file) {
+    return firstWhere([&](const CountedCall& c) {
+      return c.kind == "fsync" && c.path.starts_with(dir.path() + "/" + file + ".") &&
+             c.path.ends_with(".tmp");
+    });
+  };
+  size_t nameTemp = firstWhere([&](const CountedCall& c) {
+    return call("open", 3)(c) && c.path.starts_with(dir.path() + "/PELNAM.");
+  });
   size_t nameSync = flushOf("PELNAM");
   size_t valueSync = flushOf("PELDAT");
-  size_t firstRename = calls.find(" rename 1 ");
-  EXPECT_NE(nameTemp, std::string::npos) << calls;
-  EXPECT_LT(nameSync, firstRename) << calls;
-  EXPECT_LT(valueSync, firstRename) << calls;
-  EXPECT_NE(calls.find(" rename 2 "), std::string::npos) << calls;
-  EXPECT_EQ(calls.find(" write 1 " + dir.path() + "/PELNAM\n"), std::string::npos) << calls;
+  size_t firstRename = firstWhere(call("rename", 1));
+  EXPECT_NE(nameTemp, std::string::npos) << shown;
+  EXPECT_LT(nameSync, firstRename) << shown;
+  EXPECT_LT(valueSync, firstRename) << shown;
+  EXPECT_NE(firstWhere(call("rename", 2)), std::string::npos) << shown;
+  EXPECT_EQ(firstWhere([&](const CountedCall& c) {
+              return call("write", 1)(c) && c.path == dir.path() + "/PELNAM";
+            }),
+            std::string::npos)
+      << shown;
 
   struct Fault {
     const char* call;

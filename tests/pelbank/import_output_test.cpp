@@ -4,10 +4,21 @@
 // status 2.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
+
+// The name of each way of losing the output, in test names and where a
+// failure shows the parameter (found by the test framework beside the type).
+static const char* NameOf(LostOutput output) {
+  return output == LostOutput::FullDevice ? "DevFull" : "ClosedPipe";
+}
+static void PrintTo(LostOutput output, std::ostream* os) { *os << NameOf(output); }
+
 namespace {
 
 class PelbankImportOutput : public ::testing::TestWithParam<LostOutput> {
@@ -48,9 +59,7 @@ TEST_P(PelbankImportOutput, NothingChangedStaysStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, PelbankImportOutput,
                          ::testing::Values(LostOutput::FullDevice, LostOutput::ClosedPipe),
-                         [](const ::testing::TestParamInfo<LostOutput>& info) {
-                           return info.param == LostOutput::FullDevice ? "DevFull" : "ClosedPipe";
-                         });
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 }  // namespace
 }  // namespace peltori::testing

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/bank_records.h"
+#include "support/bank_fixtures.h"
 
 namespace peltori::pelbank {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "pelbank/bank_in_dir.h"
 #include "pelbank/matl_reading.h"
-#include "support/bank_records.h"
+#include "support/bank_fixtures.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -14,7 +14,7 @@
 #include "pelbank/matl_reading.h"
 #include "pelbank/namelist_reader.h"
 #include "recio/fields.h"
-#include "support/bank_records.h"
+#include "support/bank_fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 

@@ -10,7 +10,7 @@
 
 #include "pelbank/columns.h"
 #include "pelbank/physical_rules.h"
-#include "support/bank_records.h"
+#include "support/bank_fixtures.h"
 #include "support/run_program.h"
 #include "support/saved_bank.h"
 #include "support/temp_dir.h"

@@ -27,16 +27,16 @@ const BankFixture Banks[] = {
 
 // What the bank's own save writes for the bank that `dir` loads.
 void SaveOfTheLoadedBank(const TempDir& dir, const TempDir& into) {
-  Units units;
+  Unit unit{Unit::BankUnitNumber};
   BankFileNames from;
   from.directory = dir.path();
   DataBank bank;
   LoadNotices notices;
-  IoStatus loaded = LoadDataBank(units, from, bank, notices);
+  IoStatus loaded = LoadDataBank(unit, from, bank, notices);
   ASSERT_TRUE(loaded.ok()) << loaded.code();
   BankFileNames to;
   to.directory = into.path();
-  IoStatus saved = SaveDataBank(units, to, bank);
+  IoStatus saved = SaveDataBank(unit, to, bank);
   ASSERT_TRUE(saved.ok()) << saved.code();
 }
 

@@ -145,20 +145,12 @@ class KillUnlessEnded {
   pid_t pid_;
 };
 
-// The lines the fault injector has written to its count file so far.
-inline std::vector<std::string> CountLines(const std::string& countFile) {
-  std::vector<std::string> lines;
-  std::ifstream in(countFile);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // Waits until the count file holds `n` lines: the n-th counted call has
 // been reached (the line is written before the call is made, so before its
 // wait). False after two minutes, for a run that never gets there.
 inline bool WaitForCalls(const std::string& countFile, size_t n) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (CountLines(countFile).size() < n) {
+  while (CountedCalls(countFile).size() < n) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -169,11 +161,10 @@ inline bool WaitForCalls(const std::string& countFile, size_t n) {
 // lines the file held then (0 after two minutes).
 inline size_t WaitForCall(const std::string& countFile, const std::string& kind, int n) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  const std::string wanted = " " + kind + " " + std::to_string(n) + " ";
   for (;;) {
-    std::vector<std::string> lines = CountLines(countFile);
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].find(wanted) != std::string::npos) return i + 1;
+    std::vector<CountedCall> calls = CountedCalls(countFile);
+    for (size_t i = 0; i < calls.size(); ++i)
+      if (calls[i].kind == kind && calls[i].ofKind == n) return i + 1;
     if (std::chrono::steady_clock::now() > deadline) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

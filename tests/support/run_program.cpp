@@ -122,16 +122,25 @@ struct InputSource {
   std::function<void(size_t)> wrote;
 };
 
+// A screen that goes away part way through a run: once standard output has
+// shown `shown`, its reading end is closed and `then` is fed after the
+// input, which is held open until then.
+struct ScreenClose {
+  std::string_view shown;
+  InputSource then;
+};
+
 // Runs the program with its standard input fed from `input` and its two
 // outputs collected, all in one loop, so that neither side can block the
 // other; the program may end before it has read all of its input. A run
 // that lasts longer than `stuckAfter` is killed and fails the test.
 // `lost`, when given, is where standard output goes instead of being
-// collected.
+// collected; `screenClose`, when given, where the screen goes away.
 RunResult runFed(const std::vector<std::string>& command, const std::string& directory,
-                 const std::vector<std::string>& environment, const InputSource& input,
+                 const std::vector<std::string>& environment, InputSource input,
                  std::chrono::seconds stuckAfter, rusage* usage, bool largePipe,
-                 std::optional<LostOutput> lost = std::nullopt) {
+                 std::optional<LostOutput> lost = std::nullopt,
+                 std::optional<ScreenClose> screenClose = std::nullopt) {
   RunResult result;
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -184,10 +193,15 @@ RunResult runFed(const std::vector<std::string>& command, const std::string& dir
   }();
   (void)sigpipeIgnored;
 
-  if (input.pending().empty()) {
-    close(toChild);
-    toChild = -1;
-  }
+  // The input ends once it is all written, unless more waits for the
+  // screen to close.
+  auto endInputIfDone = [&] {
+    if (toChild >= 0 && !screenClose && input.pending().empty()) {
+      close(toChild);
+      toChild = -1;
+    }
+  };
+  endInputIfDone();
   int fromOut = lost == LostOutput::FullDevice ? -1 : out[0], fromErr = err[0];
   if (lost == LostOutput::FullDevice) close(out[0]);
   const auto deadline = Clock::now() + stuckAfter;
@@ -198,7 +212,7 @@ RunResult runFed(const std::vector<std::string>& command, const std::string& dir
     int outAt = -1, errAt = -1, inAt = -1;
     if (fromOut >= 0) fds[outAt = n++] = {fromOut, POLLIN, 0};
     if (fromErr >= 0) fds[errAt = n++] = {fromErr, POLLIN, 0};
-    if (toChild >= 0) fds[inAt = n++] = {toChild, POLLOUT, 0};
+    if (toChild >= 0 && !input.pending().empty()) fds[inAt = n++] = {toChild, POLLOUT, 0};
     int ready = poll(fds, static_cast<nfds_t>(n), remainingMs(deadline));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) {
@@ -218,14 +232,24 @@ RunResult runFed(const std::vector<std::string>& command, const std::string& dir
     };
     drain(outAt, fromOut, result.out);
     drain(errAt, fromErr, result.err);
-    if (inAt >= 0 && fds[inAt].revents != 0) {
+    if (screenClose && (fromOut < 0 || result.out.find(screenClose->shown) != std::string::npos)) {
+      // Shown, or the output ended before it was: the screen goes away,
+      // and the rest of the input follows.
+      if (fromOut >= 0) close(fromOut);
+      fromOut = -1;
+      input = screenClose->then;
+      screenClose.reset();
+      endInputIfDone();
+    }
+    if (inAt >= 0 && toChild >= 0 && fds[inAt].revents != 0) {
       std::string_view next = input.pending();
       ssize_t put = write(toChild, next.data(), next.size());
       if (put > 0) input.wrote(static_cast<size_t>(put));
-      if ((put < 0 && errno != EINTR && errno != EAGAIN) || input.pending().empty()) {
+      if (put < 0 && errno != EINTR && errno != EAGAIN) {
         close(toChild);
         toChild = -1;
       }
+      endInputIfDone();
     }
   }
   for (int fd : {toChild, fromOut, fromErr})
@@ -260,6 +284,15 @@ RunResult RunProgram(const std::vector<std::string>& command, const std::string&
 RunResult RunPeltori(const std::string& directory, std::string_view input,
                      const std::vector<std::string>& environment) {
   return RunProgram({PeltoriBinary()}, directory, input, environment);
+}
+
+RunResult RunPeltoriClosingScreen(const std::string& directory, std::string_view input,
+                                  std::string_view shown, std::string_view then) {
+  size_t written = 0, thenWritten = 0;
+  InputSource first{[&] { return input.substr(written); }, [&](size_t n) { written += n; }};
+  InputSource rest{[&] { return then.substr(thenWritten); }, [&](size_t n) { thenWritten += n; }};
+  return runFed({PeltoriBinary()}, directory, {}, first, StuckAfter, nullptr, false, std::nullopt,
+                ScreenClose{shown, rest});
 }
 
 RunResult RunPelbank(const std::vector<std::string>& arguments, const std::string& directory,

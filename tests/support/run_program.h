@@ -34,6 +34,13 @@ RunResult RunProgram(const std::vector<std::string>& command, const std::string&
 RunResult RunPeltori(const std::string& directory, std::string_view input,
                      const std::vector<std::string>& environment = {});
 
+// RunPeltori whose screen goes away part way: `input` is written; once
+// standard output has shown `shown`, its reading end is closed (every later
+// write to the screen fails with EPIPE) and `then` is written. `out` holds
+// what was read up to the close.
+RunResult RunPeltoriClosingScreen(const std::string& directory, std::string_view input,
+                                  std::string_view shown, std::string_view then);
+
 // RunProgram of build/pelbank with `arguments`.
 RunResult RunPelbank(const std::vector<std::string>& arguments, const std::string& directory,
                      std::string_view input = {}, const std::vector<std::string>& environment = {});

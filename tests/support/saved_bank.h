@@ -13,8 +13,8 @@ namespace peltori::testing {
 inline void SaveInto(const TempDir& dir, const DataBank& bank) {
   BankFileNames names;
   names.directory = dir.path();
-  Units units;
-  IoStatus s = SaveDataBank(units, names, bank);
+  Unit unit{Unit::BankUnitNumber};
+  IoStatus s = SaveDataBank(unit, names, bank);
   ASSERT_TRUE(s.ok()) << s.code();
 }
 
