@@ -23,6 +23,12 @@ struct Armed {
 
 Armed armedFiles[ArmedSlots];
 volatile std::sig_atomic_t renaming = 0;
+// Every file renamed into place: the new bank stands, to the end of the
+// process.
+volatile std::sig_atomic_t inPlace = 0;
+// The renames went neither forward nor back: the save keeps its files and
+// its record for the next start, and nothing may touch them.
+volatile std::sig_atomic_t keptForNextStart = 0;
 
 struct KeptOriginal {
   int directory;
@@ -88,21 +94,46 @@ bool ArmRecord(int directory, const std::string& name) {
 
 void DisarmRecord() { armedRecord.armed = 0; }
 
-void BeginRenames() { renaming = 1; }
-void EndRenames() { renaming = 0; }
+void BeginRenames() {
+  inPlace = 0;
+  keptForNextStart = 0;
+  renaming = 1;
+}
+
+void EndRenames(bool allInPlace) {
+  inPlace = allInPlace ? 1 : 0;  // before the stretch ends: no instant without either
+  renaming = 0;
+}
+
+void KeepForNextStart() { keptForNextStart = 1; }
 
 namespace {
 
-// Leaves the files as one whole bank; false when a step of it failed.
-bool AbandonFiles() {
+bool Removed(int directory, const char* name) {
+  return ::unlinkat(directory, name, 0) == 0 || errno == ENOENT;
+}
+
+// Leaves the files as the save's state asks and tells what it did; `tidy`:
+// nothing of the save is left but its record.
+InterruptedSave AbandonFiles(bool& tidy) {
+  tidy = false;
+  if (keptForNextStart) return InterruptedSave::CouldNotComplete;
   const int keptDirectory = keptOriginal.directory;
   if (keptOriginal.armed && keptOriginal.restoring) {
-    // A failed rename is being undone: the old bank goes back whole.
-    bool back =
-        ::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target) == 0;
+    // A failed rename is being undone: the old bank goes back whole. A
+    // second name that is gone was renamed back just before the signal.
+    if (::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target) != 0 &&
+        errno != ENOENT)
+      return InterruptedSave::CouldNotComplete;  // the temporaries stay for the next start
+    tidy = true;
     for (int i = ArmedSlots - 1; i >= 0; --i)
-      if (armedFiles[i].armed) ::unlinkat(armedFiles[i].directory, armedFiles[i].temporary, 0);
-    return back;
+      if (armedFiles[i].armed)
+        tidy = Removed(armedFiles[i].directory, armedFiles[i].temporary) && tidy;
+    return InterruptedSave::Undone;
+  }
+  if (inPlace) {
+    tidy = !keptOriginal.armed || Removed(keptDirectory, keptOriginal.name);
+    return InterruptedSave::Completed;
   }
   bool firstRenamed = false;
   if (renaming) {
@@ -111,38 +142,48 @@ bool AbandonFiles() {
     firstRenamed =
         !armedFiles[0].armed || !Exists(armedFiles[0].directory, armedFiles[0].temporary);
   }
-  // Last to first, as a failed save removes them: a later temporary is
-  // never left without the earlier ones.
-  bool whole = true;
-  for (int i = firstRenamed ? 0 : ArmedSlots - 1; i >= 0 && i < ArmedSlots;
-       i += firstRenamed ? 1 : -1) {
-    Armed& file = armedFiles[i];
-    if (!file.armed) continue;
-    if (firstRenamed) {
-      // A temporary that is gone was renamed just before the signal came,
-      // before the save could note it: that file is in place already.
-      if (!Exists(file.directory, file.temporary)) continue;
-      whole = ::renameat(file.directory, file.temporary, file.directory, file.target) == 0 && whole;
-    } else {
-      whole = (::unlinkat(file.directory, file.temporary, 0) == 0 || errno == ENOENT) && whole;
+  if (!firstRenamed) {
+    // Last to first, as a failed save removes them: a later temporary is
+    // never left without the earlier ones.
+    bool armed = false;
+    tidy = true;
+    for (int i = ArmedSlots - 1; i >= 0; --i) {
+      if (!armedFiles[i].armed) continue;
+      armed = true;
+      tidy = Removed(armedFiles[i].directory, armedFiles[i].temporary) && tidy;
     }
+    if (keptOriginal.armed) {
+      armed = true;
+      tidy = Removed(keptDirectory, keptOriginal.name) && tidy;  // the old bank untouched
+    }
+    return armed ? InterruptedSave::Undone : InterruptedSave::NothingArmed;
   }
-  if (!keptOriginal.armed) return whole;
-  if (whole)  // the new bank in place, or the old untouched
-    return ::unlinkat(keptDirectory, keptOriginal.name, 0) == 0 || errno == ENOENT;
-  // Back to the old bank: a PELDAT temporary left stays with the record.
-  ::renameat(keptDirectory, keptOriginal.name, keptDirectory, keptOriginal.target);
-  return false;
+  for (int i = 0; i < ArmedSlots; ++i) {
+    Armed& file = armedFiles[i];
+    // A temporary that is gone was renamed just before the signal came,
+    // before the save could note it: that file is in place already.
+    if (!file.armed || !Exists(file.directory, file.temporary)) continue;
+    // New names beside the old values, the new values in their temporary
+    // and the old names under their second name, with the record: the
+    // state that the next start completes.
+    if (::renameat(file.directory, file.temporary, file.directory, file.target) != 0)
+      return InterruptedSave::CouldNotComplete;
+  }
+  tidy = !keptOriginal.armed || Removed(keptDirectory, keptOriginal.name);  // the new bank in place
+  return InterruptedSave::Completed;
 }
 
 }  // namespace
 
-void AbandonSaveFromSignal() {
+InterruptedSave AbandonSaveFromSignal() {
   int saved = errno;
-  // The record goes last, and only when the bank on disk is whole again:
-  // otherwise it tells the next start how to finish.
-  if (AbandonFiles() && armedRecord.armed) ::unlinkat(armedRecord.directory, armedRecord.name, 0);
+  // The record goes last, and only when nothing is left for the next start
+  // to finish or remove: otherwise it tells the next start how to.
+  bool tidy = false;
+  InterruptedSave save = AbandonFiles(tidy);
+  if (tidy && armedRecord.armed) ::unlinkat(armedRecord.directory, armedRecord.name, 0);
   errno = saved;
+  return save;
 }
 
 }  // namespace peltori

@@ -9,11 +9,22 @@
 // The replaced files arm themselves before their temporary exists and
 // disarm once it is renamed or removed; BeginRenames and EndRenames mark
 // the stretch of the renames, within which a temporary that is gone has
-// been renamed into place.
+// been renamed into place. From an EndRenames that found every file in
+// place to the end of the process (or the next BeginRenames), the bank on
+// disk is the new one.
 //
-// AbandonSaveFromSignal leaves the files on disk as one whole bank: before
-// the first rename it removes the temporaries; after it, it finishes the
-// later renames (or, when they fail, puts the kept original back).
+// AbandonSaveFromSignal leaves the files on disk as the save's state asks
+// and tells what it did:
+// - NothingArmed: no save under way, and none done;
+// - Undone: before the first rename, the temporaries removed (or, while a
+//   failed rename is being undone, the old bank put back whole): the files
+//   hold the old bank;
+// - Completed: from the first rename on, every later rename finished (or
+//   all of them done already): the files hold the new bank;
+// - CouldNotComplete: a rename the handler had to make failed, or the save
+//   had kept its files for the next start already; the files are left as
+//   they are, new PELNAM, its second name, PELDAT's temporary and the
+//   record, for the next start to complete the save.
 #pragma once
 
 #include <string>
@@ -30,14 +41,21 @@ void DisarmKeptOriginal();
 // While the second name is being renamed back over the new file.
 void MarkRestoring(bool restoring);
 
-// The save's record, removed last once the handler has left one whole bank.
+// The save's record, removed last once the handler has left one whole bank
+// with nothing else of the save beside it.
 bool ArmRecord(int directory, const std::string& name);
 void DisarmRecord();
 
+enum class InterruptedSave { NothingArmed, Undone, Completed, CouldNotComplete };
+
 void BeginRenames();
-void EndRenames();
+// `allInPlace`: every file was renamed into place.
+void EndRenames(bool allInPlace);
+// The renames went neither forward nor back: the files and the record stay,
+// for the next start, until the next BeginRenames.
+void KeepForNextStart();
 
 // Async-signal-safe.
-void AbandonSaveFromSignal();
+InterruptedSave AbandonSaveFromSignal();
 
 }  // namespace peltori

@@ -164,9 +164,10 @@ IoStatus ReplacementSet::commitAll() {
       // completes the save from them.
       files_[i]->keepTemporary();
       record_->keep();
+      KeepForNextStart();  // and so does an interrupt from now on
     }
   }
-  EndRenames();
+  EndRenames(s.ok());
   if (!s.ok()) return s;
   // The second name's removal lasts before the record's: a record gone
   // with the second name still there would leave it for good. One that

@@ -3,8 +3,6 @@
 #include <unistd.h>
 #include <csignal>
 
-#include "bank/armed_save.h"
-
 namespace peltori {
 
 namespace {
@@ -14,9 +12,9 @@ volatile SignalEnd endAfterSignal = nullptr;
 
 // Only async-signal-safe calls: faccessat, renameat, unlinkat, then `end`.
 extern "C" void onSignal(int signal) {
-  AbandonSaveFromSignal();
+  InterruptedSave save = AbandonSaveFromSignal();
   SignalEnd end = endAfterSignal;
-  if (end != nullptr) end(signal);
+  if (end != nullptr) end(signal, save);
   DieOfSignal(signal);
 }
 

@@ -4,8 +4,10 @@
 //
 // InstallSignalGuard(end): from then on each of these signals first leaves
 // the files on disk as one whole bank (AbandonSaveFromSignal: a save under
-// way is undone, or finished once its first rename is done) and then calls
-// `end`, which ends the process with async-signal-safe calls only.
+// way is undone, or finished once its first rename is done, or left for the
+// next start to finish) and then calls `end` with what it did, and `end`
+// ends the process with async-signal-safe calls only (write(2) of a fixed
+// text, _exit).
 // - A signal that the program's caller left ignored (a run in the
 //   background, under nohup) stays ignored, as the caller asked.
 // - The handler runs with every signal blocked: a second signal, of any
@@ -16,13 +18,15 @@
 //   removed: SIGXFSZ, which would end the process without a word, is
 //   ignored.
 //
-// DieOfSignal(signal) is an `end` that ends the process as the signal's
-// default action would, so that a caller sees the signal in its status.
+// DieOfSignal(signal) ends the process as the signal's default action
+// would, so that a caller sees the signal in its status.
 #pragma once
+
+#include "bank/armed_save.h"
 
 namespace peltori {
 
-using SignalEnd = void (*)(int signal);
+using SignalEnd = void (*)(int signal, InterruptedSave save);
 
 void InstallSignalGuard(SignalEnd end);
 

@@ -1,24 +1,28 @@
 #include "dialogue/interrupt.h"
 
 #include <unistd.h>
+
 #include <csignal>
 
 #include "bank/signal_guard.h"
 #include "recio/end_run.h"
 #include "recio/unit.h"
+#include "recio/write_all.h"
 
 namespace peltori {
 
 namespace {
 
 // Called by the guard once the files are one whole bank; only
-// async-signal-safe calls: write, EndRun. The session's RunEnd is out of a
-// handler's reach, so the handler ends through EndRun itself.
-void EndAfterInterrupt(int) {
-  if (ConsoleCursorOnLine()) {
-    ssize_t ignored = ::write(STDOUT_FILENO, "\n", 1);
-    (void)ignored;
-  }
+// async-signal-safe calls: write of fixed texts, EndRun. The session's
+// RunEnd is out of a handler's reach, so the handler ends through EndRun
+// itself.
+void EndAfterInterrupt(int, InterruptedSave save) {
+  if (ConsoleCursorOnLine()) WriteAll(STDOUT_FILENO, "\n");
+  if (save == InterruptedSave::Completed)
+    WriteAll(STDERR_FILENO, "peltori: interrupted; the data bank was saved\n");
+  if (save == InterruptedSave::CouldNotComplete)
+    WriteAll(STDERR_FILENO, "peltori: interrupted; the save will be completed at the next start\n");
   EndRun(ExitAfterInterrupt);
 }
 

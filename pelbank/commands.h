@@ -12,7 +12,8 @@ namespace peltori::pelbank {
 
 // Bad usage, or a command that failed with nothing changed.
 constexpr int ExitFailed = 2;
-// An import whose save is done, but whose summary could not be written.
+// An import whose save is done, but whose summary could not be written, or
+// that a signal stopped after its save's first rename.
 constexpr int ExitSavedUnreported = 1;
 
 struct CommandResult {

@@ -21,6 +21,7 @@
 #include "pelbank/namelist_import.h"
 #include "recio/failure_report.h"
 #include "recio/message_text.h"
+#include "recio/write_all.h"
 
 namespace peltori::pelbank {
 
@@ -91,6 +92,22 @@ bool BeginWriting(BankLock& lock, const BankPlace& place, const std::string& pre
   if (healed.outcome == HealOutcome::Undone)
     err += "pelbank: " + directory + ": an interrupted save was undone\n";
   return true;
+}
+
+// The end of an import that a signal stops once its save is under way.
+// Before the first rename the save is undone and the import dies of the
+// signal, as it would without the guard; from then on, to the end of the
+// process, the bank is saved (or left for the next start to finish): no
+// summary, a line on standard error and status 1. Async-signal-safe: write
+// of fixed texts, _exit.
+void EndImportAfterSignal(int signal, InterruptedSave save) {
+  if (save == InterruptedSave::Completed)
+    WriteAll(STDERR_FILENO, "pelbank: interrupted; the data bank was saved\n");
+  else if (save == InterruptedSave::CouldNotComplete)
+    WriteAll(STDERR_FILENO, "pelbank: interrupted; the save will be completed at the next start\n");
+  else
+    DieOfSignal(signal);
+  ::_exit(ExitSavedUnreported);
 }
 
 }  // namespace
@@ -170,7 +187,7 @@ CommandResult RunImport(const ImportRequest& request) {
     result.out += "dry run: " + NameFileName() + " and " + ValueFileName() + " are not written\n";
     return result;
   }
-  InstallSignalGuard(DieOfSignal);  // during the save: peltori's own guard
+  InstallSignalGuard(EndImportAfterSignal);  // from the save on: peltori's own guard
   Unit unit{Unit::BankUnitNumber};
   SaveWarnings warnings;
   IoStatus saved = SaveDataBank(unit, place, plan.result, &warnings);

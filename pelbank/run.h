@@ -5,7 +5,9 @@
 // to load the bank; diff 0 equal, 1 different, 2 a bank that cannot be
 // read; export and import 0 done, 2 failed (nothing changed);
 // 2 for a bad command line, and 2 when standard output cannot be written,
-// except after a save that is done: 1 then, with a line on standard error.
+// except after a save that is done: 1 then, with a line on standard error;
+// 1 too, with its own line, for an import that a signal stopped after its
+// save's first rename (import_command.cpp).
 #pragma once
 
 namespace peltori::pelbank {

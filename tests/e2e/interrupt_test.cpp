@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,13 +42,6 @@ const Stop Stops[] = {{"interrupt key", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIG
 
 // Limits only for a program that is stuck: a slow machine never meets them.
 constexpr std::chrono::seconds Generous(60);
-
-// A bank whose files any save would change: LF line ends, where the save
-// writes CR LF.
-void PutOldBank(const TempDir& dir) {
-  dir.write("PELNAM", WithLineEnds(NameFile({"ALPHA", "BETA"}), "\n"));
-  dir.write("PELDAT", WithLineEnds(ValueFile(2), "\n"));
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -118,7 +112,7 @@ TEST(Interrupted, AtEveryKindOfPromptEndsWithStatus1AndLeavesTheFiles) {
     for (const Stop& stop : Stops) {
       SCOPED_TRACE(std::string(c.kind) + ", " + stop.what);
       TempDir dir;
-      PutOldBank(dir);
+      PutLfBank(dir);
       const auto before = Snapshot(dir);
       PtySession pty(dir.path());
       pty.type(Typed(c.lines, TerminalEnter));
@@ -162,7 +156,7 @@ TEST(Interrupted, WhileTheSaveWaitsAtItsFirstRenameLeavesTheOldBankAlone) {
     SCOPED_TRACE(stop.what);
     TempDir counts;
     TempDir dir;
-    PutOldBank(dir);
+    PutLfBank(dir);
     const auto before = Snapshot(dir);
     const std::string countFile = counts.pathOf("calls");
     PtySession pty(dir.path(),
@@ -201,41 +195,120 @@ TEST(Interrupted, WhileTheSaveWaitsAtItsFirstRenameLeavesTheOldBankAlone) {
 // files, the rename made by hand as the system would have made it, then
 // what the signal handler does. The new bank has begun to replace the old
 // one, so it must be the whole new bank that stays.
-TEST(InterruptedRightAfterARename, LeavesTheWholeNewBank) {
-  const std::string oldNames = WithLineEnds(NameFile({"ALPHA", "BETA"}), "\n");
-  const std::string oldValues = WithLineEnds(ValueFile(2), "\n");
+// A save of this process set up by hand up to its renames: the old bank in
+// `dir`, the save's own replacement files with the new bank written into
+// their temporaries, the old name file kept under its second name. `ready`
+// tells that every step succeeded.
+struct SaveAtItsRenames {
+  static constexpr const char* Id = "0123456789abcdef";
   const std::string newNames = NameFile({"BETA"});
   const std::string newValues = ValueFile(1, 2);
+  const std::string secondName = std::string("PELNAM.") + Id + ".old";
+  TempDir dir;
+  BankFileNames files;
+  std::optional<BankPlace> place;
+  std::optional<ReplacementFile> names;
+  std::optional<ReplacementFile> values;
+  bool ready = false;
+
+  SaveAtItsRenames() {
+    PutLfBank(dir);
+    files.directory = dir.path();
+    place.emplace(files);
+    names.emplace(*place, place->nameFile(), 8, Id);
+    values.emplace(*place, place->valueFile(), 8, Id);
+    if (!names->created().ok() || !values->created().ok()) return;
+    dir.write(names->temporaryName(), newNames);
+    dir.write(values->temporaryName(), newValues);
+    ready = names->keepOriginal().ok();
+  }
+};
+
+// A signal may come right after the system has made one of the save's
+// renames and before the save has taken note of it. No call of the
+// program's lies in that instant for the fault injector to stop at, so the
+// instant is set up here, in this process: the save's own replacement
+// files, the rename made by hand as the system would have made it, then
+// what the signal handler does. The new bank has begun to replace the old
+// one, so it must be the whole new bank that stays.
+TEST(InterruptedRightAfterARename, LeavesTheWholeNewBank) {
   for (const char* renamed : {"PELNAM", "PELDAT"}) {
     SCOPED_TRACE(std::string("signal right after the rename of ") + renamed);
-    TempDir dir;
-    dir.write("PELNAM", oldNames);
-    dir.write("PELDAT", oldValues);
-    BankFileNames files;
-    files.directory = dir.path();
-    const BankPlace place(files);
-    {
-      ReplacementFile names(place, place.nameFile(), 8, "0123456789abcdef");
-      ASSERT_TRUE(names.created().ok());
-      dir.write(names.temporaryName(), newNames);
-      ReplacementFile values(place, place.valueFile(), 8, "0123456789abcdef");
-      ASSERT_TRUE(values.created().ok());
-      dir.write(values.temporaryName(), newValues);
-      ASSERT_TRUE(names.keepOriginal().ok());
-      BeginRenames();
-      if (renamed == std::string("PELNAM")) {
-        ASSERT_EQ(::rename(dir.pathOf(names.temporaryName()).c_str(), dir.pathOf("PELNAM").c_str()),
-                  0);
-      } else {
-        ASSERT_TRUE(names.commit().ok());
-        ASSERT_EQ(
-            ::rename(dir.pathOf(values.temporaryName()).c_str(), dir.pathOf("PELDAT").c_str()), 0);
-      }
-      AbandonSaveFromSignal();
-      EndRenames();
-      EXPECT_EQ(dir.read("PELNAM"), newNames);
-      EXPECT_EQ(dir.read("PELDAT"), newValues);
+    SaveAtItsRenames save;
+    ASSERT_TRUE(save.ready);
+    const TempDir& dir = save.dir;
+    BeginRenames();
+    if (renamed == std::string("PELNAM")) {
+      ASSERT_EQ(
+          ::rename(dir.pathOf(save.names->temporaryName()).c_str(), dir.pathOf("PELNAM").c_str()),
+          0);
+    } else {
+      ASSERT_TRUE(save.names->commit().ok());
+      ASSERT_EQ(
+          ::rename(dir.pathOf(save.values->temporaryName()).c_str(), dir.pathOf("PELDAT").c_str()),
+          0);
+    }
+    EXPECT_EQ(AbandonSaveFromSignal(), InterruptedSave::Completed);
+    EndRenames(false);
+    EXPECT_EQ(dir.read("PELNAM"), save.newNames);
+    EXPECT_EQ(dir.read("PELDAT"), save.newValues);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+  }
+}
+
+// A signal while a failed save puts the old name file back from its second
+// name (the rename of the new value file having failed), or once it has
+// failed to, set up here in this process as above. Where the handler can
+// put it back, or the save just did, the old bank stands alone; where that
+// rename fails too, or failed in the save, the new values' temporary and
+// the old names' second name stay for the next start, which completes the
+// save.
+TEST(InterruptedWhileTheOldNamesGoBack, UndoesOrLeavesTheSaveForTheNextStart) {
+  enum class Before { Nothing, RenamedBack, NamesReplacedByADirectory, WayBackFailed };
+  const struct {
+    const char* what;
+    Before before;
+    InterruptedSave told;
+  } cases[] = {
+      {"the second name still to be renamed back", Before::Nothing, InterruptedSave::Undone},
+      {"the second name renamed back just before", Before::RenamedBack, InterruptedSave::Undone},
+      {"the rename back failing", Before::NamesReplacedByADirectory,
+       InterruptedSave::CouldNotComplete},
+      {"after the save's own way back failed", Before::WayBackFailed,
+       InterruptedSave::CouldNotComplete},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveAtItsRenames save;
+    ASSERT_TRUE(save.ready);
+    const TempDir& dir = save.dir;
+    BeginRenames();
+    ASSERT_TRUE(save.names->commit().ok());
+    if (c.before == Before::WayBackFailed) {
+      KeepForNextStart();
+      EndRenames(false);
+    } else {
+      MarkRestoring(true);
+    }
+    if (c.before == Before::RenamedBack) {
+      ASSERT_EQ(::rename(dir.pathOf(save.secondName).c_str(), dir.pathOf("PELNAM").c_str()), 0);
+    }
+    if (c.before == Before::NamesReplacedByADirectory) {
+      ASSERT_EQ(::unlink(dir.pathOf("PELNAM").c_str()), 0);
+      ASSERT_EQ(::mkdir(dir.pathOf("PELNAM").c_str(), 0755), 0);
+      dir.write("PELNAM/inside", "");
+    }
+    EXPECT_EQ(AbandonSaveFromSignal(), c.told);
+    MarkRestoring(false);
+    EndRenames(false);
+    DisarmKeptOriginal();
+    EXPECT_EQ(dir.read("PELDAT"), LfValueFile);
+    if (c.told == InterruptedSave::Undone) {
+      EXPECT_EQ(dir.read("PELNAM"), LfNameFile);
       EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+    } else {
+      EXPECT_EQ(dir.read(save.values->temporaryName()), save.newValues);
+      EXPECT_EQ(dir.read(save.secondName), LfNameFile);
     }
   }
 }

@@ -20,23 +20,9 @@ namespace {
 
 using namespace screens;
 
-struct Bank {
-  std::string names;
-  std::string values;
-};
-
-// A bank that any save changes: LF line ends, where the save writes CR LF.
-const Bank OldBank{WithLineEnds(NameFile({"ALPHA", "BETA"}), "\n"),
-                   WithLineEnds(ValueFile(2), "\n")};
-
-void PutOldBank(const TempDir& dir) {
-  dir.write("PELNAM", OldBank.names);
-  dir.write("PELDAT", OldBank.values);
-}
-
 void ExpectOldBankAlone(const TempDir& dir) {
-  EXPECT_EQ(dir.read("PELNAM"), OldBank.names);
-  EXPECT_EQ(dir.read("PELDAT"), OldBank.values);
+  EXPECT_EQ(dir.read("PELNAM"), LfNameFile);
+  EXPECT_EQ(dir.read("PELDAT"), LfValueFile);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
 }
 
@@ -62,7 +48,7 @@ struct SavingRun {
   std::optional<KillUnlessEnded> cleanup;
 
   explicit SavingRun(std::vector<std::string> faults) {
-    PutOldBank(dir);
+    PutLfBank(dir);
     faults.push_back("FAULT_COUNT_FILE=" + countFile);
     pid = StartInBackground(PeltoriExit(dir, scratch, std::move(faults)));
     cleanup.emplace(pid);

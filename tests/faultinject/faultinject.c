@@ -33,6 +33,9 @@
  *                       (of any kind: often one made by a signal handler
  *                       that came during the chosen call's wait) waits
  *                       this long before it is made
+ *   FAULT_NEXT_ERRNO=name  the counted call right after the chosen one is
+ *                       not made and fails with this errno (after the wait
+ *                       of FAULT_NEXT_DELAY_MS, if any)
  *   FAULT_FLOCK_ERRNO=name  every flock fails with this errno, as on a file
  *                       system that offers no locks (ENOLCK)
  *   FAULT_COUNT_FILE=p  one line is appended to p for every counted call,
@@ -70,6 +73,7 @@ static long delayMs = 0;
 static int everyFrom = 0;
 static int renewAtChosen = 0;
 static long nextDelayMs = 0;
+static int nextErrno = 0;
 static long chosenTotal = 0; /* the overall index of the chosen call, once met */
 static int countDirectory = 0;
 static int flockErrno = 0;
@@ -172,6 +176,8 @@ __attribute__((constructor)) static void readSettings(void) {
   renewAtChosen = renew && strcmp(renew, "1") == 0;
   const char* nextDelay = getenv("FAULT_NEXT_DELAY_MS");
   if (nextDelay) nextDelayMs = atol(nextDelay);
+  const char* nextError = getenv("FAULT_NEXT_ERRNO");
+  if (nextError && *nextError) nextErrno = errnoNamed(nextError);
   const char* flockError = getenv("FAULT_FLOCK_ERRNO");
   if (flockError && *flockError) flockErrno = errnoNamed(flockError);
   const char* dir = getenv("FAULT_DIR");
@@ -308,7 +314,10 @@ static int counted(int kind, const char* path) {
   ++totalCounted;
   long ofKind = ++kindCounted[kind];
   recordCall(kind, ofKind, path);
-  if (chosenTotal > 0 && totalCounted == chosenTotal + 1 && nextDelayMs > 0) pause_ms(nextDelayMs);
+  if (chosenTotal > 0 && totalCounted == chosenTotal + 1) {
+    if (nextDelayMs > 0) pause_ms(nextDelayMs);
+    if (nextErrno) return nextErrno;
+  }
   long index = chosenKind == KAny ? totalCounted : chosenKind == kind ? ofKind : 0;
   if (chosenAt <= 0 || index <= 0 || (everyFrom ? index < chosenAt : index != chosenAt)) return 0;
   chosenTotal = totalCounted;

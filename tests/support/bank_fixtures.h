@@ -191,4 +191,14 @@ inline std::string WithLineEnds(std::string_view crlf, std::string_view lineEnd)
   return out;
 }
 
+// A bank of ALPHA and BETA whose files any save changes: LF line ends,
+// where the save writes CR LF.
+inline const std::string LfNameFile = WithLineEnds(NameFile({"ALPHA", "BETA"}), "\n");
+inline const std::string LfValueFile = WithLineEnds(ValueFile(2), "\n");
+
+inline void PutLfBank(const TempDir& dir) {
+  dir.write("PELNAM", LfNameFile);
+  dir.write("PELDAT", LfValueFile);
+}
+
 }  // namespace peltori::testing
