@@ -11,7 +11,7 @@ namespace {
 volatile SignalEnd endAfterSignal = nullptr;
 
 // Only async-signal-safe calls: faccessat, renameat, unlinkat, then `end`.
-extern "C" void onSignal(int signal) {
+extern "C" void OnSignal(int signal) {
   InterruptedSave save = AbandonSaveFromSignal();
   SignalEnd end = endAfterSignal;
   if (end != nullptr) end(signal, save);
@@ -23,7 +23,7 @@ extern "C" void onSignal(int signal) {
 void InstallSignalGuard(SignalEnd end) {
   endAfterSignal = end;
   struct sigaction action {};
-  action.sa_handler = onSignal;
+  action.sa_handler = OnSignal;
   sigfillset(&action.sa_mask);  // one handler at a time, run to its end
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction current {};

@@ -21,20 +21,15 @@ run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${sources[@]/#/$PWD/}" >"$build
 sed -r 's/\x1b\[[0-9;]*m//g' "$build/tidy.log" | grep -E '(warning|error):' |
   sed "s#^$PWD/##" | sort -u >"$build/tidy.findings" || true
 
-# Every finding fails the check but one, excluded by its place and name:
-# the signal handler 'onSignal' in bank/signal_guard.cpp keeps its name
-# until that file is renamed with the rule.
-kept="^bank/signal_guard\\.cpp:[0-9]+:[0-9]+: (warning|error): invalid case style for function 'onSignal' \\[readability-identifier-naming"
-excluded=$(grep -E "$kept" "$build/tidy.findings" || true)
-others=$(grep -vE "$kept" "$build/tidy.findings" || true)
-if [[ -n "$others" ]]; then
-  printf '%s\n' "$others"
+# Every finding fails the check.
+if [[ -s "$build/tidy.findings" ]]; then
+  cat "$build/tidy.findings"
   echo "clang-tidy: findings above"
   exit 1
 fi
-if [[ $status -ne 0 && -z "$excluded" ]]; then
+if [[ $status -ne 0 ]]; then
   tail -n 40 "$build/tidy.log"
   echo "clang-tidy: failed without a finding"
   exit 1
 fi
-echo "clang-tidy: ${#sources[@]} sources clean${excluded:+ but for the excluded name onSignal}"
+echo "clang-tidy: ${#sources[@]} sources clean"
