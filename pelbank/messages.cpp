@@ -32,7 +32,14 @@ std::string_view WithoutPadding(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return QuotedWhole(WithoutPadding(text)); }
 
-std::string QuotedWhole(std::string_view text) { return "\"" + EscapedText(text, '"') + "\""; }
+std::string QuotedWhole(std::string_view text) {
+  // Appended piece by piece: GCC 12 reports a false -Wrestrict (its bug
+  // 105329) for a short literal joined with operator+ before a string.
+  std::string out(1, '"');
+  out += EscapedText(text, '"');
+  out += '"';
+  return out;
+}
 
 // A backslash stays as it is: a Fortran string has no escapes.
 std::string Apostrophed(std::string_view text) {

@@ -169,7 +169,8 @@ struct Writer {
   std::string distinctId(int number, std::string id) {
     if (written.count(id)) {
       for (int n = 2;; ++n) {
-        std::string suffix = " " + std::to_string(n);
+        std::string suffix = " ";  // appended: GCC 12 bug 105329, a false -Wrestrict
+        suffix += std::to_string(n);
         std::string candidate =
             id.substr(0, std::min(id.size(), model.id.width - suffix.size())) + suffix;
         if (written.count(candidate)) continue;
@@ -191,7 +192,10 @@ struct Writer {
       if (value == 0) continue;
       values += (values.empty() ? " " : ", ") + ItemColumn(v.item) + " " +
                 NumberText(InModelUnit(value, v.item));
-      if (!v.unit.empty()) values += " " + std::string(v.unit);
+      if (!v.unit.empty()) {  // appended: GCC 12 bug 105329, a false -Wrestrict
+        values += ' ';
+        values += v.unit;
+      }
     }
     if (values.empty()) return "";
     std::string line = "! " + std::string(WithoutPadding(m.name.view())) + ":" + values;

@@ -248,7 +248,8 @@ class GroupRows {
     std::string name(WithoutPadding(id.substr(0, std::min<size_t>(id.size(), NameWidth))));
     if (names_.count(name)) {
       for (int n = 2;; ++n) {
-        std::string suffix = " " + std::to_string(n);
+        std::string suffix = " ";  // appended: GCC 12 bug 105329, a false -Wrestrict
+        suffix += std::to_string(n);
         std::string candidate = id.substr(0, NameWidth - suffix.size()) + suffix;
         if (names_.count(candidate)) continue;
         name = candidate;

@@ -343,10 +343,10 @@ TEST_F(BankSave, KeepsModeBitsAndSymbolicLinks) {
 }
 
 TEST_F(BankSave, NeverRemovesOrReusesFilesItDidNotCreate) {
-  // Files of the save's own name forms, left by another run (one of an
-  // earlier release named them by its process number, which this process
-  // may have now, or one of this release): the save picks names of its own
-  // and leaves them alone; removing them is the healing's, under the lock.
+  // Files of the save's own name forms, left by another run (named by a
+  // process number, which may be this process's own, or by a hexadecimal
+  // id): the save picks names of its own and leaves them alone; removing
+  // them is the healing's, under the lock.
   const std::string pid = std::to_string(::getpid());
   dir.write("PELNAM", NameFileOf(2));
   dir.write("PELDAT", ValueFileOf(2));

@@ -10,12 +10,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bank/armed_save.h"
@@ -133,21 +129,6 @@ TEST(Interrupted, AtEveryKindOfPromptEndsWithStatus1AndLeavesTheFiles) {
 
 // ---- During the save ----------------------------------------------------------
 
-// Whether the fault injector has counted the call `kind` `n` (it writes the
-// line before the call is made, and so before the call's wait).
-bool Counted(const std::string& countFile, const std::string& kind, int n) {
-  std::ifstream in(countFile);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    long index = 0;
-    std::string seen;
-    int ofKind = 0;
-    if (fields >> index >> seen >> ofKind && seen == kind && ofKind == n) return true;
-  }
-  return false;
-}
-
 // The first rename of the save waits; the stop comes while it waits, with
 // both temporaries written and flushed and the old name file kept under a
 // second name. The old bank stays whole and nothing is left beside it.
@@ -168,11 +149,7 @@ TEST(Interrupted, WhileTheSaveWaitsAtItsFirstRenameLeavesTheOldBankAlone) {
     pty.typeLine("E");
     // Waits for the program to reach the rename, however long the writing
     // and flushing before it take.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!Counted(countFile, "rename", 1)) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the save never reached its rename";
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_GT(WaitForCall(countFile, "rename", 1), 0u) << "the save never reached its rename";
     StopProgram(pty, stop);
     EXPECT_EQ(pty.waitExit(Generous), 1) << pty.screen();
     EXPECT_EQ(pty.signal(), 0);
@@ -188,13 +165,6 @@ TEST(Interrupted, WhileTheSaveWaitsAtItsFirstRenameLeavesTheOldBankAlone) {
 
 // ---- The instant after a rename -----------------------------------------------
 
-// A signal may come right after the system has made one of the save's
-// renames and before the save has taken note of it. No call of the
-// program's lies in that instant for the fault injector to stop at, so the
-// instant is set up here, in this process: the save's own replacement
-// files, the rename made by hand as the system would have made it, then
-// what the signal handler does. The new bank has begun to replace the old
-// one, so it must be the whole new bank that stays.
 // A save of this process set up by hand up to its renames: the old bank in
 // `dir`, the save's own replacement files with the new bank written into
 // their temporaries, the old name file kept under its second name. `ready`

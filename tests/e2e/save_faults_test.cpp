@@ -5,16 +5,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/background_run.h"
 #include "support/failure_reports.h"
 #include "support/fault_injector.h"
 #include "support/run_program.h"
@@ -400,10 +399,8 @@ TEST_F(SaveFaults, InterruptedAtAnyCallTheBankIsWholeAndNothingIsLeft) {
                                  "FAULT_DELAY_MS=60000", "FAULT_COUNT_FILE=" + countFile}));
     session.type("\r\rE\r");
     // The call is counted before its wait begins.
-    for (int polls = 0; CountedCalls(countFile).size() < static_cast<size_t>(n); ++polls) {
-      ASSERT_LT(polls, 2000) << "the program never reached the call";
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(WaitForCalls(countFile, static_cast<size_t>(n)))
+        << "the program never reached the call";
     session.interrupt();
     ASSERT_EQ(session.waitExit(), 1) << session.screen();
     ++interrupts;
