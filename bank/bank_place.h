@@ -72,7 +72,10 @@ class BankPlace {
 IoStatus OpenBankUnit(Unit& unit, const BankPlace& place, const BankPlace::File& file,
                       OpenStatus status, OpenAction action);
 
-// RegularOrMissing for `file` of `place`.
+// A file of `place` that OpenBankUnit would refuse as no regular file (a
+// device, a FIFO, a directory, or a link to one), found without opening it:
+// a failure of kind NotRegularFile naming the file, as OpenBankUnit gives it
+// for `unit`. A missing file, or one that cannot be looked at, is no failure.
 IoStatus RegularOrMissingIn(const Unit& unit, const BankPlace& place, const BankPlace::File& file);
 
 // Flushes the directory of `file` to disk, so that renames and new names in

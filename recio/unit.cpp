@@ -199,18 +199,6 @@ IoStatus BindOpenedFile(Unit& unit, std::string_view fileName, int fd, int openE
   return IoStatus::success();
 }
 
-IoStatus RegularOrMissing(const Unit& unit, std::string_view name, std::string_view directory) {
-  std::string_view fileName = UnitFileName(name);
-  struct stat st {};
-  if (::stat(PathInDirectory(directory, fileName).c_str(), &st) != 0 || S_ISREG(st.st_mode))
-    return IoStatus::success();
-  IoStatus s;
-  s.kind = IoFailure::NotRegularFile;
-  s.file = std::string(fileName);
-  s.unit = unit.number();
-  return s;
-}
-
 IoStatus DataAfterEndMark(Unit& unit, bool& found) {
   found = false;
   if (!unit.isOpen() || unit.isConsole()) return IoStatus::success();

@@ -123,12 +123,6 @@ int OpenFlags(OpenStatus status, OpenAction action);
 IoStatus BindOpenedFile(Unit& unit, std::string_view fileName, int fd, int openErrno,
                         OpenStatus status);
 
-// A file that OpenUnit would refuse as no regular file (a device, a FIFO,
-// a directory, or a link to one), found without opening it: a failure of
-// kind NotRegularFile naming the file, as OpenUnit gives it for `unit`.
-// A missing file, or one that cannot be looked at, is no failure here.
-IoStatus RegularOrMissing(const Unit& unit, std::string_view name, std::string_view directory);
-
 // Ends the unit's last screen line when its last operation was a write,
 // writes what is buffered (and with SyncToDisk flushes it to the disk), and
 // releases the file. Closing a closed unit does nothing.

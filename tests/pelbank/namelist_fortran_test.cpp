@@ -266,7 +266,7 @@ TEST(NamelistExportUsage, BadThicknessOrMaterialIsAUsageErrorAndWritesNothing) {
            2,
            usage("--material \"+1\": no material has that name; give its number"),
            false},
-          // Two defaults: the second one used to win for every material.
+          // Two defaults: which one each material takes would be a guess.
           {{"--format", "cfast", "--thickness", "0.0125", "--material", "1", "--thickness", "0.1",
             "--material", "3"},
            2,
