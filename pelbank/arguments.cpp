@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "pelbank/namelist_arguments.h"
+#include "pelbank/report_arguments.h"
 
 namespace peltori::pelbank {
 
@@ -15,6 +16,7 @@ constexpr std::string_view Usage =
     "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... [DIR]\n"
     "       pelbank import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
     "       pelbank diff [--format csv|json] DIR1 DIR2\n"
+    "       pelbank report [--flux KW/M2] [--ambient CELSIUS] [--title TEXT] [DIR]\n"
     "       pelbank --help\n"
     "       pelbank --version\n";
 
@@ -51,6 +53,13 @@ constexpr std::string_view Help =
     "                   one line per material added, removed, moved or changed\n"
     "                   (matched by name) from the bank of DIR1 to that of DIR2;\n"
     "                   exit 0 equal, 1 different, 2 a bank that cannot be read\n"
+    "  report [--flux KW/M2] [--ambient CELSIUS] [--title TEXT] [DIR]\n"
+    "                   write one self-contained HTML page to standard output:\n"
+    "                   the table of materials in reading units with check's\n"
+    "                   warnings marked, the ignitability chart (k rho c against\n"
+    "                   ZKOIG) and the times to ignition at the flux (default\n"
+    "                   25 kW/m2) from the ambient (default 20 C); --title\n"
+    "                   replaces the directory in the heading\n"
     "  --version        print pelbank's name and version\n"
     "\n"
     "DIR is the directory of PELNAM and PELDAT (default: the current one).\n"
@@ -163,6 +172,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   if (command == "--help" || command == "-h") return {Invocation{}, ""};
   if (command == "--version") return {Invocation{Command::Version}, ""};
   std::optional<Command> named = CommandNamed(command);
+  if (!named && command == "report") return ParseReportArguments(argc, argv);
   if (!named) return Failed("unknown command \"" + command + "\"");
 
   Invocation invocation;

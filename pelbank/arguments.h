@@ -6,6 +6,7 @@
 //            | "export" word*    one operand at most: DIR
 //            | "import" word*    FILE, then DIR at most
 //            | "diff"   word*    DIR1 and DIR2
+//            | "report" word*    one operand at most: DIR (report_arguments.h)
 //   word    := option | operand
 //   option  := "--help" | "-h"                        after any command
 //            | "--format" ( "csv" | "json" | "fds" | "cfast" )
@@ -40,7 +41,7 @@
 
 namespace peltori::pelbank {
 
-enum class Command { Help, Version, Check, Export, Import, Diff };
+enum class Command { Help, Version, Check, Export, Import, Diff, Report };
 
 // The table that export writes and import reads (import: not json).
 enum class TableFormat { Csv, Json, Fds, Cfast };
@@ -75,6 +76,13 @@ struct DiffRequest {
   DiffFormat format = DiffFormat::Text;
 };
 
+struct ReportRequest {
+  std::optional<std::string> directory;  // DIR, when one is given
+  double flux = 25;                      // kW/m2, above 0
+  double ambient = 20;                   // degrees C, above -273.15
+  std::optional<std::string> title;      // replaces the directory in the heading
+};
+
 // The command and its request: the request of `command` alone is filled in.
 struct Invocation {
   Command command = Command::Help;
@@ -82,6 +90,7 @@ struct Invocation {
   ExportRequest exportRequest;
   ImportRequest importRequest;
   DiffRequest diff;
+  ReportRequest report;
 };
 
 // The line read, or what is wrong with it.

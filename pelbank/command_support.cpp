@@ -30,12 +30,12 @@ std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& p
 }
 
 bool LoadForReading(const std::optional<std::string>& directory, LoadedBank& loaded,
-                    std::string& err) {
+                    std::string& err, bool surveyFiles) {
   if (std::optional<std::string> problem = DirectoryProblem(directory)) {
     err += *problem;
     return false;
   }
-  if (!LoadBank(loaded, BankDirectory(directory))) {
+  if (!LoadBank(loaded, BankDirectory(directory), surveyFiles)) {
     err += BeingSaved;
     return false;
   }

@@ -33,8 +33,9 @@ std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& p
 // the directory cannot be entered, saves keep coming between the reads, it
 // holds no PELNAM (which is no bank, not an empty one), or the bank would
 // not load (its errors in check's words). The load's warnings are added to
-// `err` all the same.
+// `err` all the same. With `surveyFiles` the files are surveyed as check
+// surveys them (LoadBank).
 bool LoadForReading(const std::optional<std::string>& directory, LoadedBank& loaded,
-                    std::string& err);
+                    std::string& err, bool surveyFiles = false);
 
 }  // namespace peltori::pelbank

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <set>
 #include <span>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "pelbank/messages.h"
 #include "pelbank/namelist_models.h"
 #include "pelbank/physical_rules.h"
+#include "pelbank/stored_digits.h"
 
 namespace peltori::pelbank {
 
@@ -35,63 +35,15 @@ constexpr std::array<CommentValue, 5> CommentValues{{
 }};
 constexpr int IgnitionItem = 17;
 
-// The five digits that the bank keeps of `value` (as PELDAT holds them),
-// as mantissa times ten to `scale`.
-struct Decimal {
-  long long mantissa = 0;
-  long scale = 0;
-};
-
-Decimal BankDigits(double value) {
-  // ".17900E+08", "-.5000E+00", ".99999+305": a point, digits, an exponent.
-  std::string text = ValueFieldText(value);
-  size_t point = text.find('.');
-  size_t end = text.find_first_of("E+-", point + 1);
-  Decimal d;
-  for (size_t i = point + 1; i < end; ++i) d.mantissa = d.mantissa * 10 + (text[i] - '0');
-  if (text[0] == '-') d.mantissa = -d.mantissa;
-  size_t exponent = text[end] == 'E' ? end + 1 : end;
-  d.scale = std::stol(text.substr(exponent)) - static_cast<long>(end - point - 1);
-  return d;
-}
-
-double ToDouble(const Decimal& d) {
-  std::string text = std::to_string(d.mantissa) + "E" + std::to_string(d.scale);
-  double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
-
 // A value of the comment line in the model's unit, worked out on the five
-// digits that the bank keeps, so that they come out as they read (.57315E+03 K
-// is 300 C, .17900E+08 J/kg is 17900 kJ/kg): kJ for J, degrees Celsius for
-// kelvin, a fraction as it stands.
+// digits that the bank keeps (stored_digits.h): kJ for J, degrees Celsius
+// for kelvin, a fraction as it stands.
 double InModelUnit(double value, int item) {
-  Decimal d = BankDigits(value);
-  if (item != IgnitionItem) {
-    if (item == 8 || item == 9) d.scale -= 3;
-    return ToDouble(d);
-  }
-  // 273.15 is 27315 times ten to -2; both at the smaller scale, when that
-  // keeps the mantissa within 64 bits.
-  constexpr long long Ice = 27315;
-  long scale = std::min(d.scale, -2L);
-  long up = d.scale - scale, iceUp = -2 - scale;
-  if (up > 13 || iceUp > 13) return value - 273.15;  // 273.15 is lost in the value, or it in 273.15
-  long long tens[14] = {1};
-  for (int i = 1; i < 14; ++i) tens[i] = tens[i - 1] * 10;
-  return ToDouble({d.mantissa * tens[up] - Ice * tens[iceUp], scale});
+  if (item == IgnitionItem) return StoredKelvinAsCelsius(value);
+  return StoredDigitsTimesTen(value, item == 8 || item == 9 ? -3 : 0);
 }
 
-// The shortest text that reads back as `value`, with the exponent letter E.
-std::string NumberText(double value) {
-  std::array<char, 32> buffer{};
-  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  std::string text(buffer.data(), result.ptr);
-  for (char& c : text)
-    if (c == 'e') c = 'E';
-  return text;
-}
+std::string NumberText(double value) { return ShortestNumberText(value); }
 
 // Every byte that is not printable ASCII (blank to tilde) becomes ?; true
 // when one did. Control bytes would otherwise end a line of the file or
