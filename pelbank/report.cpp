@@ -278,6 +278,8 @@ std::string IgnitionBars(std::vector<Drawn> bars) {
 constexpr std::string_view Style =
     "body{font-family:sans-serif;margin:1.5em;color:#1a1a1a;background:#fff}"
     "h1{font-size:1.5em}h2{font-size:1.2em;margin-top:1.5em}"
+    "#summary{display:grid;grid-template-columns:max-content auto;gap:.1em 1em}"
+    "#summary dt{font-weight:bold}#summary dd{margin:0}td.comment{min-width:18em}"
     "table{border-collapse:collapse;font-size:.8em}"
     "th,td{border:1px solid #bbb;padding:.2em .4em;vertical-align:top}"
     "th{background:#eef1f5}td.number{text-align:right;font-variant-numeric:tabular-nums}"
@@ -348,7 +350,7 @@ std::string Table(const DataBank& bank, const std::vector<Finding>& findings,
     const MaterialRecord& m = bank.slot(number);
     html += "<tr><td class=\"number\">" + std::to_string(number) + "</td>";
     html += Cell(marks, number, 0, "", HtmlText(WithoutPadding(m.name.view())));
-    html += Cell(marks, number, 1, "", HtmlText(WithoutPadding(m.comment.view())));
+    html += Cell(marks, number, 1, "comment", HtmlText(WithoutPadding(m.comment.view())));
     for (const ReadingUnit& unit : ReadingUnits) {
       double value = m.values[unit.item];
       std::string text = value == 0 ? "" : Number(InReadingUnit(value, unit));
