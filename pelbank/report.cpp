@@ -492,10 +492,11 @@ std::string ReportPage(const DataBank& bank, const std::vector<Finding>& finding
       "semi-infinite solid heated by a constant flux). It leaves out the surface's losses "
       "by convection and re-radiation, the absorptivity EB (all the flux is taken as "
       "absorbed), the critical heat flux below which a material does not ignite at all, "
-      "and thin materials, whose time depends on their thickness; shortest first.</p>
-      ";
-      if (bars.empty()) html += "<p id=\"no-bars\">No material can be drawn.</p>\n";
-  else html += "<figure>\n" + IgnitionBars(bars) + "</figure>\n";
+      "and thin materials, whose time depends on their thickness; shortest first.</p>\n";
+  if (bars.empty())
+    html += "<p id=\"no-bars\">No material can be drawn.</p>\n";
+  else
+    html += "<figure>\n" + IgnitionBars(bars) + "</figure>\n";
   html += NotDrawn(notDrawn);
   return html + "</main>\n</body>\n</html>\n";
 }
