@@ -280,7 +280,7 @@ constexpr std::string_view Style =
     "h1{font-size:1.5em}h2{font-size:1.2em;margin-top:1.5em}"
     "#summary{display:grid;grid-template-columns:max-content auto;gap:.1em 1em}"
     "#summary dt{font-weight:bold}#summary dd{margin:0}td.comment{min-width:18em}"
-    "table{border-collapse:collapse;font-size:.8em}"
+    "div.wide{overflow-x:auto}table{border-collapse:collapse;font-size:.8em}"
     "th,td{border:1px solid #bbb;padding:.2em .4em;vertical-align:top}"
     "th{background:#eef1f5}td.number{text-align:right;font-variant-numeric:tabular-nums}"
     "td.warned{background:#ffe08a}th .unit{font-weight:normal}"
@@ -336,7 +336,7 @@ std::string Table(const DataBank& bank, const std::vector<Finding>& findings,
                   const std::string& nameFile, const std::string& valueFile) {
   auto marks = Marks(bank, findings, nameFile, valueFile);
   std::string html =
-      "<table id=\"materials\">\n<thead><tr><th>No.</th><th>Name</th>"
+      "<div class=\"wide\"><table id=\"materials\">\n<thead><tr><th>No.</th><th>Name</th>"
       "<th>Comment (source)</th>";
   for (const ReadingUnit& unit : ReadingUnits) {
     html += "<th title=\"" +
@@ -358,7 +358,7 @@ std::string Table(const DataBank& bank, const std::vector<Finding>& findings,
     }
     html += "</tr>\n";
   }
-  html += "</tbody>\n</table>\n";
+  html += "</tbody>\n</table></div>\n";
   return html;
 }
 
