@@ -21,7 +21,7 @@ namespace {
 
 bool NameBelow(const MaterialName& a, const MaterialName& b) {
   // memcmp compares the bytes as unsigned characters.
-  return std::memcmp(a.chars.data(), b.chars.data(), NameWidth) < 0;
+  return std::memcmp(a.data(), b.data(), NameWidth) < 0;
 }
 
 }  // namespace
