@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -49,12 +50,40 @@ struct ExponentDigits {
   long exponent = 0;
 };
 
-// Powers of ten that a long double of 64 mantissa bits or more holds
-// exactly: 10^27 = 2^27 * 5^27, and 5^27 < 2^63.
-constexpr int ExactPowersOfTen = 27;
+// The exact binary value of a finite double that is not 0: significand
+// times two to the power `exponent`.
+struct BinaryValue {
+  std::uint64_t significand = 0;
+  int exponent = 0;
+};
+
+BinaryValue BinaryValueOf(double magnitude) {
+  auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  auto biased = static_cast<int>(bits >> 52 & 0x7FF);
+  std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0) return {fraction, -1074};  // below the normal range
+  return {fraction | std::uint64_t{1} << 52, biased - 1075};
+}
+
+using Wide = unsigned __int128;
+
+// The bits a number needs.
+int BitLength(Wide x) {
+  auto high = static_cast<std::uint64_t>(x >> 64);
+  if (high != 0) return 128 - __builtin_clzll(high);
+  auto low = static_cast<std::uint64_t>(x);
+  return low == 0 ? 0 : 64 - __builtin_clzll(low);
+}
+
+// The most digits IntegerDigits gives: one more, 10^19, still fits a 64-bit
+// integer.
+constexpr int MostIntegerDigits = 18;
+
+// 10^0 to 10^38, every power of ten below 2^128.
+constexpr int WidePowers = 39;
 constexpr auto PowersOfTen = [] {
-  std::array<long double, ExactPowersOfTen + 1> powers{};
-  long double power = 1;
+  std::array<Wide, WidePowers> powers{};
+  Wide power = 1;
   for (auto& p : powers) {
     p = power;
     power *= 10;
@@ -62,61 +91,74 @@ constexpr auto PowersOfTen = [] {
   return powers;
 }();
 
-// The digits of `magnitude` (a normal double) when long double arithmetic
-// settles them beyond doubt; false otherwise.
+// The digits of `magnitude` (finite, not 0) rounded half away from zero,
+// found in integers where its value scaled to `digits` whole digits is a
+// quotient of two numbers below 2^123; false otherwise.
 //
-// magnitude * 10^k, with 10^k exact, is one rounding away from the exact
-// product: off by at most 2^-64 of it, below 6e-11 for the nine digits or
-// fewer taken here. So unless the fraction of the scaled value lies within
-// 1e-9 of a half, it falls on the same side of the half as the exact one.
-// Near a whole number the two may lie on either side of it, but both round
-// to that whole number.
-bool ScaledDigits(double magnitude, int digits, ExponentDigits& out) {
-  if constexpr (std::numeric_limits<long double>::digits < 64) return false;
-  if (digits > 9 || magnitude < DBL_MIN) return false;
-  int binaryExponent = 0;
-  std::frexp(magnitude, &binaryExponent);  // 2^(b-1) <= magnitude < 2^b
-  long e = static_cast<long>(std::floor((binaryExponent - 1) * 0.30102999566398120)) + 1;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    long k = digits - e;  // magnitude * 10^k should have `digits` whole digits
-    if (k > ExactPowersOfTen || k < -ExactPowersOfTen) return false;
-    long double scaled = k >= 0 ? magnitude * PowersOfTen[static_cast<size_t>(k)]
-                                : magnitude / PowersOfTen[static_cast<size_t>(-k)];
-    if (scaled >= PowersOfTen[static_cast<size_t>(digits)]) {
-      ++e;
-      continue;
-    }
-    if (scaled < PowersOfTen[static_cast<size_t>(digits - 1)]) {
-      --e;
-      continue;
-    }
-    long double whole = std::floor(scaled);
-    long double fraction = scaled - whole;
-    if (std::fabs(fraction - 0.5L) < 1e-9L) return false;
-    auto rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
-    if (rounded == static_cast<std::uint64_t>(PowersOfTen[static_cast<size_t>(digits)])) {
-      rounded /= 10;  // .99999x carried into a new digit
-      ++e;
-    }
-    out.exponent = e;
-    for (int i = digits - 1; i >= 0; --i, rounded /= 10)
-      out.digits[i] = static_cast<char>('0' + rounded % 10);
-    return true;
+// magnitude * 10^k = significand * 2^q * 10^k = a / b, with the powers of
+// 2 and of 10 put above or below the line by their signs, so that a and b
+// are whole. The whole digits are a / b cut toward zero; the remainder r
+// rounds them up when 2r >= b. No rounding happens anywhere else.
+bool IntegerDigits(double magnitude, int digits, ExponentDigits& out) {
+  if (digits > MostIntegerDigits) return false;
+  BinaryValue v = BinaryValueOf(magnitude);
+  int bits = BitLength(v.significand);
+  // 2^(binary - 1) <= magnitude < 2^binary, so 10^(e - 1) <= magnitude <
+  // 10^(e + 1) for this e: the scaled value has `digits` whole digits or
+  // one more.
+  int binary = bits + v.exponent;
+  long e = (static_cast<long>(binary - 1) * 78913 >> 18) + 1;  // 78913 / 2^18: log10(2)
+  long k = digits - e;
+  if (k >= WidePowers || -k >= WidePowers) return false;
+  Wide ten = PowersOfTen[static_cast<size_t>(k >= 0 ? k : -k)];
+  int up = v.exponent > 0 ? v.exponent : 0;
+  int down = v.exponent < 0 ? -v.exponent : 0;
+  // Room for b times ten below, when the scaled value has a digit too many.
+  if (bits + (k >= 0 ? BitLength(ten) : 0) + up > 123) return false;
+  if ((k < 0 ? BitLength(ten) : 1) + down > 123) return false;
+  Wide a = (k >= 0 ? Wide{v.significand} * ten : Wide{v.significand}) << up;
+  Wide b = (k < 0 ? ten : Wide{1}) << down;
+  // a / b = (a / 2^down) / 10^-k, each division cut toward zero; a shift
+  // alone where k is not negative.
+  Wide shifted = a >> down;
+  if (k < 0)
+    shifted = shifted >> 64 == 0 && ten >> 64 == 0
+                  ? static_cast<std::uint64_t>(shifted) / static_cast<std::uint64_t>(ten)
+                  : shifted / ten;
+  // At most digits + 1 whole digits: below 10^19.
+  auto whole = static_cast<std::uint64_t>(shifted);
+  Wide rest = a - Wide{whole} * b;
+  auto limit = static_cast<std::uint64_t>(PowersOfTen[static_cast<size_t>(digits)]);
+  if (whole >= limit) {
+    // One digit too many: a / (10 b) instead.
+    rest += Wide{whole % 10} * b;
+    whole /= 10;
+    b *= 10;
+    ++e;
   }
-  return false;
+  if (whole < limit / 10) return false;  // not met: see above
+  if (2 * rest >= b) ++whole;
+  if (whole == limit) {
+    whole /= 10;  // .99999x carried into a new digit
+    ++e;
+  }
+  out.exponent = e;
+  for (int i = digits - 1; i >= 0; --i, whole /= 10)
+    out.digits[i] = static_cast<char>('0' + whole % 10);
+  return true;
 }
 
 // The first `digits` significant digits of a magnitude that is not 0,
 // rounded half away from zero on its exact binary value: a half or more of
 // the last digit's unit rounds up.
 //
-// Long double arithmetic settles most values of everyday size at once
-// (ScaledDigits). The others are written out in full: a double has at most
-// 767 significant digits, so at precision 770 to_chars rounds nothing and
-// the digit after the d-th decides alone.
+// Integers settle every value of everyday size at once (IntegerDigits).
+// The others are written out in full: a double has at most 767 significant
+// digits, so at precision 770 to_chars rounds nothing and the digit after
+// the d-th decides alone.
 ExponentDigits RoundedDigits(double magnitude, int digits) {
   ExponentDigits out;
-  if (ScaledDigits(magnitude, digits, out)) return out;
+  if (IntegerDigits(magnitude, digits, out)) return out;
   char text[800];
   auto [end, ec] =
       std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 770);
