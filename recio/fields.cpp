@@ -300,7 +300,53 @@ FieldRead ReadIntegerField(std::string_view columns, std::int32_t& value) {
   return result;
 }
 
+bool ReadWrittenExponentField(std::string_view columns, double& value) {
+  // Every power of ten up to 10^22 is a double, and so is every whole number
+  // of 15 digits: one multiplication or division, rounded once, gives the
+  // nearest double to m * 10^p.
+  constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr size_t MostDigits = 15;
+  const char* at = columns.data();
+  const char* end = at + columns.size();
+  while (at != end && *at == ' ') ++at;
+  if (end - at < 6) return false;  // ".DE+XX" at the least
+  bool negative = *at == '-';
+  if (negative) ++at;
+  if (*at == '0') ++at;
+  if (*at != '.') return false;
+  // The digits, then exactly "E", a sign and two digits.
+  const char* digits = ++at;
+  if (end - digits < 5) return false;
+  const char* exponentAt = end - 4;
+  size_t count = static_cast<size_t>(exponentAt - digits);
+  if (count == 0 || count > MostDigits || exponentAt[0] != 'E' ||
+      (exponentAt[1] != '+' && exponentAt[1] != '-') || !IsDigit(exponentAt[2]) ||
+      !IsDigit(exponentAt[3]))
+    return false;
+  std::uint64_t mantissa = 0;
+  for (const char* d = digits; d != exponentAt; ++d) {
+    if (!IsDigit(*d)) return false;
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*d - '0');
+  }
+  int exponent = (exponentAt[2] - '0') * 10 + (exponentAt[3] - '0');
+  if (exponentAt[1] == '-') exponent = -exponent;
+  int power = exponent - static_cast<int>(count);  // value = mantissa * 10^power
+  if (power > 22 || power < -22) return false;
+  double magnitude = static_cast<double>(mantissa);
+  magnitude = power >= 0 ? magnitude * Powers[power] : magnitude / Powers[-power];
+  value = negative && mantissa != 0 ? -magnitude : magnitude;  // a -0 is plain zero
+  return true;
+}
+
 FieldRead ReadExponentField(std::string_view columns, int fractionDigits, double& value) {
+  if (ReadWrittenExponentField(columns, value))
+    return {IoFailure::None, static_cast<int>(columns.size())};
+  return ReadAnyExponentField(columns, fractionDigits, value);
+}
+
+FieldRead ReadAnyExponentField(std::string_view columns, int fractionDigits, double& value) {
   FieldRead result;
   std::string text = CompactField(columns, result.taken, false);
   if (text.empty()) {

@@ -56,6 +56,16 @@ FieldRead ReadIntegerField(std::string_view columns, std::int32_t& value);
 // takes all its columns.
 FieldRead ReadExponentField(std::string_view columns, int digits, double& value);
 
+// The two ways ReadExponentField reads, which give the same value and
+// failure for every field. ReadWrittenExponentField takes only the forms
+// the E writer lays out for a value of everyday size: blanks, an optional
+// '-', an optional '0', '.', 1 to 15 digits, 'E', a sign and two digits,
+// and nothing after them; true with `value` set for such a field whose
+// value is m * 10^p with |p| <= 22, false for any other field, `value` left
+// as it was. ReadAnyExponentField reads by the grammar above.
+bool ReadWrittenExponentField(std::string_view columns, double& value);
+FieldRead ReadAnyExponentField(std::string_view columns, int digits, double& value);
+
 // Decimal to double as the readers convert it: `digits` are the mantissa
 // digits with the point placed after the first `pointAt` of them, times ten
 // to the power `exponent`. Returns None, ArithmeticOverflow or
