@@ -237,6 +237,20 @@ void WriteCharField(std::string& record, int width, std::string_view item) {
 }
 
 void WriteIntegerField(std::string& record, int width, std::int32_t value) {
+  // A number of up to three digits in a field of up to 16 columns, as the
+  // screens show the item and material numbers: laid out in place.
+  constexpr int Narrow = 16;
+  if (value >= 0 && value <= 999 && width >= 3 && width <= Narrow) {
+    char field[Narrow];
+    std::fill_n(field, width, ' ');
+    char* at = field + width;
+    do {
+      *--at = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    record.append(field, static_cast<size_t>(width));
+    return;
+  }
   char digits[16];
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
   auto length = static_cast<int>(end - digits);

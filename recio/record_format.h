@@ -71,10 +71,13 @@ class RecordFormat {
 class FormatScan {
  public:
   FormatScan(const RecordFormat& format, size_t itemCount)
-      : elements_(format.elements()), hasFields_(format.hasFields()), itemCount_(itemCount) {}
+      : elements_(format.elements().data()),
+        elementCount_(format.elements().size()),
+        hasFields_(format.hasFields()),
+        itemCount_(itemCount) {}
 
   const FormatElement* next() {
-    if (element_ == elements_.size()) {
+    if (element_ == elementCount_) {
       if (nextItem_ == itemCount_ || !hasFields_) return nullptr;
       element_ = 0;
       return &FormatAgain;
@@ -94,7 +97,8 @@ class FormatScan {
  private:
   static const FormatElement FormatAgain;
 
-  const std::vector<FormatElement>& elements_;
+  const FormatElement* elements_;
+  size_t elementCount_;
   bool hasFields_;
   size_t itemCount_;
   size_t element_ = 0;
