@@ -147,7 +147,7 @@ awk '
 echo
 echo "top functions of peltori by their own instructions:"
 grep -E '^ *[0-9,]+ \( *[0-9.]+%\)  ' "$results/peltori.self.txt" | grep -v 'PROGRAM TOTALS' |
-  head -12 | sed -e 's/ \[[^]]*\]$//' -e 's/([^()]*)$//' -e 's/???://' | cut -c1-100
+  awk 'NR <= 12' | sed -e 's/ \[[^]]*\]$//' -e 's/([^()]*)$//' -e 's/???://' | cut -c1-100
 echo "own instructions by object file: $results/*.objects.txt"
 
 if [ "$reps" -gt 0 ]; then
