@@ -133,6 +133,9 @@ TEST_F(FortranAndPelbank, ReadEveryFixtureAlikeValueByValue) {
   } cases[] = {
       {"building.fds", "fds", 9, false},
       {"walls.in", "cfast", 5, false},
+      // CR LF line ends, a string over two lines, groups ended by "&ENDS",
+      // "$END" and "&end" with text after it.
+      {"line_ends.fds", "fds", 4, false},
       // A string where a number belongs: gfortran stops there.
       {"wrong_kind.fds", "fds", 1, true},
   };
@@ -386,7 +389,9 @@ TEST(NamelistImport, EveryFixtureImportsAsGfortranReadsIt) {
     const char* file;
     const char* model;
     const char* comment;  // the parameter of the comment
-  } cases[] = {{"building.fds", "fds", "FYI"}, {"walls.in", "cfast", "MATERIAL"}};
+  } cases[] = {{"building.fds", "fds", "FYI"},
+               {"walls.in", "cfast", "MATERIAL"},
+               {"line_ends.fds", "fds", "FYI"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     TempDir dir;
