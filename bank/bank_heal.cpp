@@ -14,6 +14,8 @@
 #include "bank/save_record.h"
 #include "bank/save_record_file.h"
 #include "bank/save_strays.h"
+#include "recio/file_paths.h"
+#include "recio/message_text.h"
 
 namespace peltori {
 
@@ -212,6 +214,16 @@ std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable) {
       strays.push_back({name, true});
   }
   return strays;
+}
+
+std::string ForeignFileForMessages(const BankPlace& place, const HealReport& report) {
+  std::string directory = place.directoryForMessages();
+  if (report.foreignInValueDirectory && !place.oneDirectory()) {
+    const BankFileNames& names = place.names();
+    directory = EscapedText(
+        DirectoryOf(ResolvedPath(PathInDirectory(names.directory, FileNameOf(names.valueFile)))));
+  }
+  return directory + "/" + EscapedText(report.foreignFile);
 }
 
 IoStatus HealInterruptedSave(const BankPlace& place, HealReport& report) {

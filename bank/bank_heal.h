@@ -75,6 +75,11 @@ std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable);
 // died between its renames); `name` is then that temporary's bare name.
 bool HealedValueFile(const BankPlace& place, std::string& name);
 
+// The file `report.foreignFile` as messages name it: DIR/NAME, DIR the
+// directory as the user gave it, or that of the real PELDAT when it is in
+// another one.
+std::string ForeignFileForMessages(const BankPlace& place, const HealReport& report);
+
 // Heals. A rename or removal that fails gives a CannotReplace status that
 // names the bank file concerned; the first change healing makes is the
 // one rename forward, so when that fails both files are as they were.
