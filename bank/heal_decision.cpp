@@ -36,12 +36,13 @@ bool Removable(const SeenFile& file, const ParsedRecord& record, const FileFacts
   return holds && Matches(file, holds);
 }
 
-// The put-in-place test of PELDAT's temporary.
-bool MayPutInPlace(const SeenFile& file, const ParsedRecord& record, const SeenBank& bank) {
+// Whether PELDAT's temporary, as a file, may be put in place: a regular
+// file, not a link, of one link, owned by the record's owner or by the
+// owner of the real PELDAT. (Its contents are judged apart.)
+bool OwnTemporary(const SeenFile& file, const SeenBank& bank) {
   return file.kind == SeenFile::Kind::Present && file.plain && file.links == 1 &&
          (file.owner == bank.recordOwner ||
-          (bank.value.kind == SeenFile::Kind::Present && file.owner == bank.value.owner)) &&
-         record.contents.newValueFile && Matches(file, record.contents.newValueFile);
+          (bank.value.kind == SeenFile::Kind::Present && file.owner == bank.value.owner));
 }
 
 // The files the record names that may be removed, in the order they are
@@ -107,7 +108,11 @@ HealPlan DecideHealing(const ParsedRecord& record, const SeenBank& seen) {
     canComplete = !Exists(seen.nameTemporary);
     canUndo = !canComplete;
   }
-  if (canComplete && moveTemporary && !MayPutInPlace(seen.valueTemporary, record, seen)) {
+  // Completing would need PELDAT's temporary, and it is there, but as no
+  // file of the save's.
+  bool foreign = plan.valueTemporary && Exists(seen.valueTemporary) &&
+                 !OwnTemporary(seen.valueTemporary, seen);
+  if (nameNew && !valueNew && valueOld && foreign && !(canUndo && !canComplete)) {
     HealPlan refused = CannotPutRight(BankFile::Values);
     refused.foreignFile = *plan.valueTemporary;
     refused.foreignInValueDirectory = true;
