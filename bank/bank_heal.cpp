@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "bank/heal_decision.h"
+#include "bank/record_trust.h"
 #include "bank/save_record.h"
 #include "bank/save_record_file.h"
 #include "bank/save_strays.h"
+#include "recio/file_paths.h"
+#include "recio/message_text.h"
 
 namespace peltori {
 
 namespace {
-
-// A record is far smaller; anything larger is no record of this program.
-constexpr size_t RecordLimit = 1 << 16;
 
 DirectoryIdentity IdentityOf(const BankPlace::File& file) {
   return {static_cast<std::uint64_t>(file.device), static_cast<std::uint64_t>(file.inode)};
@@ -30,7 +30,7 @@ struct Listing {
   bool failed = false;                  // a listing, or the reading of a record, that failed
   std::vector<std::string> names;       // of the name file's directory
   std::vector<std::string> valueNames;  // of the value file's, when another
-  std::vector<FoundRecord> records;     // every "<PELNAM>.*.save", parsed
+  std::vector<FoundRecord> records;     // every "<PELNAM>.*.save", judged (record_trust.h)
 };
 
 Listing ListBank(const BankPlace& place) {
@@ -48,45 +48,44 @@ Listing ListBank(const BankPlace& place) {
     files.list(values.directory, listing.valueNames);
   std::sort(listing.names.begin(), listing.names.end());
   const std::string prefix = names.name + ".";
+  const std::vector<std::uint32_t> trusted = TrustedOwners(place);
   for (const std::string& entry : listing.names) {
     if (entry.size() <= prefix.size() + 5 || entry.compare(0, prefix.size(), prefix) != 0 ||
         entry.compare(entry.size() - 5, 5, ".save") != 0)
       continue;
-    std::string bytes;
-    bool absent = false;
-    FoundRecord found{IdentityOf(names), entry, {}};
-    // Never through a link: a record is a file of this directory.
-    if (ReadWholeFile(place, names.directory, entry, O_NOFOLLOW, RecordLimit, bytes, absent)) {
-      found.record = ParseSaveRecord(bytes);
-    } else if (!absent) {
-      // A record that could not be read may be a save's: what it says is
-      // not known.
-      listing.failed = true;
-    }
+    FoundRecord found = ReadRecordFile(place, entry, trusted, listing.failed);
+    if (found.rejection == RecordRejection::Gone) continue;
     listing.records.push_back(std::move(found));
   }
   return listing;
 }
 
-SeenFile Seen(const BankPlace& place, const BankPlace::File& where, const std::string& name) {
-  FileFacts facts;
-  if (!ReadFacts(place, where, name, facts)) return SeenFile::unreadable();
-  return facts ? SeenFile::holding(*facts) : SeenFile::absent();
-}
-
-SeenBank SeenBankNow(const BankPlace& place, const SavePlan& plan) {
+// `failed` is set when a look at a file failed: what it holds is not known.
+SeenBank SeenBankNow(const BankPlace& place, const FoundRecord& found, bool& failed) {
   const BankPlace::File& names = place.nameFile();
   const BankPlace::File& values = place.valueFile();
+  const SavePlan& plan = found.record.plan;
+  const SaveContents& contents = found.record.contents;
+  // Only a size the record gives is worth a checksum.
+  std::vector<std::uint64_t> sizes;
+  for (const FileFacts& facts :
+       {contents.oldNameFile, contents.newNameFile, contents.oldValueFile, contents.newValueFile})
+    if (facts) sizes.push_back(facts->size);
   SeenBank bank;
   bank.nameDirectory = IdentityOf(names);
   bank.valueDirectory = IdentityOf(values);
   bank.nameFile = names.name;
   bank.valueFile = values.name;
-  bank.name = Seen(place, names, names.name);
-  bank.value = Seen(place, values, values.name);
-  if (!plan.nameTemporary.empty()) bank.nameTemporary = Seen(place, names, plan.nameTemporary);
-  if (plan.valueTemporary) bank.valueTemporary = Seen(place, values, *plan.valueTemporary);
-  if (plan.secondName) bank.secondName = Seen(place, names, *plan.secondName);
+  bank.name = LookAtFile(place, names, names.name, true, &sizes, failed);
+  bank.value = LookAtFile(place, values, values.name, true, &sizes, failed);
+  if (!plan.nameTemporary.empty())
+    bank.nameTemporary = LookAtFile(place, names, plan.nameTemporary, false, &sizes, failed);
+  if (plan.valueTemporary)
+    bank.valueTemporary = LookAtFile(place, values, *plan.valueTemporary, false, &sizes, failed);
+  if (plan.secondName)
+    bank.secondName = LookAtFile(place, names, *plan.secondName, false, &sizes, failed);
+  bank.recordOwner = found.owner;
+  bank.trustedOwners = TrustedOwners(place);
   return bank;
 }
 
@@ -143,6 +142,7 @@ HealOutcome OutcomeOf(HealVerdict verdict) {
     case HealVerdict::Complete: return HealOutcome::Completed;
     case HealVerdict::Undo: return HealOutcome::Undone;
     case HealVerdict::CannotPutRight: return HealOutcome::CannotPutRight;
+    case HealVerdict::RemoveStale: return HealOutcome::RemovedStale;
     default: return HealOutcome::Nothing;
   }
 }
@@ -155,7 +155,10 @@ void Note(HealReport& report, HealVerdict verdict, const HealPlan& plan, const B
     report.outcome = outcome;
     report.changedFile =
         plan.changedFile == BankFile::Values ? place.valueFile().report : place.nameFile().report;
-  } else if (outcome == HealOutcome::Completed || report.outcome == HealOutcome::Nothing) {
+    report.foreignFile = plan.foreignFile;
+    report.foreignInValueDirectory = plan.foreignInValueDirectory;
+  } else if (outcome == HealOutcome::Completed || report.outcome == HealOutcome::Nothing ||
+             (report.outcome == HealOutcome::RemovedStale && outcome == HealOutcome::Undone)) {
     if (outcome != HealOutcome::Nothing) report.outcome = outcome;
   }
 }
@@ -173,8 +176,9 @@ bool SaveFilesBeside(const BankPlace& place) {
 
 bool HealedValueFile(const BankPlace& place, std::string& name) {
   for (const FoundRecord& found : ListBank(place).records) {
-    HealPlan plan = DecideHealing(found.record, SeenBankNow(place, found.record.plan));
-    if (plan.verdict == HealVerdict::Complete && plan.renameValueTemporary &&
+    bool failed = false;
+    HealPlan plan = DecideHealing(found.record, SeenBankNow(place, found, failed));
+    if (!failed && plan.verdict == HealVerdict::Complete && plan.renameValueTemporary &&
         found.record.plan.valueTemporary) {
       name = *found.record.plan.valueTemporary;
       return true;
@@ -186,7 +190,8 @@ bool HealedValueFile(const BankPlace& place, std::string& name) {
 HealReport FindInterruptedSave(const BankPlace& place) {
   HealReport report;
   for (const FoundRecord& found : ListBank(place).records) {
-    HealPlan plan = DecideHealing(found.record, SeenBankNow(place, found.record.plan));
+    bool failed = false;
+    HealPlan plan = DecideHealing(found.record, SeenBankNow(place, found, failed));
     Note(report, plan.verdict, plan, place);
   }
   return report;
@@ -211,6 +216,16 @@ std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable) {
   return strays;
 }
 
+std::string ForeignFileForMessages(const BankPlace& place, const HealReport& report) {
+  std::string directory = place.directoryForMessages();
+  if (report.foreignInValueDirectory && !place.oneDirectory()) {
+    const BankFileNames& names = place.names();
+    directory = EscapedText(
+        DirectoryOf(ResolvedPath(PathInDirectory(names.directory, FileNameOf(names.valueFile)))));
+  }
+  return directory + "/" + EscapedText(report.foreignFile);
+}
+
 IoStatus HealInterruptedSave(const BankPlace& place, HealReport& report) {
   report = HealReport{};
   Listing listing = ListBank(place);
@@ -219,7 +234,9 @@ IoStatus HealInterruptedSave(const BankPlace& place, HealReport& report) {
   // right keeps the whole bank as it is.
   std::vector<HealPlan> plans;
   for (const FoundRecord& found : listing.records) {
-    plans.push_back(DecideHealing(found.record, SeenBankNow(place, found.record.plan)));
+    bool failed = false;
+    plans.push_back(DecideHealing(found.record, SeenBankNow(place, found, failed)));
+    if (failed) return FailedOn(place.nameFile());  // what is there is not known
     if (plans.back().verdict == HealVerdict::CannotPutRight) {
       Note(report, plans.back().verdict, plans.back(), place);
       return IoStatus::success();

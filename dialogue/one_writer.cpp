@@ -40,9 +40,12 @@ void HealBank(Session& session, const BankLock& lock) {
   if (report.outcome == HealOutcome::CannotPutRight) {
     // Nothing loaded, nothing changed: the record stays for a later start.
     CloseAllUnits(session.units);
+    const std::string reason =
+        report.foreignFile.empty()
+            ? report.changedFile + " was changed since"
+            : ForeignFileForMessages(*session.place, report) + " is not the save's own file";
     ToStandardError("peltori: an interrupted save in " + session.place->directoryForMessages() +
-                    " cannot be put right: " + report.changedFile +
-                    " was changed since; nothing was changed\n");
+                    " cannot be put right: " + reason + "; nothing was changed\n");
     EndRun(ExitAfterFailure);
   }
   if (report.outcome == HealOutcome::Completed) Show(session, screens::SaveCompletedNotice);

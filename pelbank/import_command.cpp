@@ -82,9 +82,12 @@ bool BeginWriting(BankLock& lock, const BankPlace& place, const std::string& pre
     return false;
   }
   if (healed.outcome == HealOutcome::CannotPutRight) {
-    err += "pelbank: an interrupted save in " + directory +
-           " cannot be put right: " + healed.changedFile +
-           " was changed since; nothing is imported\n";
+    const std::string reason =
+        healed.foreignFile.empty()
+            ? healed.changedFile + " was changed since"
+            : ForeignFileForMessages(place, healed) + " is not the save's own file";
+    err += "pelbank: an interrupted save in " + directory + " cannot be put right: " + reason +
+           "; nothing is imported\n";
     return false;
   }
   if (healed.outcome == HealOutcome::Completed)
