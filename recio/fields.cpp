@@ -13,9 +13,7 @@ namespace peltori {
 
 namespace {
 
-void AppendAsterisks(std::string& record, int width) {
-  record.append(static_cast<size_t>(width), '*');
-}
+char* PutAsterisks(char* at, int width) { return std::fill_n(at, width, '*'); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -188,9 +186,9 @@ ExponentDigits RoundedDigits(double magnitude, int digits) {
 // Sign, a 0 before the point when a column is free for it, the point, the
 // digits and the exponent part (E, sign and two digits; for an exponent of
 // three digits the sign and the digits without the letter), right-aligned
-// in `width` columns; asterisks when they do not fit.
-void LayOutExponentField(std::string& record, int width, int digits, bool negative,
-                         const ExponentDigits& value) {
+// in `width` columns at `at`; asterisks when they do not fit.
+char* LayOutExponentField(char* at, int width, int digits, bool negative,
+                          const ExponentDigits& value) {
   long e = value.exponent;
   char sign = e < 0 ? '-' : '+';
   long magnitude = e < 0 ? -e : e;
@@ -202,79 +200,86 @@ void LayOutExponentField(std::string& record, int width, int digits, bool negati
     exponentPart[0] = sign;
     exponentPart[1] = static_cast<char>('0' + magnitude / 100);
   } else {
-    AppendAsterisks(record, width);
-    return;
+    return PutAsterisks(at, width);
   }
   exponentPart[2] = static_cast<char>('0' + magnitude / 10 % 10);
   exponentPart[3] = static_cast<char>('0' + magnitude % 10);
 
   int needed = (negative ? 1 : 0) + digits + 1 + 4;
-  if (needed > width) {
-    AppendAsterisks(record, width);
-    return;
-  }
+  if (needed > width) return PutAsterisks(at, width);
   int free = width - needed;
   bool leadingZero = free >= 1;
   if (leadingZero) --free;
-  record.append(static_cast<size_t>(free), ' ');
-  if (negative) record.push_back('-');
-  if (leadingZero) record.push_back('0');
-  record.push_back('.');
-  record.append(value.digits, static_cast<size_t>(digits));
-  record.append(exponentPart, sizeof exponentPart);
+  at = std::fill_n(at, free, ' ');
+  if (negative) *at++ = '-';
+  if (leadingZero) *at++ = '0';
+  *at++ = '.';
+  at = std::copy_n(value.digits, digits, at);
+  return std::copy_n(exponentPart, sizeof exponentPart, at);
+}
+
+// A field written through its Put form into `width` new characters of `record`.
+template <typename Put>
+void AppendField(std::string& record, int width, Put put) {
+  size_t start = record.size();
+  record.resize(start + static_cast<size_t>(width));
+  put(record.data() + start);
 }
 
 }  // namespace
 
-void WriteCharField(std::string& record, int width, std::string_view item) {
+char* PutCharField(char* at, int width, std::string_view item) {
   auto w = static_cast<size_t>(width);
   if (w > item.size()) {
-    record.append(w - item.size(), ' ');
-    record.append(item);
-  } else {
-    record.append(item.substr(0, w));
+    at = std::fill_n(at, w - item.size(), ' ');
+    return std::copy_n(item.data(), item.size(), at);
   }
+  return std::copy_n(item.data(), w, at);
 }
 
-void WriteIntegerField(std::string& record, int width, std::int32_t value) {
-  // A number of up to three digits in a field of up to 16 columns, as the
-  // screens show the item and material numbers: laid out in place.
-  constexpr int Narrow = 16;
-  if (value >= 0 && value <= 999 && width >= 3 && width <= Narrow) {
-    char field[Narrow];
-    std::fill_n(field, width, ' ');
-    char* at = field + width;
+char* PutIntegerField(char* at, int width, std::int32_t value) {
+  // A number of up to three digits, as the screens show the item and
+  // material numbers: laid out from the right in place.
+  if (value >= 0 && value <= 999 && width >= 3) {
+    char* end = std::fill_n(at, width, ' ');
+    char* digit = end;
     do {
-      *--at = static_cast<char>('0' + value % 10);
+      *--digit = static_cast<char>('0' + value % 10);
       value /= 10;
     } while (value != 0);
-    record.append(field, static_cast<size_t>(width));
-    return;
+    return end;
   }
   char digits[16];
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
   auto length = static_cast<int>(end - digits);
-  if (length > width) {
-    AppendAsterisks(record, width);
-    return;
-  }
-  record.append(static_cast<size_t>(width - length), ' ');
-  record.append(digits, end);
+  if (length > width) return PutAsterisks(at, width);
+  at = std::fill_n(at, width - length, ' ');
+  return std::copy(digits, end, at);
 }
 
-void WriteExponentField(std::string& record, int width, int digits, double value) {
+char* PutExponentField(char* at, int width, int digits, double value) {
   // A value that is no number has no digits to show.
-  if (!std::isfinite(value) || digits < 1 || digits > MaxExponentDigits) {
-    AppendAsterisks(record, width);
-    return;
-  }
+  if (!std::isfinite(value) || digits < 1 || digits > MaxExponentDigits)
+    return PutAsterisks(at, width);
   double magnitude = std::fabs(value);
   ExponentDigits shown;
   if (magnitude == 0)
     std::fill_n(shown.digits, digits, '0');  // exponent 0
   else
     shown = RoundedDigits(magnitude, digits);
-  LayOutExponentField(record, width, digits, value < 0, shown);
+  return LayOutExponentField(at, width, digits, value < 0, shown);
+}
+
+void WriteCharField(std::string& record, int width, std::string_view item) {
+  AppendField(record, width, [&](char* at) { PutCharField(at, width, item); });
+}
+
+void WriteIntegerField(std::string& record, int width, std::int32_t value) {
+  AppendField(record, width, [&](char* at) { PutIntegerField(at, width, value); });
+}
+
+void WriteExponentField(std::string& record, int width, int digits, double value) {
+  AppendField(record, width, [&](char* at) { PutExponentField(at, width, digits, value); });
 }
 
 void ReadCharField(std::string_view columns, std::span<char> item) {

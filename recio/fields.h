@@ -27,6 +27,13 @@ void WriteCharField(std::string& record, int width, std::string_view item);
 void WriteIntegerField(std::string& record, int width, std::int32_t value);
 void WriteExponentField(std::string& record, int width, int digits, double value);
 
+// The same fields laid out at `at`, which has room for their `width`
+// characters; each returns the end of the field. The writers above append
+// through these.
+char* PutCharField(char* at, int width, std::string_view item);
+char* PutIntegerField(char* at, int width, std::int32_t value);
+char* PutExponentField(char* at, int width, int digits, double value);
+
 // What an input field did: its failure kind (None on success) and how many
 // of its columns it took (fewer than its width when a comma ended it).
 struct FieldRead {

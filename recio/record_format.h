@@ -57,11 +57,20 @@ class RecordFormat {
   const std::vector<FormatElement>& elements() const { return elements_; }
   std::string_view layout() const { return layout_; }
   bool hasFields() const { return hasFields_; }
+  size_t fieldCount() const { return fieldCount_; }
+  // The most characters one walk through the format lays out (its literals,
+  // skips and field widths), and the records it ends: one for each '/' and
+  // one at the end of the format.
+  size_t mostCharacters() const { return mostCharacters_; }
+  size_t recordsPerWalk() const { return recordsPerWalk_; }
 
  private:
   std::string layout_;
   std::vector<FormatElement> elements_;
   bool hasFields_ = false;
+  size_t fieldCount_ = 0;
+  size_t mostCharacters_ = 0;
+  size_t recordsPerWalk_ = 1;
 };
 
 // One statement's walk over `format` for `itemCount` items. next() gives the

@@ -1,5 +1,6 @@
 #include "recio/record_statements.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,19 +26,31 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
   // A closed unit has no file: its old descriptor may name another file since.
   if (!unit.isOpen()) return unit.status(IoFailure::WriteFailure);
   UnitInternals::beginWriteStatement(unit);
-  std::string& record = UnitInternals::recordBuffer(unit);
-  record.clear();
-  size_t column = 0;  // where the next character goes; skips move it ahead
-  IoStatus result = IoStatus::success();
+  OutputBuffer& output = UnitInternals::output(unit);
+  // Room for every record of the statement: each walk through the format
+  // lays out at most its characters and ends its records.
+  size_t walks = 1;
+  if (format.fieldCount() > 0 && items.size() > format.fieldCount())
+    walks = (items.size() + format.fieldCount() - 1) / format.fieldCount();
+  size_t room =
+      walks * (format.mostCharacters() + format.recordsPerWalk() * UnitInternals::RecordEndRoom);
+  char* start = output.room(room);  // the record's first character
+  char* end = start;                // the end of the characters laid out
+  char* column = start;             // where the next character goes; skips move it ahead
+  bool failed = false;
+  IoStatus failure;
 
   auto padToColumn = [&] {
-    if (column > record.size()) record.append(column - record.size(), ' ');
+    if (column > end) end = std::fill_n(end, column - end, ' ');
   };
   auto endRecord = [&] {
-    IoStatus s = UnitInternals::emitRecord(unit, record);
-    if (result.ok() && !s.ok()) result = s;
-    record.clear();
-    column = 0;
+    IoStatus s = UnitInternals::endRecord(unit, start, end);
+    if (!s.ok() && !failed) {
+      failed = true;
+      failure = std::move(s);
+    }
+    room -= std::min(room, static_cast<size_t>(end - start) + UnitInternals::RecordEndRoom);
+    start = end = column = output.room(room);
   };
 
   FormatScan scan(format, items.size());
@@ -45,11 +58,10 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
     switch (e->kind) {
       case ElementKind::Literal:
         padToColumn();
-        record.append(e->text);
-        column = record.size();
+        end = column = std::copy(e->text.begin(), e->text.end(), end);
         break;
       case ElementKind::Skip:
-        column += static_cast<size_t>(e->width);  // blanks only if a character follows
+        column += e->width;  // blanks only if a character follows
         break;
       case ElementKind::RecordEnd: endRecord(); break;
       case ElementKind::CharField:
@@ -58,22 +70,22 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
         const Item& item = items[scan.item()];
         padToColumn();
         if (e->kind == ElementKind::CharField && item.kind == Item::Kind::Chars)
-          WriteCharField(record, e->width, item.chars);
+          end = PutCharField(end, e->width, item.chars);
         else if (e->kind == ElementKind::IntField && item.kind == Item::Kind::Integer)
-          WriteIntegerField(record, e->width, item.integer);
+          end = PutIntegerField(end, e->width, item.integer);
         else if (e->kind == ElementKind::ExpField && item.kind == Item::Kind::Real)
-          WriteExponentField(record, e->width,
-                             item.real < 0 && e->negativeDigits > 0 ? e->negativeDigits : e->digits,
-                             item.real);
+          end = PutExponentField(
+              end, e->width, item.real < 0 && e->negativeDigits > 0 ? e->negativeDigits : e->digits,
+              item.real);
         else
           ProgramFault("item does not suit its field", format);
-        column = record.size();
+        column = end;
         break;
       }
     }
   }
   endRecord();
-  return result;
+  return failed ? failure : IoStatus::success();
 }
 
 IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
