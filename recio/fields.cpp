@@ -210,11 +210,11 @@ char* LayOutExponentField(char* at, int width, int digits, bool negative,
   int free = width - needed;
   bool leadingZero = free >= 1;
   if (leadingZero) --free;
-  at = std::fill_n(at, free, ' ');
+  at = PutBlanks(at, static_cast<size_t>(free));
   if (negative) *at++ = '-';
   if (leadingZero) *at++ = '0';
   *at++ = '.';
-  at = std::copy_n(value.digits, digits, at);
+  at = PutChars(at, value.digits, static_cast<size_t>(digits));
   return std::copy_n(exponentPart, sizeof exponentPart, at);
 }
 
@@ -231,17 +231,17 @@ void AppendField(std::string& record, int width, Put put) {
 char* PutCharField(char* at, int width, std::string_view item) {
   auto w = static_cast<size_t>(width);
   if (w > item.size()) {
-    at = std::fill_n(at, w - item.size(), ' ');
-    return std::copy_n(item.data(), item.size(), at);
+    at = PutBlanks(at, w - item.size());
+    return PutChars(at, item.data(), item.size());
   }
-  return std::copy_n(item.data(), w, at);
+  return PutChars(at, item.data(), w);
 }
 
 char* PutIntegerField(char* at, int width, std::int32_t value) {
   // A number of up to three digits, as the screens show the item and
   // material numbers: laid out from the right in place.
   if (value >= 0 && value <= 999 && width >= 3) {
-    char* end = std::fill_n(at, width, ' ');
+    char* end = PutBlanks(at, static_cast<size_t>(width));
     char* digit = end;
     do {
       *--digit = static_cast<char>('0' + value % 10);
@@ -253,8 +253,8 @@ char* PutIntegerField(char* at, int width, std::int32_t value) {
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
   auto length = static_cast<int>(end - digits);
   if (length > width) return PutAsterisks(at, width);
-  at = std::fill_n(at, width - length, ' ');
-  return std::copy(digits, end, at);
+  at = PutBlanks(at, static_cast<size_t>(width - length));
+  return PutChars(at, digits, static_cast<size_t>(length));
 }
 
 char* PutExponentField(char* at, int width, int digits, double value) {

@@ -41,7 +41,7 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
   IoStatus failure;
 
   auto padToColumn = [&] {
-    if (column > end) end = std::fill_n(end, column - end, ' ');
+    if (column > end) end = PutBlanks(end, static_cast<size_t>(column - end));
   };
   auto endRecord = [&] {
     IoStatus s = UnitInternals::endRecord(unit, start, end);
@@ -58,7 +58,7 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
     switch (e->kind) {
       case ElementKind::Literal:
         padToColumn();
-        end = column = std::copy(e->text.begin(), e->text.end(), end);
+        end = column = PutChars(end, e->text.data(), e->text.size());
         break;
       case ElementKind::Skip:
         column += e->width;  // blanks only if a character follows
