@@ -80,24 +80,25 @@ class RecordFormat {
 class FormatScan {
  public:
   FormatScan(const RecordFormat& format, size_t itemCount)
-      : elements_(format.elements().data()),
-        elementCount_(format.elements().size()),
+      : first_(format.elements().data()),
+        end_(first_ + format.elements().size()),
+        at_(first_),
         hasFields_(format.hasFields()),
         itemCount_(itemCount) {}
 
   const FormatElement* next() {
-    if (element_ == elementCount_) {
+    if (at_ == end_) {
       if (nextItem_ == itemCount_ || !hasFields_) return nullptr;
-      element_ = 0;
+      at_ = first_;
       return &FormatAgain;
     }
-    const FormatElement& e = elements_[element_];
-    if (e.isField()) {
+    const FormatElement* e = at_;
+    if (e->isField()) {
       if (nextItem_ == itemCount_) return nullptr;  // items exhausted: stop at the next field
       item_ = nextItem_++;
     }
-    ++element_;
-    return &e;
+    ++at_;
+    return e;
   }
 
   // The item of the field that next() gave last.
@@ -106,11 +107,11 @@ class FormatScan {
  private:
   static const FormatElement FormatAgain;
 
-  const FormatElement* elements_;
-  size_t elementCount_;
+  const FormatElement* first_;
+  const FormatElement* end_;
+  const FormatElement* at_;
   bool hasFields_;
   size_t itemCount_;
-  size_t element_ = 0;
   size_t nextItem_ = 0;
   size_t item_ = 0;
 };

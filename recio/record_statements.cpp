@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "recio/fields.h"
@@ -37,18 +38,14 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
   char* start = output.room(room);  // the record's first character
   char* end = start;                // the end of the characters laid out
   char* column = start;             // where the next character goes; skips move it ahead
-  bool failed = false;
-  IoStatus failure;
+  std::optional<IoStatus> failure;  // the first record the unit could not take
 
   auto padToColumn = [&] {
     if (column > end) end = PutBlanks(end, static_cast<size_t>(column - end));
   };
   auto endRecord = [&] {
     IoStatus s = UnitInternals::endRecord(unit, start, end);
-    if (!s.ok() && !failed) {
-      failed = true;
-      failure = std::move(s);
-    }
+    if (!s.ok() && !failure) failure = std::move(s);
     room -= std::min(room, static_cast<size_t>(end - start) + UnitInternals::RecordEndRoom);
     start = end = column = output.room(room);
   };
@@ -64,28 +61,32 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
         column += e->width;  // blanks only if a character follows
         break;
       case ElementKind::RecordEnd: endRecord(); break;
-      case ElementKind::CharField:
-      case ElementKind::IntField:
+      case ElementKind::CharField: {
+        const Item& item = items[scan.item()];
+        if (item.kind != Item::Kind::Chars) ProgramFault("item does not suit its field", format);
+        padToColumn();
+        end = column = PutCharField(end, e->width, item.chars);
+        break;
+      }
+      case ElementKind::IntField: {
+        const Item& item = items[scan.item()];
+        if (item.kind != Item::Kind::Integer) ProgramFault("item does not suit its field", format);
+        padToColumn();
+        end = column = PutIntegerField(end, e->width, item.integer);
+        break;
+      }
       case ElementKind::ExpField: {
         const Item& item = items[scan.item()];
+        if (item.kind != Item::Kind::Real) ProgramFault("item does not suit its field", format);
         padToColumn();
-        if (e->kind == ElementKind::CharField && item.kind == Item::Kind::Chars)
-          end = PutCharField(end, e->width, item.chars);
-        else if (e->kind == ElementKind::IntField && item.kind == Item::Kind::Integer)
-          end = PutIntegerField(end, e->width, item.integer);
-        else if (e->kind == ElementKind::ExpField && item.kind == Item::Kind::Real)
-          end = PutExponentField(
-              end, e->width, item.real < 0 && e->negativeDigits > 0 ? e->negativeDigits : e->digits,
-              item.real);
-        else
-          ProgramFault("item does not suit its field", format);
-        column = end;
+        int digits = item.real < 0 && e->negativeDigits > 0 ? e->negativeDigits : e->digits;
+        end = column = PutExponentField(end, e->width, digits, item.real);
         break;
       }
     }
   }
   endRecord();
-  return failed ? failure : IoStatus::success();
+  return failure ? std::move(*failure) : IoStatus::success();
 }
 
 IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
