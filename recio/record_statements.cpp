@@ -44,8 +44,8 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
     if (column > end) end = PutBlanks(end, static_cast<size_t>(column - end));
   };
   auto endRecord = [&] {
-    IoStatus s = UnitInternals::endRecord(unit, start, end);
-    if (!s.ok() && !failure) failure = std::move(s);
+    if (!UnitInternals::endRecord(unit, start, end) && !failure)
+      failure = unit.status(IoFailure::WriteFailure);
     room -= std::min(room, static_cast<size_t>(end - start) + UnitInternals::RecordEndRoom);
     start = end = column = output.room(room);
   };

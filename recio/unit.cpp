@@ -117,7 +117,7 @@ void OutputBuffer::grow(size_t bytes) {
   capacity_ = capacity;
 }
 
-IoStatus UnitInternals::endRecord(Unit& unit, char* start, char* end) {
+bool UnitInternals::endRecord(Unit& unit, char* start, char* end) {
   if (unit.console_) {
     // The first character moves to a new line; only a blank occurs.
     if (start == end) ++end;
@@ -128,8 +128,7 @@ IoStatus UnitInternals::endRecord(Unit& unit, char* start, char* end) {
     *end++ = '\n';
   }
   unit.pending_.endAt(end);
-  if (unit.pending_.size() >= OutputBlock) return flushOutput(unit);
-  return IoStatus::success();
+  return unit.pending_.size() < OutputBlock || flushOutput(unit).ok();
 }
 
 IoStatus UnitInternals::flushOutput(Unit& unit) {

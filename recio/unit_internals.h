@@ -34,8 +34,9 @@ struct UnitInternals {
   // One whole record, laid out in the output from `start` to `end`, with
   // RecordEndRoom more behind it: on the screen its first character becomes
   // a line end (an empty record is one), on disk CR LF follows it. The
-  // output is handed to the system a block at a time.
-  static IoStatus endRecord(Unit& unit, char* start, char* end);
+  // output is handed to the system a block at a time: false when the
+  // system refused it (flushOutput's failure).
+  static bool endRecord(Unit& unit, char* start, char* end);
   // Hands what is buffered to the system.
   static IoStatus flushOutput(Unit& unit);
 
