@@ -141,8 +141,13 @@ bool IntegerDigits(double magnitude, int digits, ExponentDigits& out) {
     ++e;
   }
   out.exponent = e;
-  for (int i = digits - 1; i >= 0; --i, whole /= 10)
-    out.digits[i] = static_cast<char>('0' + whole % 10);
+  int i = digits;
+  for (; i >= 2; i -= 2, whole /= 100) {
+    auto pair = static_cast<unsigned>(whole % 100);
+    out.digits[i - 1] = static_cast<char>('0' + pair % 10);
+    out.digits[i - 2] = static_cast<char>('0' + pair / 10);
+  }
+  if (i == 1) out.digits[0] = static_cast<char>('0' + whole);
   return true;
 }
 
@@ -154,9 +159,8 @@ bool IntegerDigits(double magnitude, int digits, ExponentDigits& out) {
 // The others are written out in full: a double has at most 767 significant
 // digits, so at precision 770 to_chars rounds nothing and the digit after
 // the d-th decides alone.
-ExponentDigits RoundedDigits(double magnitude, int digits) {
-  ExponentDigits out;
-  if (IntegerDigits(magnitude, digits, out)) return out;
+void RoundedDigits(double magnitude, int digits, ExponentDigits& out) {
+  if (IntegerDigits(magnitude, digits, out)) return;
   char text[800];
   auto [end, ec] =
       std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 770);
@@ -180,7 +184,6 @@ ExponentDigits RoundedDigits(double magnitude, int digits) {
       ++out.exponent;
     }
   }
-  return out;
 }
 
 // Sign, a 0 before the point when a column is free for it, the point, the
@@ -266,7 +269,7 @@ char* PutExponentField(char* at, int width, int digits, double value) {
   if (magnitude == 0)
     std::fill_n(shown.digits, digits, '0');  // exponent 0
   else
-    shown = RoundedDigits(magnitude, digits);
+    RoundedDigits(magnitude, digits, shown);
   return LayOutExponentField(at, width, digits, value < 0, shown);
 }
 
