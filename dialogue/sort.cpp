@@ -35,7 +35,11 @@ struct NameKey {
       words[i / 8] |= std::uint64_t{static_cast<unsigned char>(name.data()[i])}
                       << (56 - 8 * (i % 8));
   }
-  bool operator<(const NameKey& other) const { return words < other.words; }
+  bool operator<(const NameKey& other) const {
+    if (words[0] != other.words[0]) return words[0] < other.words[0];
+    if (words[1] != other.words[1]) return words[1] < other.words[1];
+    return words[2] < other.words[2];
+  }
 };
 
 }  // namespace
