@@ -152,6 +152,39 @@ TEST(WriteRecords, AValueRecordIsFortyExponentFieldsInFourHundredColumns) {
   EXPECT_EQ(expected.substr(0, 20), ".15000E+01.30000E+01");
 }
 
+// One statement of more records than a block holds: the output is handed
+// on a block at a time within the statement, and every record is whole, on
+// disk and on the screen, whatever the block's end falls on.
+TEST(WriteRecords, AStatementOfManyBlocksWritesEveryRecordWhole) {
+  const RecordFormat format("I6, 2X, A3, 4X");
+  std::vector<Item> items;
+  std::string disk;
+  std::string screen;
+  for (std::int32_t n = 0; n < 40000; ++n) {
+    items.emplace_back(n * 7);
+    items.emplace_back(n % 3 == 0 ? "abc" : "x");
+    std::string number = std::to_string(n * 7);
+    std::string record =
+        std::string(6 - number.size(), ' ') + number + "  " + (n % 3 == 0 ? "abc" : "  x");
+    disk += record + "\r\n";
+    screen += "\n" + record.substr(1);
+  }
+  {
+    BankFile bank;
+    ASSERT_TRUE(WriteRecords(bank.unit, format, items).ok());
+    ASSERT_TRUE(CloseUnit(bank.unit).ok());
+    EXPECT_EQ(bank.file.bytes().size(), disk.size());
+    EXPECT_TRUE(bank.file.bytes() == disk);
+  }
+  {
+    Console console;
+    ASSERT_TRUE(WriteRecords(console.units.consoleOut, format, items).ok());
+    ASSERT_EQ(UnitInternals::flushOutput(console.units.consoleOut).code(), 0);
+    EXPECT_EQ(console.shown().size(), screen.size());
+    EXPECT_TRUE(console.shown() == screen);
+  }
+}
+
 TEST(WriteRecords, EachStatementStartsAFreshRecord) {
   const RecordFormat prompt("' Name', 3X");
   const RecordFormat line("' Next'");
