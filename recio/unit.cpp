@@ -219,7 +219,7 @@ IoStatus DataAfterEndMark(Unit& unit, bool& found) {
 IoStatus CloseUnit(Unit& unit, CloseMode mode) {
   if (!unit.open_) return IoStatus::success();
   bool endsScreenLine = unit.console_ && unit.lastWasWrite_;
-  if (endsScreenLine) unit.pending_.push_back('\n');  // end the screen's last line
+  if (endsScreenLine) unit.pending_.pushBack('\n');  // end the screen's last line
   IoStatus result = UnitInternals::flushOutput(unit);
   if (endsScreenLine) cursorOnLine = 0;
   if (unit.ownsFd_) {

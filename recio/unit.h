@@ -49,7 +49,7 @@ class OutputBuffer {
   }
   // The bytes held end at `end`, within the room last given.
   void endAt(const char* end) { size_ = static_cast<size_t>(end - data_.get()); }
-  void push_back(char c) {
+  void pushBack(char c) {
     char* at = room(1);
     *at = c;
     endAt(at + 1);
