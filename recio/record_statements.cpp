@@ -106,14 +106,21 @@ IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
     if (started != IoFailure::None) return unit.status(started);
     return IoStatus::success();
   };
+  // A statement of one record takes the columns its layout spans at once.
+  // A read that fails on the way is told where the fields would have met
+  // it: at the first field past the columns taken, or else at the end of
+  // the statement, where the rest of the line is dropped.
+  bool oneRecord = format.recordsPerWalk() == 1 && destinations.size() <= format.fieldCount();
+  IoFailure takeFailed = IoFailure::None;
   auto finish = [&](IoStatus result) {
-    if (lines.dropRest() != IoFailure::None && result.ok())
+    if ((takeFailed != IoFailure::None || lines.dropRest() != IoFailure::None) && result.ok())
       result = unit.status(IoFailure::ReadFailure);
     return result;
   };
 
   IoStatus started = startRecord();
   if (!started.ok()) return started;
+  if (oneRecord) takeFailed = lines.take(taken, format.mostCharacters());
 
   FormatScan scan(format, destinations.size());
   while (const FormatElement* e = scan.next()) {
@@ -131,7 +138,8 @@ IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
         const Destination& d = destinations[scan.item()];
         size_t width = static_cast<size_t>(e->width);
         if (taken.size() < column + width &&
-            lines.take(taken, column + width - taken.size()) != IoFailure::None)
+            (takeFailed != IoFailure::None ||
+             lines.take(taken, column + width - taken.size()) != IoFailure::None))
           return unit.status(IoFailure::ReadFailure);
         // Columns past the end of the line read as blanks.
         if (taken.size() < column + width) taken.resize(column + width, ' ');

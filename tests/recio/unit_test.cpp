@@ -810,6 +810,51 @@ TEST(ReadRecords, ARefusedReadIsAReadFailureOfTheUnit) {
   CloseUnit(unit);
 }
 
+// A read refused in the middle of a line (the bytes before it arrived, the
+// next read finds none: a pipe that would block) is told where the fields
+// meet it: the fields before it are stored, a field that fails on the
+// columns that came is told as that field's failure, and a statement whose
+// fields all came fails when it drops the rest of the line.
+TEST(ReadRecords, AReadRefusedInTheLineIsToldWhereTheFieldsMeetIt) {
+  struct Case {
+    const char* layout;
+    std::string arrived;  // the line's bytes before the refused read
+    IoFailure kind;
+    int field;           // the failing field's destination, 0 for none
+    std::string stored;  // the three destinations after the statement
+  };
+  const Case cases[] = {
+      {"A3, I3, A3", "abc12x", IoFailure::InvalidCharacter, 2, "abc -7 ###"},
+      {"A3, I3, A3", "abc123", IoFailure::ReadFailure, 0, "abc 123 ###"},
+      {"A3, I3, A3", "abc123xy", IoFailure::ReadFailure, 0, "abc 123 ###"},
+      {"A3, I3, A3", "abc123xyz", IoFailure::ReadFailure, 0, "abc 123 xyz"},
+      {"A3, I3, A3, ' text'", "abc123xyz", IoFailure::ReadFailure, 0, "abc 123 xyz"},
+      {"A3, I3, 4X, A3", "abc 45", IoFailure::ReadFailure, 0, "abc 45 ###"},
+      {"A3, I3, A3", "ab", IoFailure::ReadFailure, 0, "### -7 ###"},
+  };
+  for (const Case& c : cases) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(fds[1], c.arrived.data(), c.arrived.size()),
+              static_cast<ssize_t>(c.arrived.size()));
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    Unit unit(Unit::BankUnitNumber);
+    unit.bindFile("PELDAT", fds[0], false);
+    char first[3] = {'#', '#', '#'};
+    std::int32_t number = -7;
+    char last[3] = {'#', '#', '#'};
+    IoStatus s = ReadRecords(unit, RecordFormat(c.layout),
+                             {std::span<char>(first), &number, std::span<char>(last)});
+    EXPECT_EQ(s.kind, c.kind) << c.layout << " on \"" << c.arrived << '"';
+    EXPECT_EQ(s.field, c.field) << c.layout << " on \"" << c.arrived << '"';
+    EXPECT_EQ(std::string(first, 3) + " " + std::to_string(number) + " " + std::string(last, 3),
+              c.stored)
+        << c.layout << " on \"" << c.arrived << '"';
+    CloseUnit(unit);
+    ::close(fds[1]);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Reading typed lines from the console
 
