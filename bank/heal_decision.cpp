@@ -78,8 +78,11 @@ HealPlan DecideHealing(const ParsedRecord& record, const SeenBank& seen) {
     canComplete = !Exists(seen.nameTemporary);
     canUndo = !canComplete;
   }
-  if (canComplete)
-    return {HealVerdict::Complete, moveTemporary, NamedFilesThatExist(plan, seen, moveTemporary)};
+  if (canComplete) {
+    bool done = !moveTemporary && !(plan.valueTemporary && Exists(seen.valueTemporary));
+    return {done ? HealVerdict::RemoveLeftovers : HealVerdict::Complete, moveTemporary,
+            NamedFilesThatExist(plan, seen, moveTemporary)};
+  }
   if (canUndo) return Undo(plan, seen);
   // The file to name: PELNAM when it holds neither contents, or the old
   // names beside the new values (the save renames PELNAM first, so PELNAM

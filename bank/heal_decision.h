@@ -17,6 +17,10 @@
 //   - when both hold (the save changed nothing of one file), the save is
 //     completed once its first rename is done (PELNAM's temporary gone),
 //     else undone;
+//   - a completion with nothing to rename (both files new, no PELDAT
+//     temporary left: a save whose last rename was done, but whose second
+//     name or record was not removed) removes what is left, with no
+//     notice: no save was interrupted that the user would miss;
 //   - any other state (a bank file changed since, old names beside new
 //     values): nothing is changed and the record is kept.
 // A record made for another place (a directory, by its inode number, or a
@@ -65,11 +69,12 @@ struct SeenBank {
 enum class SaveFile { NameTemporary, ValueTemporary, SecondName, Record };
 
 enum class HealVerdict {
-  LeaveAlone,      // no record of a save: nothing to do
-  RemoveRecord,    // a torn record, removed without a notice
-  Undo,            // " An interrupted save was undone."
-  Complete,        // " An interrupted save was completed."
-  CannotPutRight,  // nothing is changed; the run ends naming `changedFile`
+  LeaveAlone,       // no record of a save: nothing to do
+  RemoveRecord,     // a torn record, removed without a notice
+  Undo,             // " An interrupted save was undone."
+  Complete,         // " An interrupted save was completed."
+  CannotPutRight,   // nothing is changed; the run ends naming `changedFile`
+  RemoveLeftovers,  // a save that was done: its second name and record removed, no notice
 };
 
 struct HealPlan {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bank/bank_savable.h"
 #include "dialogue/answers.h"
 #include "dialogue/screens.h"
 #include "recio/end_run.h"
@@ -34,6 +35,15 @@ void TakeBankLock(BankLock& lock, const BankPlace& place) {
     ToStandardError(NoLocksWarning("peltori", place.names()));
 }
 
+bool TellUnsavableBank(const BankPlace& place) {
+  const SaveHindrance hindrance = WhyBankCannotBeSaved(place);
+  if (hindrance.reason == Unsavable::None) return false;
+  ToStandardError("peltori: the data bank in " + place.directoryForMessages() +
+                  " cannot be saved: " + UnsavableText(place, hindrance) +
+                  "; changes cannot be kept\n");
+  return true;
+}
+
 void HealBank(Session& session, const BankLock& lock) {
   HealReport report;
   RequireSuccess(session, lock.heal(report));
@@ -41,8 +51,8 @@ void HealBank(Session& session, const BankLock& lock) {
     // Nothing loaded, nothing changed: the record stays for a later start.
     CloseAllUnits(session.units);
     ToStandardError("peltori: an interrupted save in " + session.place->directoryForMessages() +
-                    " cannot be put right: " + report.changedFile +
-                    " was changed since; nothing was changed\n");
+                    " cannot be put right: " +
+                    CannotPutRightText(*session.place, report, "nothing was changed") + "\n");
     EndRun(ExitAfterFailure);
   }
   if (report.outcome == HealOutcome::Completed) Show(session, screens::SaveCompletedNotice);

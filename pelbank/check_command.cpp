@@ -31,14 +31,13 @@ CommandResult RunCheck(const CheckRequest& request) {
     saves.push_back({Severity::Warning, prefix + stray.name, 1, 1,
                      stray.name + " is no file of a save; it was left alone"});
   if (!listable)
-    saves.push_back({Severity::Warning, place.directoryForMessages(), 0, 0,
-                     "the directory cannot be listed; an interrupted save in it could not be "
-                     "found"});
+    saves.push_back({Severity::Warning, place.directoryForMessages(), 0, 0, UnlistableText});
   HealReport pending = FindInterruptedSave(place);
   if (pending.outcome == HealOutcome::CannotPutRight)
-    saves.push_back({Severity::Error, prefix + pending.changedFile, 1, 1,
-                     "an interrupted save cannot be put right: " + pending.changedFile +
-                         " was changed since; peltori and pelbank import refuse to start"});
+    saves.push_back(
+        {Severity::Error, prefix + pending.changedFile, 1, 1,
+         "an interrupted save cannot be put right: " +
+             CannotPutRightText(place, pending, "peltori and pelbank import refuse to start")});
   else if (pending.outcome != HealOutcome::Nothing)
     saves.push_back({Severity::Warning, prefix + NameFileName(), 1, 1,
                      pending.outcome == HealOutcome::Completed
