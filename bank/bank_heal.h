@@ -18,7 +18,8 @@
 // run's BankPlace.
 //
 // A directory that cannot be listed (write and search only) cannot be
-// searched for a record: nothing is done there.
+// searched for a record: nothing is done there, and no save is begun there
+// either (SaveDataBank).
 #pragma once
 
 #include <string>

@@ -12,8 +12,9 @@ namespace peltori::pelbank {
 
 // Bad usage, or a command that failed with nothing changed.
 constexpr int ExitFailed = 2;
-// An import whose save is done, but whose summary could not be written, or
-// that a signal stopped after its save's first rename.
+// An import whose save is done, but whose summary could not be written,
+// that a signal stopped after its save's first rename, or that left a
+// file of its save it could not remove.
 constexpr int ExitSavedUnreported = 1;
 
 struct CommandResult {
