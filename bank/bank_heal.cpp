@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "bank/heal_decision.h"
+#include "bank/record_trust.h"
 #include "bank/save_record.h"
 #include "bank/save_record_file.h"
 #include "bank/save_strays.h"
+#include "recio/file_paths.h"
+#include "recio/message_text.h"
 
 namespace peltori {
 
 namespace {
-
-// A record is far smaller; anything larger is no record of this program.
-constexpr size_t RecordLimit = 1 << 16;
 
 DirectoryIdentity IdentityOf(const BankPlace::File& file) {
   return {static_cast<std::uint64_t>(file.device), static_cast<std::uint64_t>(file.inode)};
@@ -32,7 +32,7 @@ struct Listing {
   std::string unreadableRecord;         // the first record that could not be read
   std::vector<std::string> names;       // of the name file's directory
   std::vector<std::string> valueNames;  // of the value file's, when another
-  std::vector<FoundRecord> records;     // every "<PELNAM>.*.save", parsed
+  std::vector<FoundRecord> records;     // every "<PELNAM>.*.save", judged (record_trust.h)
 };
 
 Listing ListBank(const BankPlace& place) {
@@ -51,49 +51,51 @@ Listing ListBank(const BankPlace& place) {
     files.list(values.directory, listing.valueNames);
   std::sort(listing.names.begin(), listing.names.end());
   const std::string prefix = names.name + ".";
+  const std::vector<std::uint32_t> trusted = TrustedOwners(place);
   for (const std::string& entry : listing.names) {
     if (entry.size() <= prefix.size() + 5 || entry.compare(0, prefix.size(), prefix) != 0 ||
         entry.compare(entry.size() - 5, 5, ".save") != 0)
       continue;
-    std::string bytes;
-    bool absent = false;
-    FoundRecord found{IdentityOf(names), entry, {}};
-    // Never through a link: a record is a file of this directory.
-    if (ReadWholeFile(place, names.directory, entry, O_NOFOLLOW, RecordLimit, bytes, absent)) {
-      found.record = ParseSaveRecord(bytes);
-    } else if (!absent) {
+    const bool failedBefore = listing.failed;
+    FoundRecord found = ReadRecordFile(place, entry, trusted, listing.failed);
+    if (listing.failed && !failedBefore) {
       // A record that could not be read may be a save's: what it says is
       // not known.
-      if (!listing.failed) {
-        listing.error = errno;
-        listing.unreadableRecord = entry;
-      }
-      listing.failed = true;
+      listing.error = errno;
+      listing.unreadableRecord = entry;
     }
+    if (found.rejection == RecordRejection::Gone) continue;
     listing.records.push_back(std::move(found));
   }
   return listing;
 }
 
-SeenFile Seen(const BankPlace& place, const BankPlace::File& where, const std::string& name) {
-  FileFacts facts;
-  if (!ReadFacts(place, where, name, facts)) return SeenFile::unreadable();
-  return facts ? SeenFile::holding(*facts) : SeenFile::absent();
-}
-
-SeenBank SeenBankNow(const BankPlace& place, const SavePlan& plan) {
+// `failed` is set when a look at a file failed: what it holds is not known.
+SeenBank SeenBankNow(const BankPlace& place, const FoundRecord& found, bool& failed) {
   const BankPlace::File& names = place.nameFile();
   const BankPlace::File& values = place.valueFile();
+  const SavePlan& plan = found.record.plan;
+  const SaveContents& contents = found.record.contents;
+  // Only a size the record gives is worth a checksum.
+  std::vector<std::uint64_t> sizes;
+  for (const FileFacts& facts :
+       {contents.oldNameFile, contents.newNameFile, contents.oldValueFile, contents.newValueFile})
+    if (facts) sizes.push_back(facts->size);
   SeenBank bank;
   bank.nameDirectory = IdentityOf(names);
   bank.valueDirectory = IdentityOf(values);
   bank.nameFile = names.name;
   bank.valueFile = values.name;
-  bank.name = Seen(place, names, names.name);
-  bank.value = Seen(place, values, values.name);
-  if (!plan.nameTemporary.empty()) bank.nameTemporary = Seen(place, names, plan.nameTemporary);
-  if (plan.valueTemporary) bank.valueTemporary = Seen(place, values, *plan.valueTemporary);
-  if (plan.secondName) bank.secondName = Seen(place, names, *plan.secondName);
+  bank.name = LookAtFile(place, names, names.name, true, &sizes, failed);
+  bank.value = LookAtFile(place, values, values.name, true, &sizes, failed);
+  if (!plan.nameTemporary.empty())
+    bank.nameTemporary = LookAtFile(place, names, plan.nameTemporary, false, &sizes, failed);
+  if (plan.valueTemporary)
+    bank.valueTemporary = LookAtFile(place, values, *plan.valueTemporary, false, &sizes, failed);
+  if (plan.secondName)
+    bank.secondName = LookAtFile(place, names, *plan.secondName, false, &sizes, failed);
+  bank.recordOwner = found.owner;
+  bank.trustedOwners = TrustedOwners(place);
   return bank;
 }
 
@@ -153,6 +155,7 @@ HealOutcome OutcomeOf(HealVerdict verdict) {
     case HealVerdict::Complete: return HealOutcome::Completed;
     case HealVerdict::Undo: return HealOutcome::Undone;
     case HealVerdict::CannotPutRight: return HealOutcome::CannotPutRight;
+    case HealVerdict::RemoveStale: return HealOutcome::RemovedStale;
     default: return HealOutcome::Nothing;
   }
 }
@@ -167,7 +170,10 @@ void Note(HealReport& report, HealVerdict verdict, const HealPlan& plan, const B
     report.changedFile =
         plan.changedFile == BankFile::Values ? place.valueFile().report : place.nameFile().report;
     report.recordName = recordName;
-  } else if (outcome == HealOutcome::Completed || report.outcome == HealOutcome::Nothing) {
+    report.foreignFile = plan.foreignFile;
+    report.foreignInValueDirectory = plan.foreignInValueDirectory;
+  } else if (outcome == HealOutcome::Completed || report.outcome == HealOutcome::Nothing ||
+             (report.outcome == HealOutcome::RemovedStale && outcome == HealOutcome::Undone)) {
     if (outcome != HealOutcome::Nothing) report.outcome = outcome;
   }
 }
@@ -176,7 +182,10 @@ void Note(HealReport& report, HealVerdict verdict, const HealPlan& plan, const B
 
 std::string CannotPutRightText(const BankPlace& place, const HealReport& report,
                                std::string_view consequence) {
-  return report.changedFile + " was changed since; " + std::string(consequence) + " (remove " +
+  const std::string reason = report.foreignFile.empty() ? report.changedFile + " was changed since"
+                                                        : ForeignFileForMessages(place, report) +
+                                                              " is not the save's own file";
+  return reason + "; " + std::string(consequence) + " (remove " +
          place.pathForMessages(place.nameFile(), report.recordName) + " to keep the bank as it is)";
 }
 
@@ -200,8 +209,9 @@ std::string UnreadableRecord(const BankPlace& place) { return ListBank(place).un
 
 bool HealedValueFile(const BankPlace& place, std::string& name) {
   for (const FoundRecord& found : ListBank(place).records) {
-    HealPlan plan = DecideHealing(found.record, SeenBankNow(place, found.record.plan));
-    if (plan.verdict == HealVerdict::Complete && plan.renameValueTemporary &&
+    bool failed = false;
+    HealPlan plan = DecideHealing(found.record, SeenBankNow(place, found, failed));
+    if (!failed && plan.verdict == HealVerdict::Complete && plan.renameValueTemporary &&
         found.record.plan.valueTemporary) {
       name = *found.record.plan.valueTemporary;
       return true;
@@ -213,7 +223,8 @@ bool HealedValueFile(const BankPlace& place, std::string& name) {
 HealReport FindInterruptedSave(const BankPlace& place) {
   HealReport report;
   for (const FoundRecord& found : ListBank(place).records) {
-    HealPlan plan = DecideHealing(found.record, SeenBankNow(place, found.record.plan));
+    bool failed = false;
+    HealPlan plan = DecideHealing(found.record, SeenBankNow(place, found, failed));
     Note(report, plan.verdict, plan, place, found.name);
   }
   return report;
@@ -238,6 +249,11 @@ std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable) {
   return strays;
 }
 
+std::string ForeignFileForMessages(const BankPlace& place, const HealReport& report) {
+  return place.pathForMessages(
+      report.foreignInValueDirectory ? place.valueFile() : place.nameFile(), report.foreignFile);
+}
+
 IoStatus HealInterruptedSave(const BankPlace& place, HealReport& report) {
   report = HealReport{};
   Listing listing = ListBank(place);
@@ -247,9 +263,11 @@ IoStatus HealInterruptedSave(const BankPlace& place, HealReport& report) {
   // right keeps the whole bank as it is.
   std::vector<HealPlan> plans;
   for (const FoundRecord& found : listing.records) {
-    plans.push_back(DecideHealing(found.record, SeenBankNow(place, found.record.plan)));
+    bool failed = false;
+    plans.push_back(DecideHealing(found.record, SeenBankNow(place, found, failed)));
+    if (failed) return FailedOn(place.nameFile(), errno);  // what is there is not known
     if (plans.back().verdict == HealVerdict::CannotPutRight) {
-      Note(report, plans.back().verdict, plans.back(), place, listing.records.back().name);
+      Note(report, plans.back().verdict, plans.back(), place, found.name);
       return IoStatus::success();
     }
   }

@@ -4,13 +4,19 @@
 // ("<PELNAM>.<id>.save", save_record.h), so that the bank is always one
 // whole bank, the old one or the new one.
 //
-// Without a record nothing is renamed, replaced or removed, whatever the
-// names and sizes of the files beside the bank. With one, what is done is
-// DecideHealing's (heal_decision.h): from the record and the contents
-// (size and checksum) of the bank files and of the files the record names.
-// A file is put in place only if its contents match the record; a file is
-// removed only if the record names it. A bank file that holds neither the
-// old nor the new contents (changed since, by hand or by another program)
+// A record is believed only when record_trust.h says so: a regular file of
+// one link, of a trusted owner (this run's effective user, root, the owner
+// of the real PELNAM), whose every slot holds the form a save writes. Any
+// other file named like one is no record: left alone, and pelbank check
+// warns of it as of any stray. Without a record nothing is renamed,
+// replaced or removed, whatever the names and sizes of the files beside the
+// bank. With one, what is done is DecideHealing's (heal_decision.h): from
+// the record and what is seen now of the bank files and of the files the
+// record names (their contents, kind, links and owner), judged where the
+// bank is now, whatever the directories' identity. A file is put in place
+// or removed only when it passes the test of its role. A bank file that
+// holds neither the old nor the new contents (changed since, by hand or by
+// another program), or a file completing needs that is not the save's own,
 // changes nothing: the record is kept and the run is to end
 // (CannotPutRight, naming the file). Each directory change is flushed to
 // disk before the next, and the record is removed last, so a heal cut off
@@ -32,12 +38,20 @@
 
 namespace peltori {
 
-enum class HealOutcome { Nothing, Completed, Undone, CannotPutRight };
+// RemovedStale: a record that later saves or edits of both files overtook
+// was removed, with the files it names that were the save's own; the bank
+// is as it was.
+enum class HealOutcome { Nothing, Completed, Undone, CannotPutRight, RemovedStale };
 
 struct HealReport {
   HealOutcome outcome = HealOutcome::Nothing;
   std::string changedFile;  // for CannotPutRight: "PELNAM" or "PELDAT"
   std::string recordName;   // for CannotPutRight: the bare name of the record kept
+  // For CannotPutRight: the bare name of a file completing needs that is
+  // not the save's own (empty: `changedFile` was changed since), and
+  // whether it is in PELDAT's directory rather than PELNAM's.
+  std::string foreignFile;
+  bool foreignInValueDirectory = false;
 };
 
 // Why an interrupted save cannot be put right and how to go on, for the
@@ -79,6 +93,11 @@ std::string UnreadableRecord(const BankPlace& place);
 // Whether healing now would put PELDAT's temporary in place (a save that
 // died between its renames); `name` is then that temporary's bare name.
 bool HealedValueFile(const BankPlace& place, std::string& name);
+
+// The file `report.foreignFile` as messages name it: DIR/NAME, DIR the
+// directory as the user gave it, or that of the real PELDAT when it is in
+// another one.
+std::string ForeignFileForMessages(const BankPlace& place, const HealReport& report);
 
 // Heals. A rename or removal that fails gives a CannotReplace status that
 // names the bank file concerned; the first change healing makes is the

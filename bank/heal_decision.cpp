@@ -1,5 +1,7 @@
 #include "bank/heal_decision.h"
 
+#include <algorithm>
+
 namespace peltori {
 
 namespace {
@@ -13,15 +15,50 @@ bool Matches(const SeenFile& seen, const FileFacts& facts) {
 
 bool Exists(const SeenFile& seen) { return seen.kind != SeenFile::Kind::Absent; }
 
-// The files the record names that exist, in the order they are removed,
-// and the record after them.
-std::vector<SaveFile> NamedFilesThatExist(const SavePlan& plan, const SeenBank& seen,
-                                          bool valueTemporaryMoved) {
+bool Trusted(const SeenBank& bank, std::uint32_t owner) {
+  return std::find(bank.trustedOwners.begin(), bank.trustedOwners.end(), owner) !=
+         bank.trustedOwners.end();
+}
+
+// Whether `file` is the real PELNAM itself, by its device and inode.
+bool IsNameFile(const SeenFile& file, const SeenBank& bank) {
+  return file.kind == SeenFile::Kind::Present && bank.name.kind == SeenFile::Kind::Present &&
+         file.inode != 0 && file.device == bank.name.device && file.inode == bank.name.inode;
+}
+
+// The remove test of a file the record names: `holds` is what step 2 says
+// it holds (nothing with step 1 alone).
+bool Removable(const SeenFile& file, const ParsedRecord& record, const FileFacts& holds,
+               const SeenBank& bank, bool secondName) {
+  if (file.kind != SeenFile::Kind::Present || !file.plain) return false;
+  if (secondName && IsNameFile(file, bank)) return true;
+  if (record.state == RecordState::Step1Whole) return Trusted(bank, file.owner);
+  return holds && Matches(file, holds);
+}
+
+// Whether PELDAT's temporary, as a file, may be put in place: a regular
+// file, not a link, of one link, owned by the record's owner or by the
+// owner of the real PELDAT. (Its contents are judged apart.)
+bool OwnTemporary(const SeenFile& file, const SeenBank& bank) {
+  return file.kind == SeenFile::Kind::Present && file.plain && file.links == 1 &&
+         (file.owner == bank.recordOwner ||
+          (bank.value.kind == SeenFile::Kind::Present && file.owner == bank.value.owner));
+}
+
+// The files the record names that may be removed, in the order they are
+// removed, and the record after them.
+std::vector<SaveFile> Removals(const ParsedRecord& record, const SeenBank& seen,
+                               bool valueTemporaryMoved) {
+  const SavePlan& plan = record.plan;
+  const SaveContents& contents = record.contents;
   std::vector<SaveFile> removals;
-  if (Exists(seen.nameTemporary)) removals.push_back(SaveFile::NameTemporary);
-  if (plan.valueTemporary && !valueTemporaryMoved && Exists(seen.valueTemporary))
+  if (Removable(seen.nameTemporary, record, contents.newNameFile, seen, false))
+    removals.push_back(SaveFile::NameTemporary);
+  if (plan.valueTemporary && !valueTemporaryMoved &&
+      Removable(seen.valueTemporary, record, contents.newValueFile, seen, false))
     removals.push_back(SaveFile::ValueTemporary);
-  if (plan.secondName && Exists(seen.secondName)) removals.push_back(SaveFile::SecondName);
+  if (plan.secondName && Removable(seen.secondName, record, contents.oldNameFile, seen, true))
+    removals.push_back(SaveFile::SecondName);
   removals.push_back(SaveFile::Record);
   return removals;
 }
@@ -33,8 +70,8 @@ HealPlan CannotPutRight(BankFile file) {
   return plan;
 }
 
-HealPlan Undo(const SavePlan& plan, const SeenBank& seen) {
-  return {HealVerdict::Undo, false, NamedFilesThatExist(plan, seen, false)};
+HealPlan Undo(const ParsedRecord& record, const SeenBank& seen) {
+  return {HealVerdict::Undo, false, Removals(record, seen, false)};
 }
 
 }  // namespace
@@ -47,16 +84,9 @@ HealPlan DecideHealing(const ParsedRecord& record, const SeenBank& seen) {
     case RecordState::Step2Whole: break;
   }
   const SavePlan& plan = record.plan;
-  // The files the record names are looked for where the bank is now: a
-  // record of another place says nothing of them. Directories are told
-  // apart by inode number alone: the device number of some file systems
-  // (NFS, overlays) is drawn anew at each mount, so after the reboot that
-  // follows a power cut it may differ for the same directory.
-  if (plan.nameDirectory.inode != seen.nameDirectory.inode || plan.nameFile != seen.nameFile)
-    return CannotPutRight(BankFile::Names);
-  if (plan.valueDirectory.inode != seen.valueDirectory.inode || plan.valueFile != seen.valueFile)
-    return CannotPutRight(BankFile::Values);
-  if (record.state == RecordState::Step1Whole) return Undo(plan, seen);
+  // A record made for other real files is no record of this bank.
+  if (plan.nameFile != seen.nameFile || plan.valueFile != seen.valueFile) return {};
+  if (record.state == RecordState::Step1Whole) return Undo(record, seen);
 
   const SaveContents& contents = record.contents;
   bool nameOld = Matches(seen.name, contents.oldNameFile);
@@ -78,12 +108,29 @@ HealPlan DecideHealing(const ParsedRecord& record, const SeenBank& seen) {
     canComplete = !Exists(seen.nameTemporary);
     canUndo = !canComplete;
   }
+  // Completing would need PELDAT's temporary, and it is there, but as no
+  // file of the save's.
+  bool foreign = plan.valueTemporary && Exists(seen.valueTemporary) &&
+                 !OwnTemporary(seen.valueTemporary, seen);
+  if (nameNew && !valueNew && valueOld && foreign && !(canUndo && !canComplete)) {
+    HealPlan refused = CannotPutRight(BankFile::Values);
+    refused.foreignFile = *plan.valueTemporary;
+    refused.foreignInValueDirectory = true;
+    return refused;
+  }
   if (canComplete) {
+    // Nothing to rename and no PELDAT temporary left: the save's last
+    // rename was done, only its second name or record was not removed.
     bool done = !moveTemporary && !(plan.valueTemporary && Exists(seen.valueTemporary));
     return {done ? HealVerdict::RemoveLeftovers : HealVerdict::Complete, moveTemporary,
-            NamedFilesThatExist(plan, seen, moveTemporary)};
+            Removals(record, seen, moveTemporary)};
   }
-  if (canUndo) return Undo(plan, seen);
+  if (canUndo) return Undo(record, seen);
+  // Both bank files, there and readable, hold neither contents: a later
+  // save or edit of both overtook the record.
+  if (seen.name.kind == SeenFile::Kind::Present && seen.value.kind == SeenFile::Kind::Present &&
+      !nameOld && !nameNew && !valueOld && !valueNew)
+    return {HealVerdict::RemoveStale, false, Removals(record, seen, false)};
   // The file to name: PELNAM when it holds neither contents, or the old
   // names beside the new values (the save renames PELNAM first, so PELNAM
   // went back since); PELDAT when the names are right and it is not.

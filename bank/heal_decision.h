@@ -1,13 +1,17 @@
 // What healing does with one save's record, decided from the record and
 // what is seen of the files now, and from nothing else (no name form, no
-// size rule). Pure: it reads and changes no file.
+// size rule: those are record_trust.h's, before a record comes here).
+// Pure: it reads and changes no file.
 //
-// A file is put in place only if its contents match the record; a file is
-// removed only if the record names it. By the record's state:
+// The files are judged where the bank is now, by their contents: the
+// directories' identity that the record gives is not compared, so a
+// directory copied or restored after a crash heals like the original. A
+// record whose real file names are not the bank's now is no record of it.
+// By the record's state:
 // - NotARecord: left alone (no save wrote it);
 // - Torn: no other file of the save can exist yet: the record is removed;
 // - Step1Whole: the renames never began: the files the record names that
-//   exist are removed, then the record (undone);
+//   may be removed are, then the record (undone);
 // - Step2Whole: compared by size and checksum,
 //   - PELNAM holds the new contents and PELDAT the new ones, or the old
 //     ones with PELDAT's temporary holding the new: the temporary is
@@ -21,15 +25,28 @@
 //     temporary left: a save whose last rename was done, but whose second
 //     name or record was not removed) removes what is left, with no
 //     notice: no save was interrupted that the user would miss;
+//   - both files hold neither (a later save or edit of both overtook the
+//     record): the files it names that may be removed are, then the
+//     record, without a notice; the bank stays as it is;
 //   - any other state (a bank file changed since, old names beside new
 //     values): nothing is changed and the record is kept.
-// A record made for another place (a directory, by its inode number, or a
-// real file name that is not the bank's now: a link pointed elsewhere, a
-// copied directory) changes nothing either, once step 1 is whole.
+// What healing may do to a file the record names, by its role:
+// - put in place (PELDAT's temporary, when completing): only a regular
+//   file, not a link, of one link, owned by the record's owner or by the
+//   owner of the real PELDAT, holding the new PELDAT; where completing
+//   needs one that fails this, nothing is changed and the save cannot be
+//   put right (`foreignFile` names it);
+// - remove (PELNAM's temporary, PELDAT's temporary when it is not put in
+//   place, the second name): only a regular file, not a link, holding what
+//   step 2 says of it (the temporaries: the new files; the second name: the
+//   old PELNAM, or the real PELNAM itself by its device and inode), or,
+//   with step 1 alone, one of a trusted owner. One that fails this is left
+//   alone.
 // Every plan ends with the record's removal, so healing stopped halfway is
 // healed again from the same record to the same end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +60,13 @@ struct SeenFile {
   enum class Kind { Absent, Present, Unreadable };
   Kind kind = Kind::Absent;
   FileContents contents;  // when Present
+
+  // What its role tests look at (the defaults: a plain file of root's).
+  bool plain = true;  // a regular file, looked at without following a link
+  std::uint64_t links = 1;
+  std::uint32_t owner = 0;
+  std::uint64_t device = 0;  // its identity (0 0: not known)
+  std::uint64_t inode = 0;
 
   static SeenFile absent() { return {}; }
   static SeenFile holding(FileContents contents) { return {Kind::Present, contents}; }
@@ -63,6 +87,8 @@ struct SeenBank {
   SeenFile nameTemporary;
   SeenFile valueTemporary;
   SeenFile secondName;
+  std::uint32_t recordOwner = 0;                // the owner of the record file
+  std::vector<std::uint32_t> trustedOwners{0};  // record_trust.h's TrustedOwners
 };
 
 // A file of the save that healing removes.
@@ -75,6 +101,7 @@ enum class HealVerdict {
   Complete,         // " An interrupted save was completed."
   CannotPutRight,   // nothing is changed; the run ends naming `changedFile`
   RemoveLeftovers,  // a save that was done: its second name and record removed, no notice
+  RemoveStale,      // a record overtaken since: its files and it removed, no notice
 };
 
 struct HealPlan {
@@ -84,6 +111,10 @@ struct HealPlan {
   // Then these, in this order; the record is always last.
   std::vector<SaveFile> removals;
   BankFile changedFile = BankFile::Names;  // for CannotPutRight
+  // For CannotPutRight: the bare name of a file completing needs that is
+  // not the save's own, and whether it is in PELDAT's directory.
+  std::string foreignFile;
+  bool foreignInValueDirectory = false;
 
   bool operator==(const HealPlan&) const = default;
 };

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "bank/armed_save.h"
+#include "bank/record_trust.h"
 
 namespace peltori {
 
@@ -58,6 +59,13 @@ IoStatus SaveRecordFile::writeStep1(const SavePlan& plan) {
         error);
   }
   made_ = true;
+  // Readable by whoever may read PELNAM, whatever this user's umask: a
+  // reader believes only a record it can read.
+  struct stat bank {};
+  place_.files().changeMode(fd_,
+                            place_.files().statAt(names.directory, names.name.c_str(), bank, 0) == 0
+                                ? (bank.st_mode & 0444) | S_IRUSR
+                                : 0444);
   step1_ = SaveRecordStep1(plan);
   return append(step1_);
 }
@@ -78,38 +86,13 @@ bool SaveRecordFile::remove() {
   return gone;
 }
 
-bool ReadWholeFile(const BankPlace& place, int directory, const std::string& name, int flags,
-                   size_t limit, std::string& bytes, bool& absent) {
-  FileSystem& files = place.files();
-  bytes.clear();
-  absent = false;
-  int fd = files.openAt(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags, 0);
-  if (fd < 0) {
-    absent = errno == ENOENT;
-    return false;
-  }
-  struct stat st {};
-  bool ok = files.statOf(fd, st) == 0 && S_ISREG(st.st_mode);
-  char block[65536];
-  while (ok && bytes.size() <= limit) {
-    ssize_t n = files.read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    bytes.append(block, static_cast<size_t>(n));
-  }
-  files.close(fd);
-  return ok;
-}
-
 bool ReadFacts(const BankPlace& place, const BankPlace::File& where, const std::string& name,
                FileFacts& facts) {
   facts.reset();
-  if (where.directory < 0) return false;
-  std::string bytes;
-  bool absent = false;
-  if (!ReadWholeFile(place, where.directory, name, 0, SIZE_MAX, bytes, absent)) return absent;
-  facts = ContentsOf(bytes);
+  bool failed = false;
+  SeenFile seen = LookAtFile(place, where, name, true, nullptr, failed);
+  if (failed || seen.kind == SeenFile::Kind::Unreadable) return false;
+  if (seen.kind == SeenFile::Kind::Present) facts = seen.contents;
   return true;
 }
 

@@ -1,8 +1,9 @@
 // SaveRecordFile: the record a save keeps of itself on disk,
 // "<PELNAM>.<id>.save" beside the real PELNAM (text: save_record.h).
 //
-// writeStep1() makes it exclusively and never through a link, before any
-// other file of the save exists, writes step 1 and flushes it to disk;
+// writeStep1() makes it exclusively and never through a link, with
+// PELNAM's read permissions whatever the umask, before any other file of
+// the save exists, writes step 1 and flushes it to disk;
 // writeStep2() appends step 2 once the temporaries are written and flushed,
 // before the first rename, and flushes it the same way. The flush of the
 // directory after each step is the caller's (ReplacementSet). The destructor removes the record
@@ -48,16 +49,10 @@ class SaveRecordFile {
   bool kept_ = false;
 };
 
-// The bytes of the regular file `name` in the directory `directory`, read
-// through the place, never waiting on it; at most `limit` bytes and a block
-// more are kept. False when it cannot be opened or read; `absent` tells
-// that it does not exist.
-bool ReadWholeFile(const BankPlace& place, int directory, const std::string& name, int flags,
-                   size_t limit, std::string& bytes, bool& absent);
-
-// The contents of the file `name` in the directory of `where`: absent when
-// there is none; false when it could not be read (another failure than its
-// absence, or a file that is no regular file).
+// The contents of the file `name` in the directory of `where`, its
+// checksum read in pieces: absent when there is none; false when it could
+// not be read (another failure than its absence, or a file that is no
+// regular file).
 bool ReadFacts(const BankPlace& place, const BankPlace::File& where, const std::string& name,
                FileFacts& facts);
 

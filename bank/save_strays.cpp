@@ -10,10 +10,10 @@ bool Named(const DirectoryIdentity& directory, std::string_view name, const Foun
   if (directory == found.directory && name == found.name) return true;
   if (record.state == RecordState::Torn) return false;
   const SavePlan& plan = record.plan;
-  if (directory == plan.nameDirectory &&
+  if (directory == found.directory &&
       (name == plan.nameTemporary || (plan.secondName && name == *plan.secondName)))
     return true;
-  return directory == plan.valueDirectory && plan.valueTemporary && name == *plan.valueTemporary;
+  return directory == found.valueDirectory && plan.valueTemporary && name == *plan.valueTemporary;
 }
 
 }  // namespace

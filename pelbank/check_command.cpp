@@ -33,18 +33,25 @@ CommandResult RunCheck(const CheckRequest& request) {
   if (!listable)
     saves.push_back({Severity::Warning, place.directoryForMessages(), 0, 0, UnlistableText});
   HealReport pending = FindInterruptedSave(place);
+  // What a start by this user would do: the records believed are those of
+  // the owners this user trusts.
   if (pending.outcome == HealOutcome::CannotPutRight)
     saves.push_back(
         {Severity::Error, prefix + pending.changedFile, 1, 1,
          "an interrupted save cannot be put right: " +
              CannotPutRightText(place, pending, "peltori and pelbank import refuse to start")});
+  else if (pending.outcome == HealOutcome::RemovedStale)
+    saves.push_back({Severity::Warning, prefix + NameFileName(), 1, 1,
+                     "a save's record was overtaken by later changes of both files: the next "
+                     "start of peltori or pelbank import by this user removes it (the bank as "
+                     "it is)"});
   else if (pending.outcome != HealOutcome::Nothing)
     saves.push_back({Severity::Warning, prefix + NameFileName(), 1, 1,
                      pending.outcome == HealOutcome::Completed
                          ? "a save was interrupted between its renames: the next start of "
-                           "peltori or pelbank import completes it (the new bank)"
+                           "peltori or pelbank import by this user completes it (the new bank)"
                          : "a save was interrupted before its renames: the next start of "
-                           "peltori or pelbank import undoes it (the old bank)"});
+                           "peltori or pelbank import by this user undoes it (the old bank)"});
   findings.insert(findings.begin(), saves.begin(), saves.end());
   result.out = FormatFindings(findings);
   result.status = CheckStatus(findings);

@@ -116,8 +116,9 @@ bool NamelistReader::atObject() const {
 
 bool NamelistReader::atGroupEnd() const {
   if (pos_ + 4 > line_.size() || (line_[pos_] != '&' && line_[pos_] != '$')) return false;
-  if (UpperCase(line_.substr(pos_ + 1, 3)) != "END") return false;
-  return pos_ + 4 == line_.size() || !IsNameByte(line_[pos_ + 4]);
+  // gfortran's end: "&END" in any case, whatever follows it ("&ENDS",
+  // "&END MATL"); the rest of the line is not read.
+  return UpperCase(line_.substr(pos_ + 1, 3)) == "END";
 }
 
 // Another kind of group, passed over to its closing '/' (strings and '!'

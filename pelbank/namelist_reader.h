@@ -14,7 +14,12 @@
 // there, outside strings, is not read either (with a warning).
 //
 // Inside a MATL group, Fortran namelist input:
-//   group     := '&MATL' { item-sep item } [ sep ] ( '/' | '&END' )
+//   group     := '&MATL' { item-sep item } [ sep ] ( '/' | end )
+//   end       := ( '&' | '$' ) 'END' { byte }               END in any case; gfortran
+//                                                       ends the group there and
+//                                                       reads no more of the line,
+//                                                       so "&ENDS", "$end" and
+//                                                       "&END MATL" each end it
 //   item      := object [ '(' subscript { ',' subscript } ')' ] '=' values
 //   object    := letter { letter | digit | '_' }        any case: read in capitals
 //   subscript := integer [ ':' integer ]

@@ -70,7 +70,9 @@ TEST(BankSavable, ARecordThatCannotBeReadIsNamed) {
   dir.write("PELDAT", "");
   dir.write("PELNAM.0123456789abcdef.save", "");
   FaultyFileSystem files;
-  files.failErrno = EACCES;
+  // A device that fails the read: a record this user may not read is no
+  // record at all (only what fails for another reason leaves it unknown).
+  files.failErrno = EIO;
   files.alsoFails = [](const std::string& call, const std::string& name) {
     return call == "openAt" && name == "PELNAM.0123456789abcdef.save";
   };

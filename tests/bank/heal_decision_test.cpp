@@ -255,39 +255,41 @@ TEST(HealDecision, StatesASaveLeaves) {
   }
 }
 
-// A record made for another place names files that are not these.
+// The files are judged where the bank is now: directories of another
+// identity (a copied or restored directory, a file system mounted again)
+// heal as the original; a record made for other real file names is no
+// record of this bank.
 TEST(HealDecision, RecordOfAnotherPlace) {
   struct Case {
     const char* what;
     void (*move)(SeenBank&);
-    HealPlan expected;
+    HealVerdict step1, step2;
   };
   const Case cases[] = {
-      {"PELNAM's directory", [](SeenBank& s) { s.nameDirectory.inode += 1; }, Refused(Names)},
-
-      {"the real PELNAM's name", [](SeenBank& s) { s.nameFile = "PELNAM.real"; }, Refused(Names)},
-      {"PELDAT's directory", [](SeenBank& s) { s.valueDirectory.inode += 1; }, Refused(Values)},
-      {"the real PELDAT's name", [](SeenBank& s) { s.valueFile = "values"; }, Refused(Values)},
+      {"PELNAM's directory copied", [](SeenBank& s) { s.nameDirectory.inode += 1; }, Undo,
+       Complete},
+      {"PELDAT's directory copied", [](SeenBank& s) { s.valueDirectory.inode += 1; }, Undo,
+       Complete},
+      {"both remounted",
+       [](SeenBank& s) { s.nameDirectory.device += 1, s.valueDirectory.device += 7; }, Undo,
+       Complete},
+      {"the real PELNAM's name", [](SeenBank& s) { s.nameFile = "PELNAM.real"; }, LeaveAlone,
+       LeaveAlone},
+      {"the real PELDAT's name", [](SeenBank& s) { s.valueFile = "values"; }, LeaveAlone,
+       LeaveAlone},
   };
   Save save;
   State between{New, Old, Absent, New, Old};
-  // The same directories under new device numbers (a file system mounted
-  // again after a power cut): the save is completed.
-  SeenBank remounted = save.seen(between);
-  remounted.nameDirectory.device += 1;
-  remounted.valueDirectory.device += 7;
-  EXPECT_EQ(DecideHealing(save.record(), remounted), Plan(Complete, true, {SecondName, Record}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (RecordState state : {RecordState::Step1Whole, RecordState::Step2Whole}) {
-      SeenBank seen = save.seen(between);
-      c.move(seen);
-      HealPlan plan = DecideHealing(save.record(state), seen);
-      EXPECT_EQ(plan.verdict, CannotPutRight);
-      EXPECT_EQ(plan.changedFile, c.expected.changedFile);
-    }
     SeenBank seen = save.seen(between);
     c.move(seen);
+    EXPECT_EQ(DecideHealing(save.record(RecordState::Step1Whole), seen).verdict, c.step1);
+    HealPlan plan = DecideHealing(save.record(RecordState::Step2Whole), seen);
+    EXPECT_EQ(plan.verdict, c.step2);
+    if (c.step2 == Complete) {
+      EXPECT_EQ(plan, Plan(Complete, true, {SecondName, Record}));
+    }
     EXPECT_EQ(DecideHealing(save.record(RecordState::Torn), seen).verdict, RemoveRecord);
   }
 }
@@ -296,7 +298,7 @@ TEST(HealDecision, RecordOfAnotherPlace) {
 // plan, carried out, leaves exactly the old bank (undone) or the new one
 // (completed) and no file of the save; it puts a file in place only when
 // its contents are the record's, removes only files the record names that
-// exist, and refuses only a state from which neither bank can be had.
+// exist and hold what the record says, and refuses only a state from which neither bank can be had.
 TEST(HealDecision, EveryStateEndsInOneWholeBank) {
   const std::pair<const char*, Save> saves[] = {
       {"one save", Save{}},
@@ -361,7 +363,9 @@ TEST(HealDecision, EveryStateEndsInOneWholeBank) {
                 noSaveFiles =
                     noSaveFiles && (seenFile.kind == SeenFile::Kind::Absent ||
                                     (file == ValueTemporary && !save.plan.valueTemporary) ||
-                                    (file == SecondName && !save.plan.secondName));
+                                    (file == SecondName && !save.plan.secondName) ||
+                                    // not the save's own: left alone
+                                    (file == ValueTemporary && !holds(seenFile, newValue)));
               switch (plan.verdict) {
                 case Undo:
                   EXPECT_TRUE(oldBank);
@@ -386,6 +390,14 @@ TEST(HealDecision, EveryStateEndsInOneWholeBank) {
                                holds(seen.value, c.oldValueFile) && temporaryNew);
                   break;
                 }
+                case RemoveStale:
+                  // Both files overtaken: the bank stays as it is.
+                  EXPECT_FALSE(plan.renameValueTemporary);
+                  EXPECT_FALSE(holds(nameFile, c.oldNameFile) || holds(nameFile, c.newNameFile));
+                  EXPECT_EQ(nameFile.kind, SeenFile::Kind::Present);
+                  EXPECT_EQ(valueFile.kind, SeenFile::Kind::Present);
+                  EXPECT_TRUE(noSaveFiles);
+                  break;
                 case LeaveAlone:
                 case RemoveRecord:
                   ADD_FAILURE() << "a whole record is never left alone or removed alone";

@@ -64,7 +64,18 @@ TEST(SaveStrays, FilesNoRecordNames) {
                        : state == RecordState::Torn       ? step1.substr(0, 30)
                                                           : std::string("not a record\n");
     FoundRecord f{here, SaveRecordName("PELNAM", p.id), ParseSaveRecord(text)};
+    // The real PELDAT's directory now: where the plan made it.
+    f.valueDirectory = p.valueDirectory;
     EXPECT_EQ(f.record.state, state);
+    return f;
+  };
+  // The same save's record in a copy of its directory: the directories it
+  // gives are the original's.
+  auto copied = [&](RecordState state) {
+    SavePlan original = plan;
+    original.nameDirectory = original.valueDirectory = {2049, 99};
+    FoundRecord f = found(original, state);
+    f.valueDirectory = here;
     return f;
   };
   const std::vector<std::string> listing{
@@ -125,6 +136,14 @@ TEST(SaveStrays, FilesNoRecordNames) {
        plus({"PELNAM.0123456789abcdef.tmp", "PELNAM.0123456789abcdef.old",
              "PELDAT.0123456789abcdef.tmp", "PELNAM.fedcba9876543210.save",
              "PELNAM.fedcba9876543210.tmp", "PELDAT.fedcba9876543210.tmp"})},
+      {"a record in a copied directory names its files where it is",
+       here,
+       {copied(RecordState::Step2Whole)},
+       plus(linkedSave)},
+      {"step 1 in a copied directory likewise",
+       here,
+       {copied(RecordState::Step1Whole)},
+       plus(linkedSave)},
       {"a file that is no record names nothing, itself included",
        here,
        {found(plan, RecordState::NotARecord)},

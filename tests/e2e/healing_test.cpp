@@ -277,10 +277,10 @@ TEST(Healing, PelbankCheckTellsWhatTheNextStartWillDoAndImportHeals) {
   const Told told[] = {
       {cases[3],
        "PELNAM:1:1: warning: a save was interrupted between its renames: the next start "
-       "of peltori or pelbank import completes it (the new bank)\n"},
+       "of peltori or pelbank import by this user completes it (the new bank)\n"},
       {cases[2],
        "PELNAM:1:1: warning: a save was interrupted before its renames: the next start "
-       "of peltori or pelbank import undoes it (the old bank)\n"},
+       "of peltori or pelbank import by this user undoes it (the old bank)\n"},
   };
   for (const Told& t : told) {
     SCOPED_TRACE(t.state.what);

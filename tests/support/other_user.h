@@ -23,6 +23,18 @@ namespace peltori::testing {
 inline constexpr uid_t Nobody = 65534;
 inline constexpr gid_t NobodyGroup = 65534;
 
+// The command line that runs `program` with `arguments` as the numeric
+// user `user` (its own group of the same number, no other groups), through
+// setpriv; empty when this process is not root or setpriv is missing.
+inline std::vector<std::string> CommandAsUser(uid_t user, const std::string& program,
+                                              const std::vector<std::string>& arguments) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) return {};
+  std::vector<std::string> command = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user),
+                                      "--regid=" + std::to_string(user), "--clear-groups", program};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
 // Whether `user` may run the program at `path` (every directory on the
 // way searchable, the file executable, its file system not noexec), as
 // that user sees it.
