@@ -23,6 +23,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bank/bank_file_names.h"
 #include "bank/data_bank.h"
@@ -56,15 +57,35 @@ IoStatus LoadDataBank(Unit& unit, const BankFileNames& names, DataBank& bank, Lo
 // largest double as the largest one that reads back.
 std::string ValueFieldText(double value);
 
-// What a save that succeeded has to tell: a directory that could not be
-// opened or flushed to disk (the files are in place, but a power cut could
-// still undo their renames).
+// A file of a save left beside the bank: its bare name and the errno of
+// the removal that failed.
+struct LeftFile {
+  std::string name;
+  int error = 0;
+};
+
+// What a save has to tell besides its status. After a save that succeeded:
+// a directory that could not be opened or flushed to disk (the files are
+// in place, but a power cut could still undo their renames), and the
+// second name of the old PELNAM, or the save's record, that could not be
+// removed (the second name's failure keeps the record too, which the next
+// start removes without a word). After a save that failed: whether it
+// kept its record for the next start to complete it (PELNAM replaced,
+// PELDAT not, and no way back).
 struct SaveWarnings {
   bool directoryNotFlushed = false;
+  std::vector<LeftFile> notRemoved;
+  bool keptForNextStart = false;
 };
 
 // The warning's line on standard error, for `program` ("peltori").
 std::string DirectoryNotFlushedWarning(std::string_view program);
+
+// The lines of the files a save that succeeded could not remove, for
+// `program`: "peltori: the data bank was saved, but DIR/PELNAM.<id>.old
+// could not be removed: REASON", one a file.
+std::string NotRemovedWarnings(std::string_view program, const BankPlace& place,
+                               const std::vector<LeftFile>& files);
 
 // Writes `bank` to the two files. With no material the name file becomes the
 // terminator alone and the value file is left as it was (created empty when

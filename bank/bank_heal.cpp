@@ -28,6 +28,8 @@ DirectoryIdentity IdentityOf(const BankPlace::File& file) {
 struct Listing {
   bool listed = false;
   bool failed = false;                  // a listing, or the reading of a record, that failed
+  int error = 0;                        // the errno of the call that failed
+  std::string unreadableRecord;         // the first record that could not be read
   std::vector<std::string> names;       // of the name file's directory
   std::vector<std::string> valueNames;  // of the value file's, when another
   std::vector<FoundRecord> records;     // every "<PELNAM>.*.save", judged (record_trust.h)
@@ -41,6 +43,7 @@ Listing ListBank(const BankPlace& place) {
   if (names.directory < 0 || !names.readable) return listing;
   if (files.list(names.directory, listing.names) != 0) {
     listing.failed = true;
+    listing.error = errno;
     return listing;
   }
   listing.listed = true;
@@ -53,7 +56,14 @@ Listing ListBank(const BankPlace& place) {
     if (entry.size() <= prefix.size() + 5 || entry.compare(0, prefix.size(), prefix) != 0 ||
         entry.compare(entry.size() - 5, 5, ".save") != 0)
       continue;
+    const bool failedBefore = listing.failed;
     FoundRecord found = ReadRecordFile(place, entry, trusted, listing.failed);
+    if (listing.failed && !failedBefore) {
+      // A record that could not be read may be a save's: what it says is
+      // not known.
+      listing.error = errno;
+      listing.unreadableRecord = entry;
+    }
     if (found.rejection == RecordRejection::Gone) continue;
     listing.records.push_back(std::move(found));
   }
@@ -89,11 +99,13 @@ SeenBank SeenBankNow(const BankPlace& place, const FoundRecord& found, bool& fai
   return bank;
 }
 
-IoStatus FailedOn(const BankPlace::File& file) {
+// `error`: the errno of the call that failed.
+IoStatus FailedOn(const BankPlace::File& file, int error) {
   IoStatus s;
   s.kind = IoFailure::CannotReplace;
   s.file = file.report;
   s.unit = Unit::BankUnitNumber;
+  s.error = error;
   return s;
 }
 
@@ -110,26 +122,27 @@ IoStatus Apply(const BankPlace& place, const FoundRecord& found, const HealPlan&
   if (plan.renameValueTemporary) {
     if (!save.valueTemporary || files.renameAt(values.directory, save.valueTemporary->c_str(),
                                                values.directory, values.name.c_str()) != 0)
-      return FailedOn(values);
+      return FailedOn(values, errno);
     FlushDirectory(place, values);  // the bank is whole before the rest goes
   }
   for (SaveFile file : plan.removals) {
     switch (file) {
       case SaveFile::NameTemporary:
-        if (!Removed(place, names, save.nameTemporary)) return FailedOn(names);
+        if (!Removed(place, names, save.nameTemporary)) return FailedOn(names, errno);
         break;
       case SaveFile::ValueTemporary:
         if (save.valueTemporary && !Removed(place, values, *save.valueTemporary))
-          return FailedOn(values);
+          return FailedOn(values, errno);
         break;
       case SaveFile::SecondName:
-        if (save.secondName && !Removed(place, names, *save.secondName)) return FailedOn(names);
+        if (save.secondName && !Removed(place, names, *save.secondName))
+          return FailedOn(names, errno);
         break;
       case SaveFile::Record:
         // The record goes last, once the removals before it last.
         if (!place.oneDirectory()) FlushDirectory(place, values);
         FlushDirectory(place, names);
-        if (!Removed(place, names, found.name)) return FailedOn(names);
+        if (!Removed(place, names, found.name)) return FailedOn(names, errno);
         break;
     }
   }
@@ -148,13 +161,15 @@ HealOutcome OutcomeOf(HealVerdict verdict) {
 }
 
 // The stronger of two outcomes, for a report of several records.
-void Note(HealReport& report, HealVerdict verdict, const HealPlan& plan, const BankPlace& place) {
+void Note(HealReport& report, HealVerdict verdict, const HealPlan& plan, const BankPlace& place,
+          const std::string& recordName) {
   HealOutcome outcome = OutcomeOf(verdict);
   if (report.outcome == HealOutcome::CannotPutRight) return;
   if (outcome == HealOutcome::CannotPutRight) {
     report.outcome = outcome;
     report.changedFile =
         plan.changedFile == BankFile::Values ? place.valueFile().report : place.nameFile().report;
+    report.recordName = recordName;
     report.foreignFile = plan.foreignFile;
     report.foreignInValueDirectory = plan.foreignInValueDirectory;
   } else if (outcome == HealOutcome::Completed || report.outcome == HealOutcome::Nothing ||
@@ -165,6 +180,15 @@ void Note(HealReport& report, HealVerdict verdict, const HealPlan& plan, const B
 
 }  // namespace
 
+std::string CannotPutRightText(const BankPlace& place, const HealReport& report,
+                               std::string_view consequence) {
+  const std::string reason = report.foreignFile.empty() ? report.changedFile + " was changed since"
+                                                        : ForeignFileForMessages(place, report) +
+                                                              " is not the save's own file";
+  return reason + "; " + std::string(consequence) + " (remove " +
+         place.pathForMessages(place.nameFile(), report.recordName) + " to keep the bank as it is)";
+}
+
 // A listing that failed may have missed a save's record: it counts as one.
 bool SaveFilesBeside(const BankPlace& place) {
   Listing listing = ListBank(place);
@@ -173,6 +197,15 @@ bool SaveFilesBeside(const BankPlace& place) {
     if (found.record.state != RecordState::NotARecord) return true;
   return false;
 }
+
+bool NameDirectoryListable(const BankPlace& place) {
+  const BankPlace::File& names = place.nameFile();
+  std::vector<std::string> entries;
+  return names.directory >= 0 && names.readable &&
+         place.files().list(names.directory, entries) == 0;
+}
+
+std::string UnreadableRecord(const BankPlace& place) { return ListBank(place).unreadableRecord; }
 
 bool HealedValueFile(const BankPlace& place, std::string& name) {
   for (const FoundRecord& found : ListBank(place).records) {
@@ -192,7 +225,7 @@ HealReport FindInterruptedSave(const BankPlace& place) {
   for (const FoundRecord& found : ListBank(place).records) {
     bool failed = false;
     HealPlan plan = DecideHealing(found.record, SeenBankNow(place, found, failed));
-    Note(report, plan.verdict, plan, place);
+    Note(report, plan.verdict, plan, place, found.name);
   }
   return report;
 }
@@ -217,28 +250,24 @@ std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable) {
 }
 
 std::string ForeignFileForMessages(const BankPlace& place, const HealReport& report) {
-  std::string directory = place.directoryForMessages();
-  if (report.foreignInValueDirectory && !place.oneDirectory()) {
-    const BankFileNames& names = place.names();
-    directory = EscapedText(
-        DirectoryOf(ResolvedPath(PathInDirectory(names.directory, FileNameOf(names.valueFile)))));
-  }
-  return directory + "/" + EscapedText(report.foreignFile);
+  return place.pathForMessages(
+      report.foreignInValueDirectory ? place.valueFile() : place.nameFile(), report.foreignFile);
 }
 
 IoStatus HealInterruptedSave(const BankPlace& place, HealReport& report) {
   report = HealReport{};
   Listing listing = ListBank(place);
-  if (listing.failed) return FailedOn(place.nameFile());  // what is there is not known
+  if (listing.failed)
+    return FailedOn(place.nameFile(), listing.error);  // what is there is not known
   // Every record is judged before any is acted on: one that cannot be put
   // right keeps the whole bank as it is.
   std::vector<HealPlan> plans;
   for (const FoundRecord& found : listing.records) {
     bool failed = false;
     plans.push_back(DecideHealing(found.record, SeenBankNow(place, found, failed)));
-    if (failed) return FailedOn(place.nameFile());  // what is there is not known
+    if (failed) return FailedOn(place.nameFile(), errno);  // what is there is not known
     if (plans.back().verdict == HealVerdict::CannotPutRight) {
-      Note(report, plans.back().verdict, plans.back(), place);
+      Note(report, plans.back().verdict, plans.back(), place, found.name);
       return IoStatus::success();
     }
   }
@@ -246,7 +275,7 @@ IoStatus HealInterruptedSave(const BankPlace& place, HealReport& report) {
     if (plans[i].verdict == HealVerdict::LeaveAlone) continue;
     IoStatus s = Apply(place, listing.records[i], plans[i]);
     if (!s.ok()) return s;
-    Note(report, plans[i].verdict, plans[i], place);
+    Note(report, plans[i].verdict, plans[i], place, listing.records[i].name);
   }
   return IoStatus::success();
 }

@@ -24,10 +24,12 @@
 // run's BankPlace.
 //
 // A directory that cannot be listed (write and search only) cannot be
-// searched for a record: nothing is done there.
+// searched for a record: nothing is done there, and no save is begun there
+// either (SaveDataBank).
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bank/bank_file_names.h"
@@ -44,12 +46,20 @@ enum class HealOutcome { Nothing, Completed, Undone, CannotPutRight, RemovedStal
 struct HealReport {
   HealOutcome outcome = HealOutcome::Nothing;
   std::string changedFile;  // for CannotPutRight: "PELNAM" or "PELDAT"
+  std::string recordName;   // for CannotPutRight: the bare name of the record kept
   // For CannotPutRight: the bare name of a file completing needs that is
   // not the save's own (empty: `changedFile` was changed since), and
   // whether it is in PELDAT's directory rather than PELNAM's.
   std::string foreignFile;
   bool foreignInValueDirectory = false;
 };
+
+// Why an interrupted save cannot be put right and how to go on, for the
+// programs' lines: "PELNAM was changed since; CONSEQUENCE (remove
+// DIR/PELNAM.<id>.save to keep the bank as it is)", the record named in
+// the real PELNAM's directory.
+std::string CannotPutRightText(const BankPlace& place, const HealReport& report,
+                               std::string_view consequence);
 
 // What healing would do now, without doing it (for a report).
 HealReport FindInterruptedSave(const BankPlace& place);
@@ -70,6 +80,15 @@ struct StrayFile {
   bool inValueDirectory = false;
 };
 std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable);
+
+// Whether the directory of the real PELNAM can be listed (a handle that
+// may only search it cannot): only there can a save's record be found
+// after a crash, so only there is a save begun.
+bool NameDirectoryListable(const BankPlace& place);
+
+// The bare name of the first save's record beside the bank that is there
+// but cannot be read; empty when there is none.
+std::string UnreadableRecord(const BankPlace& place);
 
 // Whether healing now would put PELDAT's temporary in place (a save that
 // died between its renames); `name` is then that temporary's bare name.

@@ -131,7 +131,10 @@ BankLock::Result BankLock::take() {
     int error = errno;
     if (error == EINTR) continue;
     if (error == EWOULDBLOCK) return {Outcome::InUse, std::max(LockHolder(files, fd_), 0L)};
-    if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) return {Outcome::NoLocks, 0};
+    if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) {
+      noLocks_ = savable;
+      return {Outcome::NoLocks, 0};
+    }
     if (!savable) return {};
     return refused(Problem::CannotLock);
   }
@@ -139,7 +142,8 @@ BankLock::Result BankLock::take() {
 
 IoStatus BankLock::heal(HealReport& report) const {
   report = HealReport{};
-  if (!held_) return IoStatus::success();  // healing removes files: only under the lock
+  // Healing removes files: only under the lock, or where there are none.
+  if (!held_ && !noLocks_) return IoStatus::success();
   return HealInterruptedSave(place_, report);
 }
 

@@ -25,7 +25,10 @@
 //   NoLocks   the file system offers no locks: the run goes on without.
 //
 // heal() puts right an interrupted save (bank_heal.h) while the lock is
-// held, and does nothing otherwise: a run that holds no lock never heals.
+// held, and on a file system that offers no locks as if it were (a save
+// that died there is put right as anywhere else; two runs at once can
+// still undo each other's save); it does nothing for a run that another
+// holds the lock against or that cannot save the bank.
 #pragma once
 
 #include <string>
@@ -62,6 +65,7 @@ class BankLock {
   const BankPlace& place_;
   int fd_ = -1;
   bool held_ = false;
+  bool noLocks_ = false;  // the file system offers none: heal as if held
 };
 
 // The lock file's bare name, beside the real PELNAM.

@@ -7,6 +7,7 @@
 
 #include "bank/bank_lock.h"
 #include "recio/file_paths.h"
+#include "recio/message_text.h"
 
 namespace peltori {
 
@@ -16,6 +17,7 @@ BankPlace::BankPlace(const BankFileNames& names, FileSystem& files) : files_(fil
   const std::string nameFile = ResolvedPath(PathInDirectory(names.directory, nameReport));
   const std::string valueFile = ResolvedPath(PathInDirectory(names.directory, valueReport));
   open(nameFile_, nameFile, nameReport);
+  nameForMessages(nameFile_, nameFile);
   if (DirectoryOf(valueFile) == DirectoryOf(nameFile)) {
     // One directory, one handle: both files are named in it.
     valueFile_ = nameFile_;
@@ -25,6 +27,18 @@ BankPlace::BankPlace(const BankFileNames& names, FileSystem& files) : files_(fil
   } else {
     open(valueFile_, valueFile, valueReport);
   }
+  nameForMessages(valueFile_, valueFile);
+}
+
+void BankPlace::nameForMessages(File& file, const std::string& real) const {
+  const std::string given = PathInDirectory(names_.directory, file.report);
+  struct stat st {};
+  bool link = ::lstat(given.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  file.directoryForMessages = link ? EscapedText(DirectoryOf(real)) : DirectoryForMessages(names_);
+}
+
+std::string BankPlace::pathForMessages(const File& file, const std::string& bareName) const {
+  return file.directoryForMessages + "/" + EscapedText(bareName);
 }
 
 BankPlace::BankPlace(const BankPlace& place, const std::string& valueName)

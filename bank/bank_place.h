@@ -37,6 +37,10 @@ class BankPlace {
     ino_t inode = 0;
     std::string name;    // the bare name of the real file in that directory
     std::string report;  // the file as failure reports name it ("PELNAM")
+    // The real file's directory as messages name it: the directory the
+    // user gave ("." for the current one) where the file is no link, else
+    // the directory the link leads to; escaped as other names are.
+    std::string directoryForMessages;
   };
 
   explicit BankPlace(const BankFileNames& names, FileSystem& files = SystemFileSystem());
@@ -55,10 +59,15 @@ class BankPlace {
   bool oneDirectory() const;
   // The directory as the user gave it, for messages: "." for the current one.
   std::string directoryForMessages() const;
+  // The file `bareName` of the real file's directory of `file`, for
+  // messages: "DIR/PELNAM.<id>.old".
+  std::string pathForMessages(const File& file, const std::string& bareName) const;
 
  private:
   // Opens the directory of the real file `real`.
   void open(File& file, const std::string& real, std::string_view report);
+  // Sets the directory `file` is named in for messages.
+  void nameForMessages(File& file, const std::string& real) const;
 
   FileSystem& files_;
   BankFileNames names_;

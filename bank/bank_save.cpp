@@ -1,9 +1,12 @@
 #include "bank/bank_files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bank/bank_heal.h"
 #include "bank/bank_place.h"
 #include "bank/bank_records.h"
 #include "bank/replacement_set.h"
@@ -58,9 +61,29 @@ std::string DirectoryNotFlushedWarning(std::string_view program) {
          ": the data bank was saved, but its directory could not be flushed to disk\n";
 }
 
+std::string NotRemovedWarnings(std::string_view program, const BankPlace& place,
+                               const std::vector<LeftFile>& files) {
+  std::string lines;
+  for (const LeftFile& file : files)
+    lines += std::string(program) + ": the data bank was saved, but " +
+             place.pathForMessages(place.nameFile(), file.name) +
+             " could not be removed: " + std::strerror(file.error) + "\n";
+  return lines;
+}
+
 IoStatus SaveDataBank(Unit& unit, const BankPlace& place, const DataBank& bank,
                       SaveWarnings* warnings) {
   if (unit.isOpen()) CloseUnit(unit);
+  // Where no record could be found after a crash, a save that died could
+  // never be put right: none is begun.
+  if (!NameDirectoryListable(place)) {
+    IoStatus refused;
+    refused.kind = IoFailure::CannotCreate;
+    refused.file = place.nameFile().report;
+    refused.unit = unit.number();
+    refused.error = EACCES;
+    return refused;
+  }
 
   // The name file first: it is also renamed first.
   ReplacementSet files(place);
@@ -99,8 +122,11 @@ IoStatus SaveDataBank(Unit& unit, const BankPlace& place, const DataBank& bank,
   }
   if (!s.ok()) return s;
   s = files.commitAll();
-  if (s.ok() && warnings != nullptr && !files.directoryFlushed())
-    warnings->directoryNotFlushed = true;
+  if (warnings != nullptr) {
+    if (s.ok() && !files.directoryFlushed()) warnings->directoryNotFlushed = true;
+    if (s.ok()) warnings->notRemoved = files.notRemoved();
+    if (!s.ok()) warnings->keptForNextStart = files.keptForNextStart();
+  }
   return s;
 }
 

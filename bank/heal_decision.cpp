@@ -118,8 +118,13 @@ HealPlan DecideHealing(const ParsedRecord& record, const SeenBank& seen) {
     refused.foreignInValueDirectory = true;
     return refused;
   }
-  if (canComplete)
-    return {HealVerdict::Complete, moveTemporary, Removals(record, seen, moveTemporary)};
+  if (canComplete) {
+    // Nothing to rename and no PELDAT temporary left: the save's last
+    // rename was done, only its second name or record was not removed.
+    bool done = !moveTemporary && !(plan.valueTemporary && Exists(seen.valueTemporary));
+    return {done ? HealVerdict::RemoveLeftovers : HealVerdict::Complete, moveTemporary,
+            Removals(record, seen, moveTemporary)};
+  }
   if (canUndo) return Undo(record, seen);
   // Both bank files, there and readable, hold neither contents: a later
   // save or edit of both overtook the record.

@@ -21,6 +21,10 @@
 //   - when both hold (the save changed nothing of one file), the save is
 //     completed once its first rename is done (PELNAM's temporary gone),
 //     else undone;
+//   - a completion with nothing to rename (both files new, no PELDAT
+//     temporary left: a save whose last rename was done, but whose second
+//     name or record was not removed) removes what is left, with no
+//     notice: no save was interrupted that the user would miss;
 //   - both files hold neither (a later save or edit of both overtook the
 //     record): the files it names that may be removed are, then the
 //     record, without a notice; the bank stays as it is;
@@ -91,12 +95,13 @@ struct SeenBank {
 enum class SaveFile { NameTemporary, ValueTemporary, SecondName, Record };
 
 enum class HealVerdict {
-  LeaveAlone,      // no record of a save: nothing to do
-  RemoveRecord,    // a torn record, removed without a notice
-  Undo,            // " An interrupted save was undone."
-  Complete,        // " An interrupted save was completed."
-  CannotPutRight,  // nothing is changed; the run ends naming `changedFile`
-  RemoveStale,     // a record overtaken since: its files and it removed, no notice
+  LeaveAlone,       // no record of a save: nothing to do
+  RemoveRecord,     // a torn record, removed without a notice
+  Undo,             // " An interrupted save was undone."
+  Complete,         // " An interrupted save was completed."
+  CannotPutRight,   // nothing is changed; the run ends naming `changedFile`
+  RemoveLeftovers,  // a save that was done: its second name and record removed, no notice
+  RemoveStale,      // a record overtaken since: its files and it removed, no notice
 };
 
 struct HealPlan {

@@ -38,9 +38,10 @@ bool ReplacementFile::discard() {
   return gone;
 }
 
-IoStatus ReplacementFile::failure(IoFailure kind) const {
+IoStatus ReplacementFile::failure(IoFailure kind, int error) const {
   IoStatus s;
   s.kind = kind;
+  s.error = error;
   s.file = target_.report;
   s.unit = unit_;
   return s;
@@ -49,7 +50,7 @@ IoStatus ReplacementFile::failure(IoFailure kind) const {
 void ReplacementFile::create() {
   FileSystem& files = place_.files();
   if (target_.directory < 0) {
-    created_ = failure(IoFailure::CannotCreate);
+    created_ = failure(IoFailure::CannotCreate, target_.openError);
     return;
   }
   const int directory = target_.directory;
@@ -59,7 +60,7 @@ void ReplacementFile::create() {
   struct stat old {};
   bool oldExists = files.statAt(directory, name, old, 0) == 0;
   if (oldExists && files.accessAt(directory, name, W_OK, AT_EACCESS) != 0 && errno == EACCES) {
-    created_ = failure(IoFailure::CannotCreate);
+    created_ = failure(IoFailure::CannotCreate, EACCES);
     return;
   }
   const std::string temporary = save_file_names::Temporary(target_.name, id_);
@@ -78,8 +79,9 @@ void ReplacementFile::create() {
     nameTaken_ = error == EEXIST;
     DisarmReplacement(slot_);
     slot_ = -1;
-    created_ = failure(error == EMFILE || error == ENFILE ? IoFailure::TooManyFiles
-                                                          : IoFailure::CannotCreate);
+    created_ = failure(
+        error == EMFILE || error == ENFILE ? IoFailure::TooManyFiles : IoFailure::CannotCreate,
+        error);
     return;
   }
   temporary_ = temporary;
@@ -93,7 +95,7 @@ void ReplacementFile::create() {
       }
     }
     if (files.changeMode(fd_, old.st_mode & 07777) != 0) {
-      created_ = failure(IoFailure::CannotCreate);
+      created_ = failure(IoFailure::CannotCreate, errno);
       return;
     }
   }
@@ -112,7 +114,7 @@ IoStatus ReplacementFile::write(Unit& unit, const std::function<IoStatus(Unit&)>
 IoStatus ReplacementFile::commit() {
   const int directory = target_.directory;
   if (place_.files().renameAt(directory, temporary_.c_str(), directory, target_.name.c_str()) != 0)
-    return failure(IoFailure::CannotReplace);
+    return failure(IoFailure::CannotReplace, errno);
   committed_ = true;
   DisarmReplacement(slot_);
   slot_ = -1;
@@ -139,8 +141,8 @@ IoStatus ReplacementFile::keepOriginal() {
     return IoStatus::success();
   }
   if (error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK || error == ENOSYS)
-    return IoStatus::success();              // no second names here: nothing kept
-  return failure(IoFailure::CannotReplace);  // EEXIST included: that name is another's
+    return IoStatus::success();                     // no second names here: nothing kept
+  return failure(IoFailure::CannotReplace, error);  // EEXIST included: that name is another's
 }
 
 bool ReplacementFile::restoreOriginal() {

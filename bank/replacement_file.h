@@ -63,7 +63,8 @@ class ReplacementFile {
   const std::string& temporaryName() const { return temporary_; }
 
  private:
-  IoStatus failure(IoFailure kind) const;
+  // `error`: the errno of the call that failed, 0 when none did.
+  IoStatus failure(IoFailure kind, int error = 0) const;
   void create();
 
   const BankPlace& place_;

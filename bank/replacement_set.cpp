@@ -16,9 +16,10 @@ namespace {
 // exclusive creates tell.
 constexpr int IdTries = 64;
 
-IoStatus FailedOn(const BankPlace::File& file, IoFailure kind) {
+IoStatus FailedOn(const BankPlace::File& file, IoFailure kind, int error = 0) {
   IoStatus s;
   s.kind = kind;
+  s.error = error;
   s.file = file.report;
   s.unit = Unit::BankUnitNumber;
   return s;
@@ -118,14 +119,14 @@ IoStatus ReplacementSet::contents(SaveContents& contents) const {
   const BankPlace::File& names = place_.nameFile();
   const BankPlace::File& values = place_.valueFile();
   if (!ReadFacts(place_, names, names.name, contents.oldNameFile))
-    return FailedOn(names, IoFailure::ReadFailure);
+    return FailedOn(names, IoFailure::ReadFailure, errno);
   if (!ReadFacts(place_, values, values.name, contents.oldValueFile))
-    return FailedOn(values, IoFailure::ReadFailure);
+    return FailedOn(values, IoFailure::ReadFailure, errno);
   for (int i = 0; i < count_; ++i) {
     const ReplacementFile& file = *files_[i];
     FileFacts& facts = &file.target() == &names ? contents.newNameFile : contents.newValueFile;
     if (!ReadFacts(place_, file.target(), file.temporaryName(), facts) || !facts)
-      return FailedOn(file.target(), IoFailure::ReadFailure);
+      return FailedOn(file.target(), IoFailure::ReadFailure, errno);
   }
   return IoStatus::success();
 }
@@ -164,6 +165,7 @@ IoStatus ReplacementSet::commitAll() {
       // completes the save from them.
       files_[i]->keepTemporary();
       record_->keep();
+      keptForNextStart_ = true;
       KeepForNextStart();  // and so does an interrupt from now on
     }
   }
@@ -173,11 +175,15 @@ IoStatus ReplacementSet::commitAll() {
   // with the second name still there would leave it for good. One that
   // cannot be removed stays with the record, for the next start.
   if (!first.dropOriginal()) {
+    notRemoved_.push_back({save_file_names::SecondName(names.name, id_), errno});
     record_->keep();
     return IoStatus::success();
   }
   flushDirectoryOf(names);
-  record_->remove();
+  if (!record_->remove()) {
+    notRemoved_.push_back({record_->name(), errno});
+    record_->keep();
+  }
   flushDirectoryOf(names);
   return IoStatus::success();
 }

@@ -27,7 +27,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bank/bank_files.h"
 #include "bank/bank_place.h"
 #include "bank/replacement_file.h"
 #include "bank/save_record_file.h"
@@ -56,6 +58,12 @@ class ReplacementSet {
   IoStatus commitAll();
   // After commitAll(): whether every directory flush succeeded.
   bool directoryFlushed() const { return directoryFlushed_; }
+  // After commitAll(): the second name or the record that could not be
+  // removed (the save succeeded all the same).
+  const std::vector<LeftFile>& notRemoved() const { return notRemoved_; }
+  // After a commitAll() that failed: whether the record and PELDAT's
+  // temporary were kept for the next start to complete the save.
+  bool keptForNextStart() const { return keptForNextStart_; }
   const std::string& id() const { return id_; }
 
  private:
@@ -75,6 +83,8 @@ class ReplacementSet {
   int count_ = 0;
   std::string id_;
   bool directoryFlushed_ = true;
+  std::vector<LeftFile> notRemoved_;
+  bool keptForNextStart_ = false;
 };
 
 }  // namespace peltori

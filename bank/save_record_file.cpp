@@ -22,9 +22,10 @@ SaveRecordFile::~SaveRecordFile() {
   DisarmRecord();
 }
 
-IoStatus SaveRecordFile::failure(IoFailure kind) const {
+IoStatus SaveRecordFile::failure(IoFailure kind, int error) const {
   IoStatus s;
   s.kind = kind;
+  s.error = error;
   s.file = place_.nameFile().report;
   s.unit = Unit::BankUnitNumber;
   return s;
@@ -35,25 +36,27 @@ IoStatus SaveRecordFile::append(const std::string& text) {
   for (size_t done = 0; done < text.size();) {
     ssize_t n = files.write(fd_, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return failure(IoFailure::WriteFailure);
+    if (n <= 0) return failure(IoFailure::WriteFailure, n < 0 ? errno : ENOSPC);
     done += static_cast<size_t>(n);
   }
   // The record lasts before the save goes on (its directory: the caller's).
-  if (files.sync(fd_) != 0) return failure(IoFailure::WriteFailure);
+  if (files.sync(fd_) != 0) return failure(IoFailure::WriteFailure, errno);
   return IoStatus::success();
 }
 
 IoStatus SaveRecordFile::writeStep1(const SavePlan& plan) {
   const BankPlace::File& names = place_.nameFile();
-  if (names.directory < 0) return failure(IoFailure::CannotCreate);
+  if (names.directory < 0) return failure(IoFailure::CannotCreate, names.openError);
   // Armed before the file exists: an interrupt removes it with the rest.
   if (!ArmRecord(names.directory, name_)) return failure(IoFailure::CannotCreate);
   fd_ = place_.files().openAt(names.directory, name_.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) {
+    int error = errno;
     DisarmRecord();
-    return failure(errno == EMFILE || errno == ENFILE ? IoFailure::TooManyFiles
-                                                      : IoFailure::CannotCreate);
+    return failure(
+        error == EMFILE || error == ENFILE ? IoFailure::TooManyFiles : IoFailure::CannotCreate,
+        error);
   }
   made_ = true;
   // Readable by whoever may read PELNAM, whatever this user's umask: a

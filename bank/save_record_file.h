@@ -37,7 +37,8 @@ class SaveRecordFile {
   const std::string& name() const { return name_; }
 
  private:
-  IoStatus failure(IoFailure kind) const;
+  // `error`: the errno of the call that failed, 0 when none did.
+  IoStatus failure(IoFailure kind, int error = 0) const;
   IoStatus append(const std::string& text);
 
   const BankPlace& place_;

@@ -11,9 +11,9 @@
 //   "peltori: interrupted; the save will be completed at the next start".
 #pragma once
 
-namespace peltori {
+#include "recio/exit_status.h"
 
-constexpr int ExitAfterInterrupt = 1;
+namespace peltori {
 
 void InstallInterruptHandlers();
 

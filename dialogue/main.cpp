@@ -8,10 +8,11 @@
 #include "bank/bank_directory.h"
 #include "dialogue/arguments.h"
 #include "dialogue/start.h"
+#include "recio/exit_status.h"
 
 namespace {
 
-constexpr int ExitBadUsage = 2;
+using peltori::ExitBadUsage;
 
 // Writes `text` to `stream` and returns `status`, or reports that it could
 // not be written and returns ExitBadUsage.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bank/bank_savable.h"
 #include "dialogue/answers.h"
 #include "dialogue/screens.h"
 #include "recio/end_run.h"
@@ -34,18 +35,24 @@ void TakeBankLock(BankLock& lock, const BankPlace& place) {
     ToStandardError(NoLocksWarning("peltori", place.names()));
 }
 
+bool TellUnsavableBank(const BankPlace& place) {
+  const SaveHindrance hindrance = WhyBankCannotBeSaved(place);
+  if (hindrance.reason == Unsavable::None) return false;
+  ToStandardError("peltori: the data bank in " + place.directoryForMessages() +
+                  " cannot be saved: " + UnsavableText(place, hindrance) +
+                  "; changes cannot be kept\n");
+  return true;
+}
+
 void HealBank(Session& session, const BankLock& lock) {
   HealReport report;
   RequireSuccess(session, lock.heal(report));
   if (report.outcome == HealOutcome::CannotPutRight) {
     // Nothing loaded, nothing changed: the record stays for a later start.
     CloseAllUnits(session.units);
-    const std::string reason =
-        report.foreignFile.empty()
-            ? report.changedFile + " was changed since"
-            : ForeignFileForMessages(*session.place, report) + " is not the save's own file";
     ToStandardError("peltori: an interrupted save in " + session.place->directoryForMessages() +
-                    " cannot be put right: " + reason + "; nothing was changed\n");
+                    " cannot be put right: " +
+                    CannotPutRightText(*session.place, report, "nothing was changed") + "\n");
     EndRun(ExitAfterFailure);
   }
   if (report.outcome == HealOutcome::Completed) Show(session, screens::SaveCompletedNotice);

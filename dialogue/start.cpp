@@ -22,11 +22,12 @@ void RunProgram(const std::string& directory) {
   s.place = &place;
   BankLock lock(place);  // held to the end of the run: the kernel drops it at exit
   TakeBankLock(lock, place);
+  const bool unsavable = TellUnsavableBank(place);
   Show(s, screens::Banner);
   Show(s, screens::HelpText);
   ContinuePause(s);
 
-  HealBank(s, lock);
+  if (!unsavable) HealBank(s, lock);
   LoadNotices notices;
   RequireSuccess(s, LoadDataBank(s.units.bank, place, s.bank, notices));
   if (notices.pastCapacity) Show(s, screens::PastCapacityNotice);

@@ -1,8 +1,12 @@
 #include "pelbank/command_support.h"
 
+#include <cstring>
 #include <vector>
 
 #include "bank/bank_directory.h"
+#include "bank/bank_heal.h"
+#include "bank/bank_place.h"
+#include "recio/failure_report.h"
 #include "recio/message_text.h"
 
 namespace peltori::pelbank {
@@ -21,6 +25,26 @@ std::optional<std::string> DirectoryProblem(const std::optional<std::string>& di
   std::string error;
   if (UsableBankDirectory(*directory, error)) return std::nullopt;
   return "pelbank: cannot enter the directory " + error + "\n";
+}
+
+std::string ReasonOf(const IoStatus& status) {
+  return status.error != 0 ? std::strerror(status.error) : std::string(FailureText(status.kind));
+}
+
+std::string FailureWithReason(const IoStatus& status) {
+  std::string text(FailureText(status.kind));
+  if (status.error != 0) text += std::string(": ") + std::strerror(status.error);
+  return text;
+}
+
+std::string UnlistableWarning(const std::optional<std::string>& directory) {
+  BankFileNames names;
+  names.directory = BankDirectory(directory);
+  const BankPlace place(names);
+  bool listable = true;
+  StraysBeside(place, listable);
+  if (listable) return "";
+  return "pelbank: " + place.directoryForMessages() + ": warning: " + UnlistableText + "\n";
 }
 
 std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& prefix) {
@@ -45,6 +69,7 @@ bool LoadForReading(const std::optional<std::string>& directory, LoadedBank& loa
     return false;
   }
   std::vector<Finding> findings = BankFindings(loaded, FilePrefix(directory));
+  err += UnlistableWarning(directory);
   err += FormatFindings(findings);
   return !HasErrors(findings);
 }

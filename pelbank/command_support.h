@@ -8,6 +8,7 @@
 
 #include "pelbank/bank_access.h"
 #include "pelbank/messages.h"
+#include "recio/io_status.h"
 
 namespace peltori::pelbank {
 
@@ -21,6 +22,23 @@ std::string BankDirectory(const std::optional<std::string>& directory);
 // Why the directory cannot be used, as a line for standard error; nothing
 // when it can (the current directory always can).
 std::optional<std::string> DirectoryProblem(const std::optional<std::string>& directory);
+
+// What a directory that cannot be listed means to a reader.
+inline constexpr const char* UnlistableText =
+    "the directory cannot be listed; an interrupted save in it could not be found";
+
+// The system's reason for a failure (strerror of its errno), or, for one
+// that no call gave, the failure's own text.
+std::string ReasonOf(const IoStatus& status);
+// The failure's text and the system's reason: "Cannot put the new file in
+// place of the old: No space left on device".
+std::string FailureWithReason(const IoStatus& status);
+
+// The warning of a reader in a directory that cannot be listed, as a line
+// for standard error: "pelbank: DIR: warning: the directory cannot be
+// listed; an interrupted save in it could not be found"; nothing where it
+// can be listed.
+std::string UnlistableWarning(const std::optional<std::string>& directory);
 
 // The load's findings without the warning of a missing PELNAM, which to a
 // command that uses the bank is simply an empty bank (but for a PELNAM that

@@ -13,6 +13,7 @@
 
 #include "bank/bank_files.h"
 #include "bank/bank_lock.h"
+#include "bank/bank_savable.h"
 #include "bank/signal_guard.h"
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
@@ -77,17 +78,14 @@ bool BeginWriting(BankLock& lock, const BankPlace& place, const std::string& pre
   IoStatus s = lock.heal(healed);
   if (!s.ok()) {
     err += "pelbank: " + prefix + s.file +
-           ": an interrupted save could not be put right: " + std::string(FailureText(s.kind)) +
+           ": an interrupted save could not be put right: " + FailureWithReason(s) +
            "; nothing is imported\n";
     return false;
   }
   if (healed.outcome == HealOutcome::CannotPutRight) {
-    const std::string reason =
-        healed.foreignFile.empty()
-            ? healed.changedFile + " was changed since"
-            : ForeignFileForMessages(place, healed) + " is not the save's own file";
-    err += "pelbank: an interrupted save in " + directory + " cannot be put right: " + reason +
-           "; nothing is imported\n";
+    err += "pelbank: an interrupted save in " + directory +
+           " cannot be put right: " + CannotPutRightText(place, healed, "nothing is imported") +
+           "\n";
     return false;
   }
   if (healed.outcome == HealOutcome::Completed)
@@ -156,6 +154,15 @@ CommandResult RunImport(const ImportRequest& request) {
   // A dry run writes nothing: a reader, as check and export, that takes no
   // lock and heals nothing.
   BankLock lock(place);
+  if (!request.dryRun) {
+    const SaveHindrance hindrance = WhyBankCannotBeSaved(place);
+    if (hindrance.reason != Unsavable::None) {
+      result.err += "pelbank: the data bank in " + place.directoryForMessages() +
+                    " cannot be saved: " + UnsavableText(place, hindrance) +
+                    "; nothing is imported\n";
+      return result;
+    }
+  }
   if (!request.dryRun && !BeginWriting(lock, place, prefix, result.err)) return result;
   LoadedBank loaded;
   if (!LoadBank(loaded, place)) {
@@ -195,10 +202,14 @@ CommandResult RunImport(const ImportRequest& request) {
   SaveWarnings warnings;
   IoStatus saved = SaveDataBank(unit, place, plan.result, &warnings);
   if (!saved.ok()) {
-    result.out.clear();  // the changes described were not made
+    result.out.clear();  // the changes described were not made, or not yet
     std::string where = prefix + (saved.file.empty() ? NameFileName() : saved.file);
-    result.err +=
-        "pelbank: " + where + ": the save failed: " + std::string(FailureText(saved.kind)) + "\n";
+    if (warnings.keptForNextStart)
+      result.err += "pelbank: " + where + ": the save failed after " + NameFileName() +
+                    " was replaced: " + ReasonOf(saved) +
+                    "; the next start of peltori or pelbank import completes it\n";
+    else
+      result.err += "pelbank: " + where + ": the save failed: " + FailureWithReason(saved) + "\n";
     result.status = ExitFailed;
     return result;
   }
@@ -206,6 +217,10 @@ CommandResult RunImport(const ImportRequest& request) {
   result.out += "saved " + NameFileName() + " and " + ValueFileName() + ": " +
                 std::to_string(plan.result.count) + " materials\n";
   if (warnings.directoryNotFlushed) result.err += DirectoryNotFlushedWarning("pelbank");
+  if (!warnings.notRemoved.empty()) {
+    result.err += NotRemovedWarnings("pelbank", place, warnings.notRemoved);
+    result.status = ExitSavedUnreported;
+  }
   return result;
 }
 

@@ -15,12 +15,11 @@
 #include <string_view>
 
 #include "recio/end_run.h"
+#include "recio/exit_status.h"
 #include "recio/io_status.h"
 #include "recio/unit.h"
 
 namespace peltori {
-
-constexpr int ExitAfterFailure = 4;
 
 // The text of each kind of failure, one per kind.
 std::string_view FailureText(IoFailure kind);

@@ -180,21 +180,24 @@ TEST(HealDecision, StatesASaveLeaves) {
       {"between the renames of a first PELDAT",
        FirstValueFile(), Step2, {New, Absent, Absent, New, Old},
        Plan(Complete, true, {SecondName, Record})},
+      // Both files new and no PELDAT temporary: a save that was done, whose
+      // leftovers go without a notice.
       {"after both renames",
-       Save{}, Step2, {New, New, Absent, Absent, Old}, Plan(Complete, false, {SecondName, Record})},
+       Save{}, Step2, {New, New, Absent, Absent, Old},
+       Plan(RemoveLeftovers, false, {SecondName, Record})},
       {"after the second name's removal",
-       Save{}, Step2, {New, New}, Plan(Complete, false, {Record})},
+       Save{}, Step2, {New, New}, Plan(RemoveLeftovers, false, {Record})},
       // A save of 0 materials leaves PELDAT as it was, whatever it holds.
       {"0 materials, before the rename",
        NoMaterials(), Step2, {Old, Old, New, Absent, Old},
        Plan(Undo, false, {NameTemporary, SecondName, Record})},
       {"0 materials, after the rename",
        NoMaterials(), Step2, {New, Old, Absent, Absent, Old},
-       Plan(Complete, false, {SecondName, Record})},
+       Plan(RemoveLeftovers, false, {SecondName, Record})},
       {"0 materials, PELDAT edited since",
-       NoMaterials(), Step2, {New, Other, Absent, New}, Plan(Complete, false, {Record})},
+       NoMaterials(), Step2, {New, Other, Absent, New}, Plan(RemoveLeftovers, false, {Record})},
       {"0 materials, no PELDAT at all",
-       NoMaterials(), Step2, {New, Absent}, Plan(Complete, false, {Record})},
+       NoMaterials(), Step2, {New, Absent}, Plan(RemoveLeftovers, false, {Record})},
       // The names or the values the same before and after: the first
       // rename tells the way.
       {"names unchanged, before the renames",
@@ -211,7 +214,7 @@ TEST(HealDecision, StatesASaveLeaves) {
        Plan(Undo, false, {NameTemporary, ValueTemporary, Record})},
       {"nothing changed, after the renames",
        NothingChanged(), Step2, {Old, Old, Absent, Absent, Old},
-       Plan(Complete, false, {SecondName, Record})},
+       Plan(RemoveLeftovers, false, {SecondName, Record})},
       // Nothing can be put right: no change, the record kept.
       {"new names over old values, PELDAT's temporary lost",
        Save{}, Step2, {New, Old, Absent, Absent, Old}, Refused(Values)},
@@ -370,6 +373,7 @@ TEST(HealDecision, EveryStateEndsInOneWholeBank) {
                   EXPECT_EQ(valueFile.kind, seen.value.kind);
                   break;
                 case Complete:
+                case RemoveLeftovers:
                   EXPECT_TRUE(newBank);
                   EXPECT_TRUE(noSaveFiles);
                   break;

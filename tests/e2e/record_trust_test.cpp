@@ -257,7 +257,9 @@ TEST(RecordTrust, AnotherUsersRecordIsNoRecordInASharedDirectory) {
 TEST(RecordTrust, FilesARecordNamesMustPassTheTestOfTheirRole) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a file another owner";
   const std::string refused = "peltori: an interrupted save in . cannot be put right: ./" +
-                              ValueTemporary + " is not the save's own file; nothing was changed\n";
+                              ValueTemporary +
+                              " is not the save's own file; nothing was changed (remove ./" +
+                              Record + " to keep the bank as it is)\n";
   struct Case {
     const char* what;
     std::function<void(const TempDir&)> change;

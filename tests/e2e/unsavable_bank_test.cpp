@@ -1,0 +1,184 @@
+// A bank no run may save or heal as it stands: a save killed between its
+// renames in a directory that cannot be listed or on a file system without
+// locks, the start's line for a bank that cannot be saved, and the ends of
+// a save that say what they left and why.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/screens_and_files.h"
+#include "support/fault_injector.h"
+#include "support/other_user.h"
+#include "support/planted_save.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace peltori::testing {
+namespace {
+
+const char* const ExitInput = "\n\nE\n";
+const std::string OldNames = NameFile({"CONCRETE", "GYPSUM BOARD"});
+const std::string OldValues = ValueFile(2);
+const std::string NewNames = NameFile({"GYPSUM BOARD"});
+const std::string NewValues = ValueFile(1, 2);
+const PlantedSave Save{"0123456789abcdef", OldNames, NewNames, OldValues, NewValues};
+
+// What a save killed between its renames leaves: the new names beside the
+// old values, the new values in PELDAT's temporary, the old names under
+// their second name, and the record.
+void PutKilledBetweenRenames(const TempDir& dir) {
+  dir.write("PELNAM", NewNames);
+  dir.write("PELDAT", OldValues);
+  dir.write(Save.valueTemporary(), NewValues);
+  dir.write(Save.secondNameFile(), OldNames);
+  dir.write(Save.record(), Save.recordText(dir, true));
+}
+
+const std::string CompletedNotice = "An interrupted save was completed.";
+
+// On a file system without locks every start recovers as with the lock:
+// peltori and import complete the save, and a reader reads the bank as
+// that recovery leaves it.
+TEST(UnsavableBank, WithoutLocksASaveKilledBetweenItsRenamesIsCompleted) {
+  const std::vector<std::string> noLocks = WithFaultInjector({"FAULT_FLOCK_ERRNO=ENOLCK"});
+  const std::string warning =
+      "the file system of . offers no locks; another run could change the data bank at the same "
+      "time\n";
+  {
+    TempDir dir;
+    PutKilledBetweenRenames(dir);
+    RunResult exported = RunPelbank({"export"}, dir.path(), {}, noLocks);
+    EXPECT_EQ(exported.exitStatus, 0) << exported.err;
+    EXPECT_EQ(exported.out.find("CONCRETE"), std::string::npos) << exported.out;
+    RunResult run = RunPeltori(dir.path(), ExitInput, noLocks);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "peltori: " + warning);
+    EXPECT_NE(run.out.find(CompletedNotice), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("CONCRETE"), std::string::npos) << run.out;
+    EXPECT_EQ(dir.read("PELNAM"), NewNames);
+    EXPECT_EQ(dir.read("PELDAT"), NewValues);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+  }
+  {
+    TempDir dir;
+    PutKilledBetweenRenames(dir);
+    TempDir table;
+    table.write("in.csv", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,0.17,1090,640\n");
+    RunResult import = RunPelbank({"import", table.pathOf("in.csv")}, dir.path(), {}, noLocks);
+    EXPECT_EQ(import.exitStatus, 0) << import.err;
+    EXPECT_EQ(import.err,
+              "pelbank: " + warning + "pelbank: .: an interrupted save was completed\n");
+    EXPECT_EQ(dir.read("PELNAM").substr(0, 100), NewNames.substr(0, 100));
+    EXPECT_EQ(dir.read("PELNAM").substr(100, 5), "GAMMA");
+    RunResult check = RunPelbank({"check"}, dir.path());
+    EXPECT_EQ(check.out.find("error"), std::string::npos) << check.out;
+  }
+}
+
+// In a directory its user may write and search but not list, no record can
+// be found: the start says the bank cannot be saved and Exit begins no
+// save, the import refuses, and the readers read as before with a warning,
+// so the mixed bank of a save killed there is never made permanent.
+TEST(UnsavableBank, InADirectoryThatCannotBeListedNoSaveIsBegun) {
+  ProgramForUser peltori(PeltoriBinary());
+  ProgramForUser pelbank(PelbankBinary());
+  for (const ProgramForUser* program : {&peltori, &pelbank})
+    if (!program->whyNot().empty()) GTEST_SKIP() << program->whyNot();
+  if (peltori.user() == 0) GTEST_SKIP() << "needs root, to list as a user whom modes bind";
+  TempDir dir;
+  PutKilledBetweenRenames(dir);
+  for (const std::string& file : dir.names())
+    ASSERT_TRUE(GiveToProgramUser(peltori, dir.pathOf(file))) << file;
+  ASSERT_TRUE(GiveToProgramUser(peltori, dir.path()));
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0300), 0);
+  const std::string why =
+      "cannot be saved: its directory cannot be listed, so a save could not be put right after "
+      "a crash; ";
+
+  RunResult run = RunProgram(peltori.command({}), dir.path(), ExitInput);
+  EXPECT_EQ(run.exitStatus, 4);
+  EXPECT_EQ(run.err,
+            "peltori: the data bank in . " + why + "changes cannot be kept\n" +
+                "\r\nCannot open or create the file, File=PELNAM, Unit=8\r\n in _MAIN\r\n");
+
+  TempDir table;
+  ::chmod(table.path().c_str(), 0755);
+  table.write("in.csv", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,0.17,1090,640\n");
+  ::chmod(table.pathOf("in.csv").c_str(), 0644);
+  RunResult import = RunProgram(pelbank.command({"import", table.pathOf("in.csv")}), dir.path());
+  EXPECT_EQ(import.exitStatus, 2);
+  EXPECT_EQ(import.out, "");
+  EXPECT_EQ(import.err, "pelbank: the data bank in . " + why + "nothing is imported\n");
+
+  RunResult exported = RunProgram(pelbank.command({"export"}), dir.path());
+  EXPECT_EQ(exported.exitStatus, 0);
+  // Read as before (the mixed bank, which no record found tells apart),
+  // and said first.
+  EXPECT_EQ(exported.err.find("pelbank: .: warning: the directory cannot be listed; an "
+                              "interrupted save in it could not be found\n"),
+            0u)
+      << exported.err;
+
+  ::chmod(dir.path().c_str(), 0700);
+  EXPECT_EQ(dir.read("PELNAM"), NewNames);
+  EXPECT_EQ(dir.read("PELDAT"), OldValues);
+  EXPECT_TRUE(dir.exists(Save.record()));
+}
+
+// A save whose PELDAT rename fails and whose way back fails too keeps its
+// record: the import says so and how it goes on, with the system's reason.
+TEST(UnsavableBank, AnImportThatKeepsItsRecordSaysTheNextStartCompletesIt) {
+  TempDir dir;
+  dir.write("PELNAM", OldNames);
+  dir.write("PELDAT", OldValues);
+  TempDir table;
+  table.write("in.csv", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,0.17,1090,640\n");
+  RunResult import = RunPelbank(
+      {"import", table.pathOf("in.csv")}, dir.path(), {},
+      WithFaultInjector({"FAULT_CALL=rename", "FAULT_AT=2", "FAULT_EVERY=1", "FAULT_ERRNO=EIO"}));
+  EXPECT_EQ(import.exitStatus, 2);
+  EXPECT_EQ(import.out, "");
+  EXPECT_EQ(import.err,
+            "pelbank: PELDAT: the save failed after PELNAM was replaced: Input/output error; the "
+            "next start of peltori or pelbank import completes it\n");
+  RunResult next = RunPeltori(dir.path(), ExitInput);
+  EXPECT_EQ(next.exitStatus, 0) << next.err;
+  EXPECT_NE(next.out.find(CompletedNotice), std::string::npos) << next.out;
+  EXPECT_EQ(dir.read("PELNAM").substr(0, 200), OldNames.substr(0, 200));
+  EXPECT_EQ(dir.read("PELNAM").substr(200, 5), "GAMMA");
+}
+
+// A failed save names the system's reason.
+TEST(UnsavableBank, AFailedImportNamesTheReason) {
+  struct Case {
+    const char* error;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {{"ENOSPC", "No space left on device"},
+                                   {"EROFS", "Read-only file system"},
+                                   {"EIO", "Input/output error"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    TempDir dir;
+    dir.write("PELNAM", OldNames);
+    dir.write("PELDAT", OldValues);
+    TempDir table;
+    table.write("in.csv", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,0.17,1090,640\n");
+    RunResult import = RunPelbank({"import", table.pathOf("in.csv")}, dir.path(), {},
+                                  WithFaultInjector({"FAULT_CALL=rename", "FAULT_AT=1",
+                                                     std::string("FAULT_ERRNO=") + c.error}));
+    EXPECT_EQ(import.exitStatus, 2);
+    EXPECT_EQ(import.err,
+              "pelbank: PELNAM: the save failed: Cannot put the new file in place of "
+              "the old: " +
+                  c.reason + "\n");
+    EXPECT_EQ(dir.read("PELNAM"), OldNames);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+  }
+}
+
+}  // namespace
+}  // namespace peltori::testing
