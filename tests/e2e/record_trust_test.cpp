@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/save_record.h"
+#include "commit/save_record.h"
 #include "e2e/screens_and_files.h"
 #include "support/other_user.h"
 #include "support/run_program.h"
