@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,10 +22,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bank/save_record.h"
 #include "e2e/screens_and_files.h"
+#include "support/fault_injector.h"
 #include "support/other_user.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -306,6 +310,94 @@ TEST(RecordTrust, AnotherUsersRecordIsNoRecordInASharedDirectory) {
     EXPECT_TRUE(fs::exists(bank / Record));
     RunResult again = RunProgram(CommandAsUser(Bob, peltori, {}), bank.string(), ExitInput);
     EXPECT_EQ(again.exitStatus, 0) << again.err;
+  }
+}
+
+// A save killed between its renames by another trusted user of the bank:
+// a colleague's in a group directory (setgid, both users in its group), or
+// root's on a user's bank. The record is made with PELNAM's read
+// permissions whatever the saver's umask, and the owner's next start
+// completes the save.
+TEST(RecordTrust, ASaveKilledBetweenItsRenamesIsCompletedByTheBanksOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the programs as other users";
+  constexpr uid_t Bob = 4243;
+  constexpr gid_t Team = 4250;
+  struct Case {
+    const char* what;
+    uid_t saver;  // 0: root
+    mode_t directoryMode;
+    gid_t group;  // of the directory and the bank files, and the users'
+  };
+  const Case cases[] = {
+      {"a colleague's save in a group directory", Alice, 02775, Team},
+      {"root's save on a user's bank", 0, 0755, Bob},
+  };
+  TempDir scratch;
+  std::string why;
+  std::string programs[2][2];  // [saver, owner][peltori, pelbank]
+  for (int i = 0; i < 2; ++i) {
+    uid_t user = i == 0 ? Alice : Bob;
+    programs[i][0] = ProgramFor(user, PeltoriBinary(), scratch, why);
+    programs[i][1] = ProgramFor(user, PelbankBinary(), scratch, why);
+    if (programs[i][0].empty() || programs[i][1].empty()) GTEST_SKIP() << why;
+  }
+  if (CommandAsMember(Bob, Team, programs[1][0], {}).empty()) GTEST_SKIP() << "no setpriv here";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path bank = fs::path(dir.path()) / "bank";
+    fs::create_directory(bank);
+    ASSERT_EQ(::chown(bank.c_str(), c.saver == 0 ? Bob : 0, c.group), 0);
+    ASSERT_EQ(::chmod(bank.c_str(), c.directoryMode), 0);
+    for (const auto& [name, bytes] : {std::pair{"PELNAM", OldNames}, {"PELDAT", OldValues}}) {
+      const std::string path = (bank / name).string();
+      FILE* f = std::fopen(path.c_str(), "wb");
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+      ASSERT_EQ(::chown(path.c_str(), Bob, c.group), 0);
+      ASSERT_EQ(::chmod(path.c_str(), c.group == Team ? 0664 : 0644), 0);
+    }
+    // The saver imports a material under umask 077 and is killed before
+    // PELDAT's rename.
+    const std::vector<std::string> importing = {"import", "-"};
+    std::vector<std::string> save = {"/bin/sh", "-c", "umask 077; exec \"$0\" \"$@\""};
+    std::vector<std::string> saver =
+        c.saver == 0 ? std::vector<std::string>{PelbankBinary(), "import", "-"}
+                     : CommandAsMember(c.saver, c.group, programs[0][1], importing);
+    save.insert(save.end(), saver.begin(), saver.end());
+    RunResult killed =
+        RunProgram(save, bank.string(), "NAME,COMMENT\nGAMMA,x\n",
+                   WithFaultInjector({"FAULT_CALL=rename", "FAULT_AT=2", "FAULT_KILL=1"}));
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.err;
+    std::string record;
+    for (const auto& entry : fs::directory_iterator(bank))
+      if (entry.path().extension() == ".save") record = entry.path().string();
+    ASSERT_FALSE(record.empty()) << "no record left";
+    struct stat st {};
+    ASSERT_EQ(::stat(record.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u) << "the read permissions of PELNAM";
+    EXPECT_EQ(st.st_uid, c.saver);
+
+    RunResult check =
+        RunProgram(CommandAsMember(Bob, c.group, programs[1][1], {"check"}), bank.string());
+    EXPECT_EQ(check.out.find("no file of a save"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("by this user completes it"), std::string::npos) << check.out;
+    RunResult start =
+        RunProgram(CommandAsMember(Bob, c.group, programs[1][0], {}), bank.string(), ExitInput);
+    EXPECT_EQ(start.exitStatus, 0) << start.err;
+    EXPECT_EQ(start.err, "");
+    EXPECT_NE(start.out.find(Completed), std::string::npos) << start.out;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(bank))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"PELDAT", "PELNAM", "PELNAM.lock"}));
+    RunResult exported =
+        RunProgram(CommandAsMember(Bob, c.group, programs[1][1], {"export"}), bank.string());
+    EXPECT_EQ(exported.exitStatus, 0) << exported.err;
+    EXPECT_NE(exported.out.find("GAMMA"), std::string::npos) << exported.out;
+    EXPECT_NE(exported.out.find("ALPHA"), std::string::npos) << exported.out;
   }
 }
 
