@@ -188,6 +188,19 @@ bool ParseStep1(Lines& lines, SavePlan& plan) {
   return lines.check("step-1-crc32");
 }
 
+// Whether `bytes` hold a step 1 whose check line matches the text before
+// it, whatever its slots hold: such a record was written whole, not cut.
+bool Step1Checks(std::string_view bytes) {
+  constexpr std::string_view Key = "step-1-crc32 ";
+  size_t start = bytes.find("\n" + std::string(Key));
+  if (start == std::string_view::npos) return false;
+  start += 1;
+  size_t end = bytes.find('\n', start);
+  if (end == std::string_view::npos) return false;
+  return bytes.substr(start + Key.size(), end - start - Key.size()) ==
+         CrcText(Crc32(bytes.substr(0, start)));
+}
+
 bool ParseStep2(Lines& lines, SaveContents& contents) {
   FileFacts SaveContents::*const fields[] = {&SaveContents::oldNameFile, &SaveContents::newNameFile,
                                              &SaveContents::oldValueFile,
@@ -253,7 +266,11 @@ ParsedRecord ParseSaveRecord(std::string_view bytes) {
   Lines lines(bytes);
   lines.next("PELTORI save record");  // the first line, matched above
   SavePlan plan;
-  if (!ParseStep1(lines, plan)) return parsed;
+  if (!ParseStep1(lines, plan)) {
+    // Whole, but with a slot no save writes: no record, not a torn one.
+    if (Step1Checks(bytes)) parsed.state = RecordState::NotARecord;
+    return parsed;
+  }
   parsed.state = RecordState::Step1Whole;
   parsed.plan = std::move(plan);
   SaveContents contents;

@@ -138,8 +138,10 @@ TEST(SaveRecord, FilesThatNoSaveWrote) {
   EXPECT_EQ(ParseSaveRecord(step1 + "more\n").state, RecordState::Step1Whole);
 }
 
-// Records whose checks pass but whose facts a save never writes: not whole
-// at that step, so nothing is removed or put in place on their word.
+// Records whose checks pass but whose facts a save never writes: a step 1
+// written whole with such a slot is no record (left alone, never removed as
+// a torn one); a step 2 of such facts is not whole, so nothing is removed or
+// put in place on its word.
 TEST(SaveRecord, FactsNoSaveWrites) {
   struct Case {
     const char* what;
@@ -171,7 +173,9 @@ TEST(SaveRecord, FactsNoSaveWrites) {
     size_t at = text.find(c.from);
     ASSERT_NE(at, std::string::npos);
     text.replace(at, c.from.size(), c.to);
-    EXPECT_EQ(ParseSaveRecord(WithCheckLine(text, "step-1-crc32")).state, RecordState::Torn);
+    EXPECT_EQ(ParseSaveRecord(WithCheckLine(text, "step-1-crc32")).state, RecordState::NotARecord);
+    // Its check line cut: torn.
+    EXPECT_EQ(ParseSaveRecord(text + "step-1-crc32 0000").state, RecordState::Torn);
   }
   std::string step1 = SaveRecordStep1(APlan());
   const char* const badFacts[] = {
