@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "bank/record_trust.h"
+#include "commit/record_trust.h"
 #include "save_record_support.h"
 
 namespace peltori::testing {
