@@ -30,6 +30,7 @@
 #include "support/fault_injector.h"
 #include "support/other_user.h"
 #include "support/run_program.h"
+#include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -541,7 +542,8 @@ long PeakKilobytes(const std::vector<std::string>& command, const std::string& d
 }
 
 // A record naming a sparse file of 6 GB as PELDAT's temporary, and one
-// claiming 6 GB: check and a start stay below 16 MiB.
+// claiming 6 GB: check and a start stay below 16 MiB (told, not bounded,
+// in a sanitizer build).
 TEST(RecordTrust, ARecordOfHugeFilesKeepsMemoryBounded) {
   struct Case {
     const char* what;
@@ -558,9 +560,11 @@ TEST(RecordTrust, ARecordOfHugeFilesKeepsMemoryBounded) {
     dir.write(Record, Text(Plan(dir.path()), contents));
     int status = 0;
     long check = PeakKilobytes({PelbankBinary(), "check"}, dir.path(), status);
-    EXPECT_LT(check, 16 * 1024) << "check";
     long start = PeakKilobytes({PeltoriBinary()}, dir.path(), status);
-    EXPECT_LT(start, 16 * 1024) << "start";
+    if (!SanitizerBuild) {
+      EXPECT_LT(check, 16 * 1024) << "check";
+      EXPECT_LT(start, 16 * 1024) << "start";
+    }
     std::printf(
         "[ figures  ] a record that %s: peak resident size of check %ld KiB, of a "
         "start %ld KiB\n",
