@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "recio/message_text.h"
 
 namespace peltori {
 
