@@ -111,7 +111,22 @@ TEST(UnsavableBank, InADirectoryThatCannotBeListedNoSaveIsBegun) {
   RunResult import = RunProgram(pelbank.command({"import", table.pathOf("in.csv")}), dir.path());
   EXPECT_EQ(import.exitStatus, 2);
   EXPECT_EQ(import.out, "");
-  EXPECT_EQ(import.err, "pelbank: the data bank in . " + why + "nothing is imported\n");
+  // The table is checked against the bank as it reads (the mixed bank's
+  // warning), then the import refused.
+  const std::string unloaded =
+      "PELDAT:2:1: warning: record 2 belongs to no material (PELNAM has 1) and is not loaded\n";
+  EXPECT_EQ(import.err, unloaded + "pelbank: the data bank in . " + why + "nothing is imported\n");
+
+  // A dry run reads as the other readers do, with their warning.
+  RunResult dry =
+      RunProgram(pelbank.command({"import", "--dry-run", table.pathOf("in.csv")}), dir.path());
+  EXPECT_EQ(dry.exitStatus, 0) << dry.err;
+  EXPECT_EQ(dry.err,
+            "pelbank: .: warning: the directory cannot be listed; an interrupted save in it could "
+            "not be found\n" +
+                unloaded);
+  EXPECT_NE(dry.out.find("dry run: PELNAM and PELDAT are not written\n"), std::string::npos)
+      << dry.out;
 
   RunResult exported = RunProgram(pelbank.command({"export"}), dir.path());
   EXPECT_EQ(exported.exitStatus, 0);
@@ -126,6 +141,71 @@ TEST(UnsavableBank, InADirectoryThatCannotBeListedNoSaveIsBegun) {
   EXPECT_EQ(dir.read("PELNAM"), NewNames);
   EXPECT_EQ(dir.read("PELDAT"), OldValues);
   EXPECT_TRUE(dir.exists(Save.record()));
+}
+
+// An import into a bank that cannot be saved reads and checks its table
+// first: a table with errors is told as anywhere else, a good one is
+// refused, and a dry run still lists what it would change. The same
+// import into a bank that can be saved is the measure of each.
+TEST(UnsavableBank, AnImportIntoABankThatCannotBeSavedChecksItsTableFirst) {
+  ProgramForUser pelbank(PelbankBinary());
+  if (!pelbank.whyNot().empty()) GTEST_SKIP() << pelbank.whyNot();
+  struct Case {
+    const char* name;
+    const char* table;
+    bool dryRun;
+    int status;
+    bool refused;  // the refusal's line, after what the savable bank's import says
+  };
+  const Case cases[] = {
+      {"bad table", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,x,1090,640\nDELTA,0.2,-5,640\n", false, 2,
+       false},
+      {"good table", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,0.17,1090,640\n", false, 2, true},
+      {"good table, dry run", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,0.17,1090,640\n", true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir table;
+    ::chmod(table.path().c_str(), 0755);
+    table.write("in.csv", c.table);
+    ::chmod(table.pathOf("in.csv").c_str(), 0644);
+    std::vector<std::string> words = {"import"};
+    if (c.dryRun) words.push_back("--dry-run");
+    words.push_back(table.pathOf("in.csv"));
+
+    TempDir savable;
+    savable.write("PELNAM", OldNames);
+    savable.write("PELDAT", OldValues);
+    for (const std::string& file : {std::string("PELNAM"), std::string("PELDAT"), std::string()})
+      ASSERT_TRUE(GiveToProgramUser(pelbank, file.empty() ? savable.path() : savable.pathOf(file)));
+    TempDir dir;  // the same bank in a directory this user may not write
+    dir.write("PELNAM", OldNames);
+    dir.write("PELDAT", OldValues);
+    for (const char* file : {"PELNAM", "PELDAT"}) ::chmod(dir.pathOf(file).c_str(), 0644);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);  // none but root may write it
+    words.push_back(savable.path());
+    RunResult measure = RunProgram(pelbank.command(words), "/");
+    words.back() = dir.path();
+    RunResult import = RunProgram(pelbank.command(words), "/");
+    ::chmod(dir.path().c_str(), 0700);
+
+    EXPECT_EQ(import.exitStatus, c.status) << import.err;
+    if (c.refused) {
+      EXPECT_EQ(measure.exitStatus, 0) << measure.err;
+      EXPECT_EQ(import.out, "");
+      EXPECT_EQ(import.err, measure.err + "pelbank: the data bank in " + dir.path() +
+                                " cannot be saved: you may not write the directory of PELNAM; "
+                                "nothing is imported\n");
+    } else {
+      EXPECT_EQ(import.exitStatus, measure.exitStatus);
+      EXPECT_EQ(import.out, measure.out);
+      EXPECT_EQ(import.err, measure.err);
+      EXPECT_EQ(import.err.find("cannot be saved"), std::string::npos) << import.err;
+    }
+    EXPECT_EQ(dir.read("PELNAM"), OldNames);
+    EXPECT_EQ(dir.read("PELDAT"), OldValues);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+  }
 }
 
 // A save whose PELDAT rename fails and whose way back fails too keeps its
