@@ -231,32 +231,91 @@ TEST(UnsavableBank, AnImportThatKeepsItsRecordSaysTheNextStartCompletesIt) {
   EXPECT_EQ(dir.read("PELNAM").substr(200, 5), "GAMMA");
 }
 
-// A failed save names the system's reason.
+// Each end of a failed save names the system's reason: a save that failed
+// before PELNAM was replaced, one that failed after it and keeps its record
+// (the PELDAT rename and the way back both fail), and a save done whose
+// second name could not be removed (the record kept beside it).
 TEST(UnsavableBank, AFailedImportNamesTheReason) {
-  struct Case {
+  struct Reason {
     const char* error;
-    std::string reason;
+    std::string text;
   };
-  const std::vector<Case> cases = {{"ENOSPC", "No space left on device"},
-                                   {"EROFS", "Read-only file system"},
-                                   {"EIO", "Input/output error"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.error);
+  const std::vector<Reason> reasons = {{"ENOSPC", "No space left on device"},
+                                       {"EROFS", "Read-only file system"},
+                                       {"EIO", "Input/output error"}};
+  struct End {
+    const char* name;
+    std::vector<std::string> faults;  // FAULT_ERRNO aside
+    int status;
+    std::string before, after;  // the line around the reason; "<old>": the second name
+    size_t left;                // files beside PELNAM and PELDAT
+  };
+  const std::vector<End> ends = {
+      {"failed",
+       {"FAULT_CALL=rename", "FAULT_AT=1"},
+       2,
+       "pelbank: PELNAM: the save failed: Cannot put the new file in place of the old: ",
+       "\n",
+       0},
+      {"failed after PELNAM was replaced",
+       {"FAULT_CALL=rename", "FAULT_AT=2", "FAULT_EVERY=1"},
+       2,
+       "pelbank: PELDAT: the save failed after PELNAM was replaced: ",
+       "; the next start of peltori or pelbank import completes it\n",
+       3},
+      {"second name not removed",
+       {"FAULT_CALL=unlink", "FAULT_AT=1"},
+       1,
+       "pelbank: the data bank was saved, but ./<old> could not be removed: ",
+       "\n",
+       2},
+  };
+  for (const End& end : ends) {
+    for (const Reason& reason : reasons) {
+      SCOPED_TRACE(std::string(end.name) + ", " + reason.error);
+      TempDir dir;
+      dir.write("PELNAM", OldNames);
+      dir.write("PELDAT", OldValues);
+      TempDir table;
+      table.write("in.csv", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,0.17,1090,640\n");
+      std::vector<std::string> faults = end.faults;
+      faults.push_back(std::string("FAULT_ERRNO=") + reason.error);
+      RunResult import =
+          RunPelbank({"import", table.pathOf("in.csv")}, dir.path(), {}, WithFaultInjector(faults));
+      EXPECT_EQ(import.exitStatus, end.status);
+      std::vector<std::string> names = dir.names();
+      ASSERT_EQ(names.size(), 2 + end.left);
+      std::string before = end.before;
+      if (size_t old = before.find("<old>"); old != std::string::npos) {
+        ASSERT_TRUE(names[2].ends_with(".old")) << names[2];
+        before.replace(old, 5, names[2]);
+      }
+      EXPECT_EQ(import.err, before + reason.text + end.after);
+      if (end.left == 0) {
+        EXPECT_EQ(dir.read("PELNAM"), OldNames);
+      }
+    }
+  }
+}
+
+// A bank file that the load cannot open is check's error with the
+// system's reason.
+TEST(UnsavableBank, ALoadFailureInCheckNamesTheReason) {
+  struct Case {
+    const char* at;  // the n-th open: PELNAM's, then PELDAT's
+    const char* file;
+  };
+  for (const Case& c : {Case{"1", "PELNAM"}, Case{"2", "PELDAT"}}) {
+    SCOPED_TRACE(c.file);
     TempDir dir;
     dir.write("PELNAM", OldNames);
     dir.write("PELDAT", OldValues);
-    TempDir table;
-    table.write("in.csv", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,0.17,1090,640\n");
-    RunResult import = RunPelbank({"import", table.pathOf("in.csv")}, dir.path(), {},
-                                  WithFaultInjector({"FAULT_CALL=rename", "FAULT_AT=1",
-                                                     std::string("FAULT_ERRNO=") + c.error}));
-    EXPECT_EQ(import.exitStatus, 2);
-    EXPECT_EQ(import.err,
-              "pelbank: PELNAM: the save failed: Cannot put the new file in place of "
-              "the old: " +
-                  c.reason + "\n");
-    EXPECT_EQ(dir.read("PELNAM"), OldNames);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+    RunResult check = RunPelbank(
+        {"check"}, dir.path(), {},
+        WithFaultInjector({"FAULT_CALL=open", std::string("FAULT_AT=") + c.at, "FAULT_ERRNO=EIO"}));
+    EXPECT_EQ(check.exitStatus, 2);
+    EXPECT_EQ(check.out, std::string(c.file) +
+                             ":1:1: error: Cannot open or create the file: Input/output error\n");
   }
 }
 
