@@ -1,7 +1,6 @@
 #include "bank/bank_files.h"
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>

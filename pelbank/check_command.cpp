@@ -10,8 +10,8 @@ namespace peltori::pelbank {
 
 CommandResult RunCheck(const CheckRequest& request) {
   CommandResult result;
-  if (std::optional<std::string> problem = DirectoryProblem(request.directory)) {
-    result.err = *problem;
+  if (Checked<> usable = CheckDirectory(request.directory); !usable) {
+    result.err = usable.problem().what;
     result.status = ExitFailed;
     return result;
   }

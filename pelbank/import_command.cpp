@@ -2,7 +2,9 @@
 // table (import.h) or the model's MATL groups (namelist_import.h) read and
 // checked, then the bank loaded, the changes described on standard
 // output, and the bank saved as peltori's Exit saves it. Nothing is written when anything is
-// wrong, when nothing changes, or on a dry run.
+// wrong, when nothing changes, or on a dry run. Where the bank cannot be
+// saved (WhyBankCannotBeSaved), the table is read and checked against the
+// bank as a dry run reads it, its errors told, and then the import refused.
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
@@ -29,13 +31,14 @@ namespace peltori::pelbank {
 
 namespace {
 
-// The table's file ("-": standard input) for reading, or -1 with the
-// reason added to `err`.
-int OpenTable(const std::string& path, std::string& err) {
+// The table's file ("-": standard input) for reading; the problem's words
+// a line for standard error.
+Checked<int> OpenTable(const std::string& path) {
   if (path == "-") return STDIN_FILENO;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    err += "pelbank: cannot open " + EscapedText(path) + ": " + std::strerror(errno) + "\n";
+    return Problem{"pelbank: cannot open " + EscapedText(path) + ": " + std::strerror(errno) + "\n",
+                   {EscapedText(path)}};
   return fd;
 }
 
@@ -58,42 +61,42 @@ std::function<ssize_t(char*, size_t)> ReadFrom(int fd) {
 
 // The one writer's start, as peltori's: the bank's lock (refused while
 // another run holds it, or when its lock file is unusable) and, under it,
-// the healing of an interrupted save. False, with the message added to
-// `err`, when the import must not go on.
-bool BeginWriting(BankLock& lock, const BankPlace& place, const std::string& prefix,
-                  std::string& err) {
+// the healing of an interrupted save. The lines for standard error of a
+// start that goes on (no locks; a save completed or undone); the problem,
+// its words a line for standard error, when the import must not go on.
+Checked<std::string> BeginWriting(BankLock& lock, const BankPlace& place,
+                                  const std::string& prefix) {
   const std::string directory = place.directoryForMessages();
+  const SourcePosition where{directory};
+  std::string notices;
   BankLock::Result taken = lock.take();
-  if (taken.outcome == BankLock::Outcome::InUse) {
-    err += "pelbank: " + directory + ": the data bank is in use by another run" +
-           HolderText(taken.holder) + "; nothing is imported\n";
-    return false;
-  }
-  if (taken.outcome == BankLock::Outcome::Refused) {
-    err += "pelbank: cannot lock the data bank in " + directory + ": " +
-           LockProblemText(place, taken.problem) + "; nothing is imported\n";
-    return false;
-  }
-  if (taken.outcome == BankLock::Outcome::NoLocks) err += NoLocksWarning("pelbank", place.names());
+  if (taken.outcome == BankLock::Outcome::InUse)
+    return Problem{"pelbank: " + directory + ": the data bank is in use by another run" +
+                       HolderText(taken.holder) + "; nothing is imported\n",
+                   where};
+  if (taken.outcome == BankLock::Outcome::Refused)
+    return Problem{"pelbank: cannot lock the data bank in " + directory + ": " +
+                       LockProblemText(place, taken.problem) + "; nothing is imported\n",
+                   where};
+  if (taken.outcome == BankLock::Outcome::NoLocks)
+    notices += NoLocksWarning("pelbank", place.names());
   HealReport healed;
   IoStatus s = lock.heal(healed);
-  if (!s.ok()) {
-    err += "pelbank: " + prefix + s.file +
-           ": an interrupted save could not be put right: " + FailureWithReason(s) +
-           "; nothing is imported\n";
-    return false;
-  }
-  if (healed.outcome == HealOutcome::CannotPutRight) {
-    err += "pelbank: an interrupted save in " + directory +
-           " cannot be put right: " + CannotPutRightText(place, healed, "nothing is imported") +
-           "\n";
-    return false;
-  }
+  if (!s.ok())
+    return Problem{notices + "pelbank: " + prefix + s.file +
+                       ": an interrupted save could not be put right: " + FailureWithReason(s) +
+                       "; nothing is imported\n",
+                   {prefix + s.file}};
+  if (healed.outcome == HealOutcome::CannotPutRight)
+    return Problem{notices + "pelbank: an interrupted save in " + directory +
+                       " cannot be put right: " +
+                       CannotPutRightText(place, healed, "nothing is imported") + "\n",
+                   where};
   if (healed.outcome == HealOutcome::Completed)
-    err += "pelbank: " + directory + ": an interrupted save was completed\n";
+    notices += "pelbank: " + directory + ": an interrupted save was completed\n";
   if (healed.outcome == HealOutcome::Undone)
-    err += "pelbank: " + directory + ": an interrupted save was undone\n";
-  return true;
+    notices += "pelbank: " + directory + ": an interrupted save was undone\n";
+  return notices;
 }
 
 // The end of an import that a signal stops once its save is under way.
@@ -122,8 +125,12 @@ CommandResult RunImport(const ImportRequest& request) {
   CommandResult result;
   result.status = ExitFailed;
   const std::string& path = request.table;
-  TableFile tableFile{OpenTable(path, result.err)};
-  if (tableFile.fd < 0) return result;
+  Checked<int> opened = OpenTable(path);
+  if (!opened) {
+    result.err += opened.problem().what;
+    return result;
+  }
+  TableFile tableFile{opened.value()};
   const std::string file = path == "-" ? "<stdin>" : EscapedText(path);  // as messages name it
   // The whole table is read before the bank: the bank is loaded and saved
   // in one go, however slowly the table comes.
@@ -143,8 +150,8 @@ CommandResult RunImport(const ImportRequest& request) {
         "pelbank: cannot read " + EscapedText(path) + ": " + std::strerror(readErrno) + "\n";
     return result;
   }
-  if (std::optional<std::string> problem = DirectoryProblem(request.directory)) {
-    result.err += *problem;
+  if (Checked<> usable = CheckDirectory(request.directory); !usable) {
+    result.err += usable.problem().what;
     return result;
   }
   std::string prefix = FilePrefix(request.directory);
@@ -153,23 +160,26 @@ CommandResult RunImport(const ImportRequest& request) {
   names.directory = BankDirectory(request.directory);
   const BankPlace place(names);
   // A dry run writes nothing: a reader, as check and export, that takes no
-  // lock and heals nothing.
+  // lock and heals nothing. So does an import into a bank that cannot be
+  // saved, which checks the table against the bank as a dry run reads it
+  // and then refuses.
   BankLock lock(place);
-  if (!request.dryRun) {
-    const SaveHindrance hindrance = WhyBankCannotBeSaved(place);
-    if (hindrance.reason != Unsavable::None) {
-      result.err += "pelbank: the data bank in " + place.directoryForMessages() +
-                    " cannot be saved: " + UnsavableText(place, hindrance) +
-                    "; nothing is imported\n";
+  const SaveHindrance hindrance = request.dryRun ? SaveHindrance{} : WhyBankCannotBeSaved(place);
+  const bool writing = !request.dryRun && hindrance.reason == Unsavable::None;
+  if (writing) {
+    Checked<std::string> begun = BeginWriting(lock, place, prefix);
+    if (!begun) {
+      result.err += begun.problem().what;
       return result;
     }
+    result.err += begun.value();
   }
-  if (!request.dryRun && !BeginWriting(lock, place, prefix, result.err)) return result;
   LoadedBank loaded;
   if (!LoadBank(loaded, place)) {
     result.err += BeingSaved;
     return result;
   }
+  if (request.dryRun) result.err += UnlistableWarning(request.directory);
   std::vector<Finding> findings = BankFindings(loaded, prefix);
   long line = 0, column = 0;
   if (FirstUnloadedMaterial(loaded, line, column)) {
@@ -184,6 +194,12 @@ CommandResult RunImport(const ImportRequest& request) {
   result.err += FormatFindings(plan.findings);
   if (HasErrors(plan.findings)) {
     result.err += "pelbank: nothing is imported\n";
+    return result;
+  }
+  if (!request.dryRun && !writing) {
+    result.err += "pelbank: the data bank in " + place.directoryForMessages() +
+                  " cannot be saved: " + UnsavableText(place, hindrance) +
+                  "; nothing is imported\n";
     return result;
   }
   result.status = 0;

@@ -111,7 +111,22 @@ TEST(UnsavableBank, InADirectoryThatCannotBeListedNoSaveIsBegun) {
   RunResult import = RunProgram(pelbank.command({"import", table.pathOf("in.csv")}), dir.path());
   EXPECT_EQ(import.exitStatus, 2);
   EXPECT_EQ(import.out, "");
-  EXPECT_EQ(import.err, "pelbank: the data bank in . " + why + "nothing is imported\n");
+  // The table is checked against the bank as it reads (the mixed bank's
+  // warning), then the import refused.
+  const std::string unloaded =
+      "PELDAT:2:1: warning: record 2 belongs to no material (PELNAM has 1) and is not loaded\n";
+  EXPECT_EQ(import.err, unloaded + "pelbank: the data bank in . " + why + "nothing is imported\n");
+
+  // A dry run reads as the other readers do, with their warning.
+  RunResult dry =
+      RunProgram(pelbank.command({"import", "--dry-run", table.pathOf("in.csv")}), dir.path());
+  EXPECT_EQ(dry.exitStatus, 0) << dry.err;
+  EXPECT_EQ(dry.err,
+            "pelbank: .: warning: the directory cannot be listed; an interrupted save in it could "
+            "not be found\n" +
+                unloaded);
+  EXPECT_NE(dry.out.find("dry run: PELNAM and PELDAT are not written\n"), std::string::npos)
+      << dry.out;
 
   RunResult exported = RunProgram(pelbank.command({"export"}), dir.path());
   EXPECT_EQ(exported.exitStatus, 0);
@@ -126,6 +141,71 @@ TEST(UnsavableBank, InADirectoryThatCannotBeListedNoSaveIsBegun) {
   EXPECT_EQ(dir.read("PELNAM"), NewNames);
   EXPECT_EQ(dir.read("PELDAT"), OldValues);
   EXPECT_TRUE(dir.exists(Save.record()));
+}
+
+// An import into a bank that cannot be saved reads and checks its table
+// first: a table with errors is told as anywhere else, a good one is
+// refused, and a dry run still lists what it would change. The same
+// import into a bank that can be saved is the measure of each.
+TEST(UnsavableBank, AnImportIntoABankThatCannotBeSavedChecksItsTableFirst) {
+  ProgramForUser pelbank(PelbankBinary());
+  if (!pelbank.whyNot().empty()) GTEST_SKIP() << pelbank.whyNot();
+  struct Case {
+    const char* name;
+    const char* table;
+    bool dryRun;
+    int status;
+    bool refused;  // the refusal's line, after what the savable bank's import says
+  };
+  const Case cases[] = {
+      {"bad table", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,x,1090,640\nDELTA,0.2,-5,640\n", false, 2,
+       false},
+      {"good table", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,0.17,1090,640\n", false, 2, true},
+      {"good table, dry run", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,0.17,1090,640\n", true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir table;
+    ::chmod(table.path().c_str(), 0755);
+    table.write("in.csv", c.table);
+    ::chmod(table.pathOf("in.csv").c_str(), 0644);
+    std::vector<std::string> words = {"import"};
+    if (c.dryRun) words.push_back("--dry-run");
+    words.push_back(table.pathOf("in.csv"));
+
+    TempDir savable;
+    savable.write("PELNAM", OldNames);
+    savable.write("PELDAT", OldValues);
+    for (const std::string& file : {std::string("PELNAM"), std::string("PELDAT"), std::string()})
+      ASSERT_TRUE(GiveToProgramUser(pelbank, file.empty() ? savable.path() : savable.pathOf(file)));
+    TempDir dir;  // the same bank in a directory this user may not write
+    dir.write("PELNAM", OldNames);
+    dir.write("PELDAT", OldValues);
+    for (const char* file : {"PELNAM", "PELDAT"}) ::chmod(dir.pathOf(file).c_str(), 0644);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);  // none but root may write it
+    words.push_back(savable.path());
+    RunResult measure = RunProgram(pelbank.command(words), "/");
+    words.back() = dir.path();
+    RunResult import = RunProgram(pelbank.command(words), "/");
+    ::chmod(dir.path().c_str(), 0700);
+
+    EXPECT_EQ(import.exitStatus, c.status) << import.err;
+    if (c.refused) {
+      EXPECT_EQ(measure.exitStatus, 0) << measure.err;
+      EXPECT_EQ(import.out, "");
+      EXPECT_EQ(import.err, measure.err + "pelbank: the data bank in " + dir.path() +
+                                " cannot be saved: you may not write the directory of PELNAM; "
+                                "nothing is imported\n");
+    } else {
+      EXPECT_EQ(import.exitStatus, measure.exitStatus);
+      EXPECT_EQ(import.out, measure.out);
+      EXPECT_EQ(import.err, measure.err);
+      EXPECT_EQ(import.err.find("cannot be saved"), std::string::npos) << import.err;
+    }
+    EXPECT_EQ(dir.read("PELNAM"), OldNames);
+    EXPECT_EQ(dir.read("PELDAT"), OldValues);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+  }
 }
 
 // A save whose PELDAT rename fails and whose way back fails too keeps its
@@ -151,32 +231,91 @@ TEST(UnsavableBank, AnImportThatKeepsItsRecordSaysTheNextStartCompletesIt) {
   EXPECT_EQ(dir.read("PELNAM").substr(200, 5), "GAMMA");
 }
 
-// A failed save names the system's reason.
+// Each end of a failed save names the system's reason: a save that failed
+// before PELNAM was replaced, one that failed after it and keeps its record
+// (the PELDAT rename and the way back both fail), and a save done whose
+// second name could not be removed (the record kept beside it).
 TEST(UnsavableBank, AFailedImportNamesTheReason) {
-  struct Case {
+  struct Reason {
     const char* error;
-    std::string reason;
+    std::string text;
   };
-  const std::vector<Case> cases = {{"ENOSPC", "No space left on device"},
-                                   {"EROFS", "Read-only file system"},
-                                   {"EIO", "Input/output error"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.error);
+  const std::vector<Reason> reasons = {{"ENOSPC", "No space left on device"},
+                                       {"EROFS", "Read-only file system"},
+                                       {"EIO", "Input/output error"}};
+  struct End {
+    const char* name;
+    std::vector<std::string> faults;  // FAULT_ERRNO aside
+    int status;
+    std::string before, after;  // the line around the reason; "<old>": the second name
+    size_t left;                // files beside PELNAM and PELDAT
+  };
+  const std::vector<End> ends = {
+      {"failed",
+       {"FAULT_CALL=rename", "FAULT_AT=1"},
+       2,
+       "pelbank: PELNAM: the save failed: Cannot put the new file in place of the old: ",
+       "\n",
+       0},
+      {"failed after PELNAM was replaced",
+       {"FAULT_CALL=rename", "FAULT_AT=2", "FAULT_EVERY=1"},
+       2,
+       "pelbank: PELDAT: the save failed after PELNAM was replaced: ",
+       "; the next start of peltori or pelbank import completes it\n",
+       3},
+      {"second name not removed",
+       {"FAULT_CALL=unlink", "FAULT_AT=1"},
+       1,
+       "pelbank: the data bank was saved, but ./<old> could not be removed: ",
+       "\n",
+       2},
+  };
+  for (const End& end : ends) {
+    for (const Reason& reason : reasons) {
+      SCOPED_TRACE(std::string(end.name) + ", " + reason.error);
+      TempDir dir;
+      dir.write("PELNAM", OldNames);
+      dir.write("PELDAT", OldValues);
+      TempDir table;
+      table.write("in.csv", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,0.17,1090,640\n");
+      std::vector<std::string> faults = end.faults;
+      faults.push_back(std::string("FAULT_ERRNO=") + reason.error);
+      RunResult import =
+          RunPelbank({"import", table.pathOf("in.csv")}, dir.path(), {}, WithFaultInjector(faults));
+      EXPECT_EQ(import.exitStatus, end.status);
+      std::vector<std::string> names = dir.names();
+      ASSERT_EQ(names.size(), 2 + end.left);
+      std::string before = end.before;
+      if (size_t old = before.find("<old>"); old != std::string::npos) {
+        ASSERT_TRUE(names[2].ends_with(".old")) << names[2];
+        before.replace(old, 5, names[2]);
+      }
+      EXPECT_EQ(import.err, before + reason.text + end.after);
+      if (end.left == 0) {
+        EXPECT_EQ(dir.read("PELNAM"), OldNames);
+      }
+    }
+  }
+}
+
+// A bank file that the load cannot open is check's error with the
+// system's reason.
+TEST(UnsavableBank, ALoadFailureInCheckNamesTheReason) {
+  struct Case {
+    const char* at;  // the n-th open: PELNAM's, then PELDAT's
+    const char* file;
+  };
+  for (const Case& c : {Case{"1", "PELNAM"}, Case{"2", "PELDAT"}}) {
+    SCOPED_TRACE(c.file);
     TempDir dir;
     dir.write("PELNAM", OldNames);
     dir.write("PELDAT", OldValues);
-    TempDir table;
-    table.write("in.csv", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,0.17,1090,640\n");
-    RunResult import = RunPelbank({"import", table.pathOf("in.csv")}, dir.path(), {},
-                                  WithFaultInjector({"FAULT_CALL=rename", "FAULT_AT=1",
-                                                     std::string("FAULT_ERRNO=") + c.error}));
-    EXPECT_EQ(import.exitStatus, 2);
-    EXPECT_EQ(import.err,
-              "pelbank: PELNAM: the save failed: Cannot put the new file in place of "
-              "the old: " +
-                  c.reason + "\n");
-    EXPECT_EQ(dir.read("PELNAM"), OldNames);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+    RunResult check = RunPelbank(
+        {"check"}, dir.path(), {},
+        WithFaultInjector({"FAULT_CALL=open", std::string("FAULT_AT=") + c.at, "FAULT_ERRNO=EIO"}));
+    EXPECT_EQ(check.exitStatus, 2);
+    EXPECT_EQ(check.out, std::string(c.file) +
+                             ":1:1: error: Cannot open or create the file: Input/output error\n");
   }
 }
 
