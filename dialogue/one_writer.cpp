@@ -8,6 +8,7 @@
 #include "dialogue/screens.h"
 #include "recio/end_run.h"
 #include "recio/failure_report.h"
+#include "texts/bank_texts.h"
 
 namespace peltori {
 

@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "bank/file_system.h"
 #include "dialogue/session.h"
+#include "place/file_system.h"
 
 namespace peltori {
 
