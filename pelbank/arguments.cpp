@@ -217,10 +217,9 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     } else if (*named == Command::Export &&
                (value = OptionValue("--thickness", word, argc, argv, i, missing))) {
       if (missing) return Failed("--thickness needs a number");
-      double metres = 0;
-      std::string material;
-      if (std::optional<std::string> problem = ParseThicknessOption(*value, material, metres))
-        return Failed(*problem);
+      Checked<ThicknessOption> option = ParseThicknessOption(*value);
+      if (!option) return Failed(option.problem().what);
+      const auto& [material, metres] = option.value();
       if (!material.empty()) {
         exporting.thicknessOf.emplace_back(material, metres);
       } else if (exporting.thickness) {
@@ -242,9 +241,10 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     return Failed("--delimiter is for the csv format, not " + std::string(FormatWord(format)));
   if (*named == Command::Export) {
     bool thickness = exporting.thickness.has_value() || !exporting.thicknessOf.empty();
-    if (std::optional<std::string> problem = NamelistOptionsProblem(
-            NamelistModel(exporting.format), thickness, !exporting.materials.empty()))
-      return Failed(*problem);
+    if (Checked<> options = CheckNamelistOptions(NamelistModel(exporting.format), thickness,
+                                                 !exporting.materials.empty());
+        !options)
+      return Failed(options.problem().what);
   }
   return WithOperands(std::move(invocation), command, operands);
 }

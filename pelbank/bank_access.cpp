@@ -36,7 +36,7 @@ std::string ValueFailureWords(const LoadedBank& loaded, const ValueFailure& fail
     case IoFailure::InvalidCharacter: return item + " is not a number";
     case IoFailure::ArithmeticOverflow: return item + " is too large for a double";
     case IoFailure::ArithmeticUnderflow: return item + " is not zero but too small for a double";
-    default: return std::string(FailureText(s.kind)) + " (" + material + ")";
+    default: return FailureWithReason(s) + " (" + material + ")";
   }
 }
 
@@ -164,8 +164,7 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
     // A failure of no value record: an open, a close, a read of PELNAM.
     const IoStatus& s = loaded.status;
     std::string file = s.file.empty() ? names : prefix + s.file;
-    findings.push_back(
-        At(Severity::Error, file, s.record, s.position, std::string(FailureText(s.kind))));
+    findings.push_back(At(Severity::Error, file, s.record, s.position, FailureWithReason(s)));
   }
   for (const ValueFailure& failure : detail.valueFailures)
     findings.push_back(At(Severity::Error, values, failure.status.record, failure.column,

@@ -187,15 +187,18 @@ CsvSource CsvFromText(std::string_view data) {
   };
 }
 
-bool ParseCsv(std::string_view data, std::vector<CsvRecord>& records, CsvError& error) {
-  records.clear();
+Checked<std::vector<CsvRecord>> ParseCsv(std::string_view data) {
+  std::vector<CsvRecord> records;
   CsvReader reader(CsvFromText(data));
   for (;;) {
     CsvRecord record;
     switch (reader.next(record)) {
       case CsvReader::Next::Record: records.push_back(std::move(record)); continue;
-      case CsvReader::Next::End: return true;
-      default: error = reader.error(); return false;
+      case CsvReader::Next::End: return records;
+      default: {
+        const CsvError& error = reader.error();
+        return Problem{error.what, {"", error.line, error.column}};
+      }
     }
   }
 }

@@ -36,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pelbank/result.h"
+
 namespace peltori::pelbank {
 
 struct CsvField {
@@ -137,9 +139,9 @@ class CsvReader {
 // A source of the bytes in `data`, which must outlive it.
 CsvSource CsvFromText(std::string_view data);
 
-// All records of `data`; false on a malformed record, with `error` naming
-// where, and `records` then holding the records before it.
-bool ParseCsv(std::string_view data, std::vector<CsvRecord>& records, CsvError& error);
+// All records of `data`; or the first malformed record's problem, at its
+// line and column (no file).
+Checked<std::vector<CsvRecord>> ParseCsv(std::string_view data);
 
 // A text field: in double quotes, a quote inside it doubled.
 std::string CsvQuoted(std::string_view text);

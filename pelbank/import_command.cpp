@@ -2,7 +2,9 @@
 // table (import.h) or the model's MATL groups (namelist_import.h) read and
 // checked, then the bank loaded, the changes described on standard
 // output, and the bank saved as peltori's Exit saves it. Nothing is written when anything is
-// wrong, when nothing changes, or on a dry run.
+// wrong, when nothing changes, or on a dry run. Where the bank cannot be
+// saved (WhyBankCannotBeSaved), the table is read and checked against the
+// bank as a dry run reads it, its errors told, and then the import refused.
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
@@ -13,7 +15,8 @@
 
 #include "bank/bank_files.h"
 #include "bank/bank_lock.h"
-#include "bank/signal_guard.h"
+#include "bank/bank_savable.h"
+#include "commit/signal_guard.h"
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
 #include "pelbank/import.h"
@@ -22,18 +25,20 @@
 #include "recio/failure_report.h"
 #include "recio/message_text.h"
 #include "recio/write_all.h"
+#include "texts/bank_texts.h"
 
 namespace peltori::pelbank {
 
 namespace {
 
-// The table's file ("-": standard input) for reading, or -1 with the
-// reason added to `err`.
-int OpenTable(const std::string& path, std::string& err) {
+// The table's file ("-": standard input) for reading; the problem's words
+// a line for standard error.
+Checked<int> OpenTable(const std::string& path) {
   if (path == "-") return STDIN_FILENO;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    err += "pelbank: cannot open " + EscapedText(path) + ": " + std::strerror(errno) + "\n";
+    return Problem{"pelbank: cannot open " + EscapedText(path) + ": " + std::strerror(errno) + "\n",
+                   {EscapedText(path)}};
   return fd;
 }
 
@@ -56,45 +61,42 @@ std::function<ssize_t(char*, size_t)> ReadFrom(int fd) {
 
 // The one writer's start, as peltori's: the bank's lock (refused while
 // another run holds it, or when its lock file is unusable) and, under it,
-// the healing of an interrupted save. False, with the message added to
-// `err`, when the import must not go on.
-bool BeginWriting(BankLock& lock, const BankPlace& place, const std::string& prefix,
-                  std::string& err) {
+// the healing of an interrupted save. The lines for standard error of a
+// start that goes on (no locks; a save completed or undone); the problem,
+// its words a line for standard error, when the import must not go on.
+Checked<std::string> BeginWriting(BankLock& lock, const BankPlace& place,
+                                  const std::string& prefix) {
   const std::string directory = place.directoryForMessages();
+  const SourcePosition where{directory};
+  std::string notices;
   BankLock::Result taken = lock.take();
-  if (taken.outcome == BankLock::Outcome::InUse) {
-    err += "pelbank: " + directory + ": the data bank is in use by another run" +
-           HolderText(taken.holder) + "; nothing is imported\n";
-    return false;
-  }
-  if (taken.outcome == BankLock::Outcome::Refused) {
-    err += "pelbank: cannot lock the data bank in " + directory + ": " +
-           LockProblemText(place, taken.problem) + "; nothing is imported\n";
-    return false;
-  }
-  if (taken.outcome == BankLock::Outcome::NoLocks) err += NoLocksWarning("pelbank", place.names());
+  if (taken.outcome == BankLock::Outcome::InUse)
+    return Problem{"pelbank: " + directory + ": the data bank is in use by another run" +
+                       HolderText(taken.holder) + "; nothing is imported\n",
+                   where};
+  if (taken.outcome == BankLock::Outcome::Refused)
+    return Problem{"pelbank: cannot lock the data bank in " + directory + ": " +
+                       LockProblemText(place, taken.problem) + "; nothing is imported\n",
+                   where};
+  if (taken.outcome == BankLock::Outcome::NoLocks)
+    notices += NoLocksWarning("pelbank", place.names());
   HealReport healed;
   IoStatus s = lock.heal(healed);
-  if (!s.ok()) {
-    err += "pelbank: " + prefix + s.file +
-           ": an interrupted save could not be put right: " + std::string(FailureText(s.kind)) +
-           "; nothing is imported\n";
-    return false;
-  }
-  if (healed.outcome == HealOutcome::CannotPutRight) {
-    const std::string reason =
-        healed.foreignFile.empty()
-            ? healed.changedFile + " was changed since"
-            : ForeignFileForMessages(place, healed) + " is not the save's own file";
-    err += "pelbank: an interrupted save in " + directory + " cannot be put right: " + reason +
-           "; nothing is imported\n";
-    return false;
-  }
+  if (!s.ok())
+    return Problem{notices + "pelbank: " + prefix + s.file +
+                       ": an interrupted save could not be put right: " + FailureWithReason(s) +
+                       "; nothing is imported\n",
+                   {prefix + s.file}};
+  if (healed.outcome == HealOutcome::CannotPutRight)
+    return Problem{notices + "pelbank: an interrupted save in " + directory +
+                       " cannot be put right: " +
+                       CannotPutRightText(place, healed, "nothing is imported") + "\n",
+                   where};
   if (healed.outcome == HealOutcome::Completed)
-    err += "pelbank: " + directory + ": an interrupted save was completed\n";
+    notices += "pelbank: " + directory + ": an interrupted save was completed\n";
   if (healed.outcome == HealOutcome::Undone)
-    err += "pelbank: " + directory + ": an interrupted save was undone\n";
-  return true;
+    notices += "pelbank: " + directory + ": an interrupted save was undone\n";
+  return notices;
 }
 
 // The end of an import that a signal stops once its save is under way.
@@ -123,8 +125,12 @@ CommandResult RunImport(const ImportRequest& request) {
   CommandResult result;
   result.status = ExitFailed;
   const std::string& path = request.table;
-  TableFile tableFile{OpenTable(path, result.err)};
-  if (tableFile.fd < 0) return result;
+  Checked<int> opened = OpenTable(path);
+  if (!opened) {
+    result.err += opened.problem().what;
+    return result;
+  }
+  TableFile tableFile{opened.value()};
   const std::string file = path == "-" ? "<stdin>" : EscapedText(path);  // as messages name it
   // The whole table is read before the bank: the bank is loaded and saved
   // in one go, however slowly the table comes.
@@ -144,8 +150,8 @@ CommandResult RunImport(const ImportRequest& request) {
         "pelbank: cannot read " + EscapedText(path) + ": " + std::strerror(readErrno) + "\n";
     return result;
   }
-  if (std::optional<std::string> problem = DirectoryProblem(request.directory)) {
-    result.err += *problem;
+  if (Checked<> usable = CheckDirectory(request.directory); !usable) {
+    result.err += usable.problem().what;
     return result;
   }
   std::string prefix = FilePrefix(request.directory);
@@ -154,14 +160,26 @@ CommandResult RunImport(const ImportRequest& request) {
   names.directory = BankDirectory(request.directory);
   const BankPlace place(names);
   // A dry run writes nothing: a reader, as check and export, that takes no
-  // lock and heals nothing.
+  // lock and heals nothing. So does an import into a bank that cannot be
+  // saved, which checks the table against the bank as a dry run reads it
+  // and then refuses.
   BankLock lock(place);
-  if (!request.dryRun && !BeginWriting(lock, place, prefix, result.err)) return result;
+  const SaveHindrance hindrance = request.dryRun ? SaveHindrance{} : WhyBankCannotBeSaved(place);
+  const bool writing = !request.dryRun && hindrance.reason == Unsavable::None;
+  if (writing) {
+    Checked<std::string> begun = BeginWriting(lock, place, prefix);
+    if (!begun) {
+      result.err += begun.problem().what;
+      return result;
+    }
+    result.err += begun.value();
+  }
   LoadedBank loaded;
   if (!LoadBank(loaded, place)) {
     result.err += BeingSaved;
     return result;
   }
+  if (request.dryRun) result.err += UnlistableWarning(request.directory);
   std::vector<Finding> findings = BankFindings(loaded, prefix);
   long line = 0, column = 0;
   if (FirstUnloadedMaterial(loaded, line, column)) {
@@ -176,6 +194,12 @@ CommandResult RunImport(const ImportRequest& request) {
   result.err += FormatFindings(plan.findings);
   if (HasErrors(plan.findings)) {
     result.err += "pelbank: nothing is imported\n";
+    return result;
+  }
+  if (!request.dryRun && !writing) {
+    result.err += "pelbank: the data bank in " + place.directoryForMessages() +
+                  " cannot be saved: " + UnsavableText(place, hindrance) +
+                  "; nothing is imported\n";
     return result;
   }
   result.status = 0;
@@ -195,10 +219,14 @@ CommandResult RunImport(const ImportRequest& request) {
   SaveWarnings warnings;
   IoStatus saved = SaveDataBank(unit, place, plan.result, &warnings);
   if (!saved.ok()) {
-    result.out.clear();  // the changes described were not made
+    result.out.clear();  // the changes described were not made, or not yet
     std::string where = prefix + (saved.file.empty() ? NameFileName() : saved.file);
-    result.err +=
-        "pelbank: " + where + ": the save failed: " + std::string(FailureText(saved.kind)) + "\n";
+    if (warnings.keptForNextStart)
+      result.err += "pelbank: " + where + ": the save failed after " + NameFileName() +
+                    " was replaced: " + ReasonOf(saved) +
+                    "; the next start of peltori or pelbank import completes it\n";
+    else
+      result.err += "pelbank: " + where + ": the save failed: " + FailureWithReason(saved) + "\n";
     result.status = ExitFailed;
     return result;
   }
@@ -206,6 +234,10 @@ CommandResult RunImport(const ImportRequest& request) {
   result.out += "saved " + NameFileName() + " and " + ValueFileName() + ": " +
                 std::to_string(plan.result.count) + " materials\n";
   if (warnings.directoryNotFlushed) result.err += DirectoryNotFlushedWarning("pelbank");
+  if (!warnings.notRemoved.empty()) {
+    result.err += NotRemovedWarnings("pelbank", place, warnings.notRemoved);
+    result.status = ExitSavedUnreported;
+  }
   return result;
 }
 

@@ -1,5 +1,8 @@
 #include "pelbank/messages.h"
 
+#include <cstring>
+
+#include "recio/failure_report.h"
 #include "recio/message_text.h"
 
 namespace peltori::pelbank {
@@ -24,6 +27,16 @@ bool HasErrors(const std::vector<Finding>& findings) {
   for (const Finding& f : findings)
     if (f.severity == Severity::Error) return true;
   return false;
+}
+
+std::string ReasonOf(const IoStatus& status) {
+  return status.error != 0 ? std::strerror(status.error) : std::string(FailureText(status.kind));
+}
+
+std::string FailureWithReason(const IoStatus& status) {
+  std::string text(FailureText(status.kind));
+  if (status.error != 0) text += std::string(": ") + std::strerror(status.error);
+  return text;
 }
 
 std::string_view WithoutPadding(std::string_view text) {

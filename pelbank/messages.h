@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "recio/io_status.h"
+
 namespace peltori::pelbank {
 
 enum class Severity { Warning, Error };
@@ -33,6 +35,13 @@ std::string FormatFinding(const Finding& finding);
 // One line each, in the given order.
 std::string FormatFindings(const std::vector<Finding>& findings);
 bool HasErrors(const std::vector<Finding>& findings);
+
+// The system's reason for a failure (strerror of its errno), or, for one
+// that no call gave, the failure's own text.
+std::string ReasonOf(const IoStatus& status);
+// The failure's text and, where a call gave it, the system's reason: "Cannot
+// put the new file in place of the old: No space left on device".
+std::string FailureWithReason(const IoStatus& status);
 
 // `text` without the blanks that pad it to its width.
 std::string_view WithoutPadding(std::string_view text);

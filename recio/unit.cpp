@@ -88,6 +88,10 @@ IoStatus Unit::status(IoFailure kind, long position) const {
   s.unit = number_;
   s.record = records_;
   s.position = position;
+  // A failure of the system's reads, writes and closes keeps its reason.
+  if (kind == IoFailure::ReadFailure || kind == IoFailure::WriteFailure ||
+      kind == IoFailure::CloseFailure)
+    s.error = errno;
   return s;
 }
 
@@ -192,6 +196,7 @@ IoStatus BindOpenedFile(Unit& unit, std::string_view fileName, int fd, int openE
   s.unit = unit.number();
   if (fd < 0) {
     int error = openErrno;
+    s.error = error;
     s.kind = error == ENOENT && openStatus == OpenStatus::Old ? IoFailure::FileNotFound
              : error == EISDIR                                ? IoFailure::NotRegularFile
              : (error == EMFILE || error == ENFILE)           ? IoFailure::TooManyFiles

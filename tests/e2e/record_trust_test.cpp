@@ -13,17 +13,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "bank/save_record.h"
+#include "commit/save_record.h"
 #include "e2e/screens_and_files.h"
+#include "support/fault_injector.h"
 #include "support/other_user.h"
 #include "support/run_program.h"
+#include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
@@ -45,11 +52,19 @@ const std::string ValueTemporary = "PELDAT." + Id + ".tmp";
 const std::string Completed = Shown(" An interrupted save was completed.");
 const std::string Undone = Shown(" An interrupted save was undone.");
 constexpr uid_t Alice = 4242;
+// The owner of a bank whose runs file modes bind (root reads any file).
+constexpr uid_t Owner = 4244;
 
-SavePlan Plan() {
+// A save's plan in `directory`, with the directory's identity as the save
+// writes it: the record is one a save there could have made, but for what
+// a row changes.
+SavePlan Plan(const std::string& directory) {
   SavePlan plan;
   plan.id = Id;
-  plan.nameDirectory = plan.valueDirectory = {1, 2};  // not compared
+  struct stat st {};
+  ::stat(directory.c_str(), &st);
+  plan.nameDirectory = plan.valueDirectory = {static_cast<std::uint64_t>(st.st_dev),
+                                              static_cast<std::uint64_t>(st.st_ino)};
   plan.nameFile = "PELNAM";
   plan.nameTemporary = NameTemporary;
   plan.secondName = SecondName;
@@ -75,7 +90,7 @@ void BetweenTheRenames(const TempDir& dir) {
   dir.write("PELDAT", OldValues);
   dir.write(ValueTemporary, NewValues);
   dir.write(SecondName, OldNames);
-  dir.write(Record, Text(Plan()));
+  dir.write(Record, Text(Plan(dir.path())));
 }
 
 void OldBank(const TempDir& dir) {
@@ -100,11 +115,12 @@ TEST(RecordTrust, WhatNoSaveOfThisBankMadeIsLeftAloneAndWarnedOf) {
   struct Case {
     const char* what;
     std::function<void(const TempDir&)> plant;
-    std::string name;  // the file named like a record
+    std::string name;     // the file named like a record
+    bool asUser = false;  // run as the bank's owner, not root: root reads any file
   };
   auto record = [](std::function<void(SavePlan&)> edit, std::string name = Record) {
     return [edit, name](const TempDir& dir) {
-      SavePlan plan = Plan();
+      SavePlan plan = Plan(dir.path());
       edit(plan);
       dir.write(name, Text(plan, std::nullopt));
     };
@@ -113,7 +129,7 @@ TEST(RecordTrust, WhatNoSaveOfThisBankMadeIsLeftAloneAndWarnedOf) {
   const Case cases[] = {
       {"another user's record",
        [](const TempDir& dir) {
-         dir.write(Record, Text(Plan(), std::nullopt));
+         dir.write(Record, Text(Plan(dir.path()), std::nullopt));
          Own(dir, Record, Alice);
        },
        Record},
@@ -122,7 +138,7 @@ TEST(RecordTrust, WhatNoSaveOfThisBankMadeIsLeftAloneAndWarnedOf) {
        Record},
       {"a symbolic link to a record",
        [](const TempDir& dir) {
-         dir.write("elsewhere", Text(Plan(), std::nullopt));
+         dir.write("elsewhere", Text(Plan(dir.path()), std::nullopt));
          ::symlink("elsewhere", dir.pathOf(Record).c_str());
        },
        Record},
@@ -141,12 +157,22 @@ TEST(RecordTrust, WhatNoSaveOfThisBankMadeIsLeftAloneAndWarnedOf) {
        Record},
       {"a record of two links",
        [](const TempDir& dir) {
-         dir.write(Record, Text(Plan(), std::nullopt));
+         dir.write(Record, Text(Plan(dir.path()), std::nullopt));
          ::link(dir.pathOf(Record).c_str(), dir.pathOf("copy").c_str());
        },
        Record},
+      {"an unreadable record of the bank's owner",
+       [](const TempDir& dir) {
+         dir.write(Record, Text(Plan(dir.path()), std::nullopt));
+         ::chmod(dir.pathOf(Record).c_str(), 0);
+       },
+       Record, true},
       {"a name temporary of another file",
        record([](SavePlan& p) { p.nameTemporary = "notes.txt"; }), Record},
+      {"PELNAM itself as a name temporary", record([](SavePlan& p) { p.nameTemporary = "PELNAM"; }),
+       Record},
+      {"a second name in another directory",
+       record([](SavePlan& p) { p.secondName = "../PELNAM." + Id + ".old"; }), Record},
       {"the lock file as a name temporary",
        record([](SavePlan& p) { p.nameTemporary = "PELNAM.lock"; }), Record},
       {"a value temporary of PELNAM's form",
@@ -163,28 +189,51 @@ TEST(RecordTrust, WhatNoSaveOfThisBankMadeIsLeftAloneAndWarnedOf) {
        [](const TempDir& dir) {
          SaveContents contents = Contents();
          contents.newValueFile = FileContents{6000000000ULL, 1};
-         dir.write(Record, Text(Plan(), contents));
+         dir.write(Record, Text(Plan(dir.path()), contents));
        },
        Record},
       {"a record claiming a new PELNAM of 5,026 bytes",
        [](const TempDir& dir) {
          SaveContents contents = Contents();
          contents.newNameFile = FileContents{5026, 1};
-         dir.write(Record, Text(Plan(), contents));
+         dir.write(Record, Text(Plan(dir.path()), contents));
        },
        Record},
   };
+  TempDir scratch;
+  std::string why;
+  const std::string peltori = ProgramFor(Owner, PeltoriBinary(), scratch, why);
+  const std::string pelbank = ProgramFor(Owner, PelbankBinary(), scratch, why);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.asUser && (peltori.empty() || pelbank.empty() || CommandAsUser(Owner, "", {}).empty())) {
+      std::printf("[ skipped  ] %s: %s\n", c.what, why.empty() ? "no setpriv here" : why.c_str());
+      continue;
+    }
     TempDir dir;
+    auto run = [&](const std::string& root, const std::string& user,
+                   const std::vector<std::string>& arguments, std::string_view input = {}) {
+      std::vector<std::string> command = {root};
+      command.insert(command.end(), arguments.begin(), arguments.end());
+      return RunProgram(c.asUser ? CommandAsUser(Owner, user, arguments) : command, dir.path(),
+                        input);
+    };
     OldBank(dir);
     // Files a believed record would have made healing remove.
     dir.write(NameTemporary, "bob's notes\n");
     dir.write("notes.txt", "bob's notes\n");
     c.plant(dir);
     ASSERT_TRUE(There(dir, c.name));
+    if (c.asUser) {
+      ::chmod(dir.path().c_str(), 0755);
+      for (const std::string& name : dir.names()) Own(dir, name, Owner);
+      Own(dir, ".", Owner);
+    }
+    auto pelbankRun = [&](const std::vector<std::string>& arguments, std::string_view input = {}) {
+      return run(PelbankBinary(), pelbank, arguments, input);
+    };
 
-    RunResult check = RunPelbank({"check"}, dir.path());
+    RunResult check = pelbankRun({"check"});
     EXPECT_NE(check.out.find(c.name + ":1:1: warning: " + c.name +
                              " is no file of a save; it was left alone\n"),
               std::string::npos)
@@ -192,17 +241,34 @@ TEST(RecordTrust, WhatNoSaveOfThisBankMadeIsLeftAloneAndWarnedOf) {
     EXPECT_EQ(check.out.find("interrupted"), std::string::npos) << check.out;
     EXPECT_EQ(check.exitStatus, 1);
 
-    RunResult export_ = RunPelbank({"export"}, dir.path());
+    RunResult export_ = pelbankRun({"export"});
     EXPECT_EQ(export_.exitStatus, 0) << export_.err;
+    EXPECT_NE(export_.out.find("ALPHA"), std::string::npos) << export_.out;
+    RunResult diff = pelbankRun({"diff", ".", "."});
+    EXPECT_EQ(diff.exitStatus, 0) << diff.err;
+    EXPECT_EQ(diff.out + diff.err, "");
+    RunResult dryRun = pelbankRun({"import", "--dry-run", "-"}, "NAME,COMMENT\nGAMMA,x\n");
+    EXPECT_EQ(dryRun.exitStatus, 0) << dryRun.err;
+    EXPECT_EQ(dryRun.out, "add material 3 \"GAMMA\"\ndry run: PELNAM and PELDAT are not written\n");
 
-    RunResult start = RunPeltori(dir.path(), ExitInput);
+    RunResult start = run(PeltoriBinary(), peltori, {}, ExitInput);
     EXPECT_EQ(start.exitStatus, 0) << start.err;
     EXPECT_EQ(start.err, "");
     EXPECT_EQ(start.out.find("An interrupted save"), std::string::npos);
     EXPECT_EQ(dir.read("PELNAM"), OldNames);
     EXPECT_EQ(dir.read(NameTemporary), "bob's notes\n");
     EXPECT_EQ(dir.read("notes.txt"), "bob's notes\n");
+    EXPECT_TRUE(There(dir, "PELNAM.lock")) << "the run's own lock file was removed";
     EXPECT_TRUE(There(dir, c.name)) << "removed";
+
+    RunResult import = pelbankRun({"import", "-"}, "NAME,COMMENT\nGAMMA,x\n");
+    EXPECT_EQ(import.exitStatus, 0) << import.err;
+    EXPECT_EQ(import.err, "");
+    EXPECT_EQ(dir.read("PELNAM").find("ALPHA"), 0u);
+    EXPECT_NE(dir.read("PELNAM").find("GAMMA"), std::string::npos);
+    EXPECT_EQ(dir.read(NameTemporary), "bob's notes\n");
+    EXPECT_EQ(dir.read("notes.txt"), "bob's notes\n");
+    EXPECT_TRUE(There(dir, c.name)) << "removed by the import";
   }
 }
 
@@ -236,7 +302,8 @@ TEST(RecordTrust, AnotherUsersRecordIsNoRecordInASharedDirectory) {
     write("PELNAM", OldNames, Bob);
     write("PELDAT", OldValues, Bob);
     write(NameTemporary, "bob's notes\n", Bob);
-    write(Record, Text(Plan(), std::nullopt), Alice);  // step 1: undoing removes what it names
+    write(Record, Text(Plan(bank.string()), std::nullopt),
+          Alice);  // step 1: undoing removes what it names
 
     RunResult check = RunProgram(CommandAsUser(Bob, pelbank, {"check"}), bank.string());
     EXPECT_EQ(check.exitStatus, 1) << check.out;
@@ -251,13 +318,103 @@ TEST(RecordTrust, AnotherUsersRecordIsNoRecordInASharedDirectory) {
   }
 }
 
+// A save killed between its renames by another trusted user of the bank:
+// a colleague's in a group directory (setgid, both users in its group), or
+// root's on a user's bank. The record is made with PELNAM's read
+// permissions whatever the saver's umask, and the owner's next start
+// completes the save.
+TEST(RecordTrust, ASaveKilledBetweenItsRenamesIsCompletedByTheBanksOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the programs as other users";
+  constexpr uid_t Bob = 4243;
+  constexpr gid_t Team = 4250;
+  struct Case {
+    const char* what;
+    uid_t saver;  // 0: root
+    mode_t directoryMode;
+    gid_t group;  // of the directory and the bank files, and the users'
+  };
+  const Case cases[] = {
+      {"a colleague's save in a group directory", Alice, 02775, Team},
+      {"root's save on a user's bank", 0, 0755, Bob},
+  };
+  TempDir scratch;
+  std::string why;
+  std::string programs[2][2];  // [saver, owner][peltori, pelbank]
+  for (int i = 0; i < 2; ++i) {
+    uid_t user = i == 0 ? Alice : Bob;
+    programs[i][0] = ProgramFor(user, PeltoriBinary(), scratch, why);
+    programs[i][1] = ProgramFor(user, PelbankBinary(), scratch, why);
+    if (programs[i][0].empty() || programs[i][1].empty()) GTEST_SKIP() << why;
+  }
+  if (CommandAsMember(Bob, Team, programs[1][0], {}).empty()) GTEST_SKIP() << "no setpriv here";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path bank = fs::path(dir.path()) / "bank";
+    fs::create_directory(bank);
+    ASSERT_EQ(::chown(bank.c_str(), c.saver == 0 ? Bob : 0, c.group), 0);
+    ASSERT_EQ(::chmod(bank.c_str(), c.directoryMode), 0);
+    for (const auto& [name, bytes] : {std::pair{"PELNAM", OldNames}, {"PELDAT", OldValues}}) {
+      const std::string path = (bank / name).string();
+      FILE* f = std::fopen(path.c_str(), "wb");
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+      ASSERT_EQ(::chown(path.c_str(), Bob, c.group), 0);
+      ASSERT_EQ(::chmod(path.c_str(), c.group == Team ? 0664 : 0644), 0);
+    }
+    // The saver imports a material under umask 077 and is killed before
+    // PELDAT's rename.
+    const std::vector<std::string> importing = {"import", "-"};
+    std::vector<std::string> save = {"/bin/sh", "-c", "umask 077; exec \"$0\" \"$@\""};
+    std::vector<std::string> saver =
+        c.saver == 0 ? std::vector<std::string>{PelbankBinary(), "import", "-"}
+                     : CommandAsMember(c.saver, c.group, programs[0][1], importing);
+    save.insert(save.end(), saver.begin(), saver.end());
+    RunResult killed =
+        RunProgram(save, bank.string(), "NAME,COMMENT\nGAMMA,x\n",
+                   WithFaultInjector({"FAULT_CALL=rename", "FAULT_AT=2", "FAULT_KILL=1"}));
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.err;
+    std::string record;
+    for (const auto& entry : fs::directory_iterator(bank))
+      if (entry.path().extension() == ".save") record = entry.path().string();
+    ASSERT_FALSE(record.empty()) << "no record left";
+    struct stat st {};
+    ASSERT_EQ(::stat(record.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u) << "the read permissions of PELNAM";
+    EXPECT_EQ(st.st_uid, c.saver);
+
+    RunResult check =
+        RunProgram(CommandAsMember(Bob, c.group, programs[1][1], {"check"}), bank.string());
+    EXPECT_EQ(check.out.find("no file of a save"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("by this user completes it"), std::string::npos) << check.out;
+    RunResult start =
+        RunProgram(CommandAsMember(Bob, c.group, programs[1][0], {}), bank.string(), ExitInput);
+    EXPECT_EQ(start.exitStatus, 0) << start.err;
+    EXPECT_EQ(start.err, "");
+    EXPECT_NE(start.out.find(Completed), std::string::npos) << start.out;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(bank))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"PELDAT", "PELNAM", "PELNAM.lock"}));
+    RunResult exported =
+        RunProgram(CommandAsMember(Bob, c.group, programs[1][1], {"export"}), bank.string());
+    EXPECT_EQ(exported.exitStatus, 0) << exported.err;
+    EXPECT_NE(exported.out.find("GAMMA"), std::string::npos) << exported.out;
+    EXPECT_NE(exported.out.find("ALPHA"), std::string::npos) << exported.out;
+  }
+}
+
 // Where completing needs PELDAT's temporary and it is not the save's own,
 // nothing is changed and every start says which file it is; files to be
 // removed that are not the save's own are left alone.
 TEST(RecordTrust, FilesARecordNamesMustPassTheTestOfTheirRole) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a file another owner";
   const std::string refused = "peltori: an interrupted save in . cannot be put right: ./" +
-                              ValueTemporary + " is not the save's own file; nothing was changed\n";
+                              ValueTemporary +
+                              " is not the save's own file; nothing was changed (remove ./" +
+                              Record + " to keep the bank as it is)\n";
   struct Case {
     const char* what;
     std::function<void(const TempDir&)> change;
@@ -304,7 +461,7 @@ TEST(RecordTrust, FilesARecordNamesMustPassTheTestOfTheirRole) {
   dir.write(NameTemporary, "bob's notes\n");
   dir.write(SecondName, "another backup\n");
   dir.write(ValueTemporary, NewValues);
-  dir.write(Record, Text(Plan()));
+  dir.write(Record, Text(Plan(dir.path())));
   RunResult start = RunPeltori(dir.path(), ExitInput);
   EXPECT_EQ(start.exitStatus, 0) << start.err;
   EXPECT_NE(start.out.find(Undone), std::string::npos);
@@ -317,12 +474,7 @@ TEST(RecordTrust, FilesARecordNamesMustPassTheTestOfTheirRole) {
 TEST(RecordTrust, ACopiedDirectoryHealsLikeTheOriginal) {
   TempDir original, copy;
   BetweenTheRenames(original);
-  SavePlan plan = Plan();
-  struct stat st {};
-  ::stat(original.path().c_str(), &st);
-  plan.nameDirectory = plan.valueDirectory = {static_cast<std::uint64_t>(st.st_dev),
-                                              static_cast<std::uint64_t>(st.st_ino)};
-  original.write(Record, Text(plan));
+  original.write(Record, Text(Plan(original.path())));
   for (const std::string& name : original.names())
     fs::copy_file(original.pathOf(name), copy.pathOf(name));
 
@@ -350,7 +502,7 @@ TEST(RecordTrust, ARecordOvertakenByLaterChangesOfBothFilesIsRemoved) {
   dir.write("PELDAT", laterValues);
   dir.write(NameTemporary, NewNames);
   dir.write(ValueTemporary, "not the new values\n");
-  dir.write(Record, Text(Plan()));
+  dir.write(Record, Text(Plan(dir.path())));
   RunResult check = RunPelbank({"check"}, dir.path());
   EXPECT_NE(check.out.find("PELNAM:1:1: warning: a save's record was overtaken by later changes "
                            "of both files"),
@@ -390,7 +542,8 @@ long PeakKilobytes(const std::vector<std::string>& command, const std::string& d
 }
 
 // A record naming a sparse file of 6 GB as PELDAT's temporary, and one
-// claiming 6 GB: check and a start stay below 16 MiB.
+// claiming 6 GB: check and a start stay below 16 MiB (told, not bounded,
+// in a sanitizer build).
 TEST(RecordTrust, ARecordOfHugeFilesKeepsMemoryBounded) {
   struct Case {
     const char* what;
@@ -404,12 +557,14 @@ TEST(RecordTrust, ARecordOfHugeFilesKeepsMemoryBounded) {
     ASSERT_EQ(::truncate(dir.pathOf(ValueTemporary).c_str(), static_cast<off_t>(huge)), 0);
     SaveContents contents = Contents();
     if (c.claims) contents.newValueFile = FileContents{huge, 0};
-    dir.write(Record, Text(Plan(), contents));
+    dir.write(Record, Text(Plan(dir.path()), contents));
     int status = 0;
     long check = PeakKilobytes({PelbankBinary(), "check"}, dir.path(), status);
-    EXPECT_LT(check, 16 * 1024) << "check";
     long start = PeakKilobytes({PeltoriBinary()}, dir.path(), status);
-    EXPECT_LT(start, 16 * 1024) << "start";
+    if (!SanitizerBuild) {
+      EXPECT_LT(check, 16 * 1024) << "check";
+      EXPECT_LT(start, 16 * 1024) << "start";
+    }
     std::printf(
         "[ figures  ] a record that %s: peak resident size of check %ld KiB, of a "
         "start %ld KiB\n",
