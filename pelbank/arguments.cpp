@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "pelbank/namelist_arguments.h"
+#include "pelbank/formats/namelist_arguments.h"
 
 namespace peltori::pelbank {
 

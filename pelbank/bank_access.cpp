@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "bank/consistent_read.h"
-#include "pelbank/columns.h"
+#include "pelbank/formats/columns.h"
 #include "recio/failure_report.h"
 #include "recio/file_paths.h"
 #include "recio/unit.h"

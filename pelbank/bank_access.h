@@ -13,7 +13,7 @@
 #include "bank/bank_place.h"
 #include "bank/data_bank.h"
 #include "pelbank/file_survey.h"
-#include "pelbank/messages.h"
+#include "pelbank/formats/messages.h"
 
 namespace peltori::pelbank {
 

@@ -49,8 +49,8 @@
 #include <vector>
 
 #include "bank/data_bank.h"
-#include "pelbank/csv.h"
-#include "pelbank/messages.h"
+#include "pelbank/formats/csv.h"
+#include "pelbank/formats/messages.h"
 
 namespace peltori::pelbank {
 

@@ -29,9 +29,9 @@
 
 #include <string>
 
-#include "pelbank/import.h"
-#include "pelbank/namelist_models.h"
-#include "pelbank/namelist_reader.h"
+#include "pelbank/formats/csv_import.h"
+#include "pelbank/formats/namelist_models.h"
+#include "pelbank/formats/namelist_reader.h"
 
 namespace peltori::pelbank {
 

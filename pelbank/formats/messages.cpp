@@ -1,4 +1,4 @@
-#include "pelbank/messages.h"
+#include "pelbank/formats/messages.h"
 
 #include <cstring>
 

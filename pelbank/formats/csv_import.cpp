@@ -1,4 +1,4 @@
-#include "pelbank/import.h"
+#include "pelbank/formats/csv_import.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 
 #include "bank/bank_files.h"
 #include "pelbank/bank_access.h"
-#include "pelbank/columns.h"
-#include "pelbank/physical_rules.h"
+#include "pelbank/formats/columns.h"
+#include "pelbank/formats/physical_rules.h"
 #include "recio/fields.h"
 #include "recio/message_text.h"
 
