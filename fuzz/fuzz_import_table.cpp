@@ -20,6 +20,7 @@
 
 #include "pelbank/formats/csv.h"
 #include "pelbank/formats/csv_import.h"
+#include "pelbank/planner/import_plan.h"
 #include "recio/message_text.h"
 
 using namespace peltori;

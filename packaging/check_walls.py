@@ -26,7 +26,9 @@ LAYERS = {
     "recio": [],
     "bank": ["recio"],
     "dialogue": ["bank"],
-    "pelbank": ["bank"],
+    "pelbank/formats": ["bank"],
+    "pelbank/planner": ["pelbank/formats"],
+    "pelbank": ["pelbank/planner"],
 }
 
 # The folders beside the layers, each with the rooms it may include besides
@@ -35,7 +37,7 @@ LAYERS = {
 # each test program links its layer's library and the support library; the
 # end-to-end tests link bank/ for the few sequences of a save they set up.
 USERS = {
-    "fuzz": ["pelbank"],
+    "fuzz": ["pelbank/planner"],
     "bench": [],
     "tests/support": ["bank"],
     "tests/faultinject": [],

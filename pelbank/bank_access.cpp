@@ -125,10 +125,6 @@ bool FirstUnloadedMaterial(const LoadedBank& loaded, long& line, long& column) {
   return found;
 }
 
-std::string MaterialWords(const DataBank& bank, int number) {
-  return "material " + std::to_string(number) + " " + Quoted(bank.slot(number).name.view());
-}
-
 std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& prefix) {
   std::vector<Finding> findings;
   const LoadDetail& detail = loaded.detail;

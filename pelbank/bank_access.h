@@ -66,9 +66,6 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
 // a save would lose: false when there is none.
 bool FirstUnloadedMaterial(const LoadedBank& loaded, long& line, long& column);
 
-// `material 3 "PINE"`, for messages.
-std::string MaterialWords(const DataBank& bank, int number);
-
 // The files of the bank, as their names stand in the bank's settings.
 std::string NameFileName();
 std::string ValueFileName();

@@ -1,5 +1,5 @@
 // pelbank import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]: the CSV
-// table (import.h) or the model's MATL groups (namelist_import.h) read and
+// table (csv_import.h) or the model's MATL groups (namelist_import.h) read and
 // checked, then the bank loaded, the changes described on standard
 // output, and the bank saved as peltori's Exit saves it. Nothing is written when anything is
 // wrong, when nothing changes, or on a dry run. Where the bank cannot be
@@ -22,6 +22,7 @@
 #include "pelbank/formats/csv_import.h"
 #include "pelbank/formats/namelist_arguments.h"
 #include "pelbank/formats/namelist_import.h"
+#include "pelbank/planner/import_plan.h"
 #include "recio/failure_report.h"
 #include "recio/message_text.h"
 #include "recio/write_all.h"

@@ -54,6 +54,10 @@ std::string QuotedWhole(std::string_view text) {
   return out;
 }
 
+std::string MaterialWords(const DataBank& bank, int number) {
+  return "material " + std::to_string(number) + " " + Quoted(bank.slot(number).name.view());
+}
+
 // A backslash stays as it is: a Fortran string has no escapes.
 std::string Apostrophed(std::string_view text) {
   std::string out(1, '\'');

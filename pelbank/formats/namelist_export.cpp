@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "bank/bank_files.h"
-#include "pelbank/bank_access.h"
 #include "pelbank/formats/columns.h"
 #include "pelbank/formats/messages.h"
 #include "pelbank/formats/namelist_models.h"
