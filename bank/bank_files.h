@@ -25,9 +25,10 @@
 #include <string_view>
 #include <vector>
 
-#include "bank/bank_file_names.h"
 #include "bank/data_bank.h"
 #include "bank/load_observer.h"
+#include "commit/replacement_set.h"
+#include "place/bank_file_names.h"
 #include "recio/io_status.h"
 #include "recio/unit.h"
 
@@ -57,13 +58,6 @@ IoStatus LoadDataBank(Unit& unit, const BankFileNames& names, DataBank& bank, Lo
 // largest double as the largest one that reads back.
 std::string ValueFieldText(double value);
 
-// A file of a save left beside the bank: its bare name and the errno of
-// the removal that failed.
-struct LeftFile {
-  std::string name;
-  int error = 0;
-};
-
 // What a save has to tell besides its status. After a save that succeeded:
 // a directory that could not be opened or flushed to disk (the files are
 // in place, but a power cut could still undo their renames), and the
@@ -77,15 +71,6 @@ struct SaveWarnings {
   std::vector<LeftFile> notRemoved;
   bool keptForNextStart = false;
 };
-
-// The warning's line on standard error, for `program` ("peltori").
-std::string DirectoryNotFlushedWarning(std::string_view program);
-
-// The lines of the files a save that succeeded could not remove, for
-// `program`: "peltori: the data bank was saved, but DIR/PELNAM.<id>.old
-// could not be removed: REASON", one a file.
-std::string NotRemovedWarnings(std::string_view program, const BankPlace& place,
-                               const std::vector<LeftFile>& files);
 
 // Writes `bank` to the two files. With no material the name file becomes the
 // terminator alone and the value file is left as it was (created empty when

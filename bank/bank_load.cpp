@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "bank/bank_files.h"
-#include "bank/bank_place.h"
 #include "bank/bank_records.h"
+#include "place/bank_place.h"
 
 namespace peltori {
 

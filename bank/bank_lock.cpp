@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "recio/message_text.h"
-
 namespace peltori {
 
 namespace {
@@ -147,19 +145,6 @@ IoStatus BankLock::heal(HealReport& report) const {
   return HealInterruptedSave(place_, report);
 }
 
-std::string LockProblemText(const BankPlace& place, BankLock::Problem problem) {
-  const std::string name = LockFileName(place);
-  switch (problem) {
-    case BankLock::Problem::NotRegularFile: return name + " is not a regular file";
-    case BankLock::Problem::CannotOpen: return name + " cannot be opened";
-    default: return name + " cannot be locked";
-  }
-}
-
-std::string HolderText(long holder) {
-  return holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string();
-}
-
 bool BankLockHeld(const BankPlace& place) {
   FileSystem& files = place.files();
   const BankPlace::File& names = place.nameFile();
@@ -174,15 +159,6 @@ bool BankLockHeld(const BankPlace& place) {
   bool held = files.statOf(fd, st) != 0 || (S_ISREG(st.st_mode) && LockHolder(files, fd) != -1);
   files.close(fd);
   return held;
-}
-
-std::string DirectoryForMessages(const BankFileNames& names) {
-  return names.directory.empty() ? "." : EscapedText(names.directory);
-}
-
-std::string NoLocksWarning(std::string_view program, const BankFileNames& names) {
-  return std::string(program) + ": the file system of " + DirectoryForMessages(names) +
-         " offers no locks; another run could change the data bank at the same time\n";
 }
 
 }  // namespace peltori

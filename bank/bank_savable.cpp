@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "bank/bank_heal.h"
+#include "commit/bank_heal.h"
 
 namespace peltori {
 
@@ -42,27 +42,6 @@ SaveHindrance WhyBankCannotBeSaved(const BankPlace& place) {
   std::string record = UnreadableRecord(place);
   if (!record.empty()) return {Unsavable::RecordUnreadable, record};
   return {};
-}
-
-std::string UnsavableText(const BankPlace& place, const SaveHindrance& hindrance) {
-  const BankPlace::File& names = place.nameFile();
-  const BankPlace::File& values = place.valueFile();
-  switch (hindrance.reason) {
-    case Unsavable::None: break;
-    case Unsavable::ReadOnlyFileSystem: return "its file system is read-only";
-    case Unsavable::NameDirectoryNotWritable:
-      return "you may not write the directory of " + names.report;
-    case Unsavable::ValueDirectoryNotWritable:
-      return "you may not write the directory of " + values.report;
-    case Unsavable::NameFileNotWritable: return "you may not write " + names.report;
-    case Unsavable::ValueFileNotWritable: return "you may not write " + values.report;
-    case Unsavable::NameDirectoryNotListable:
-      return "its directory cannot be listed, so a save could not be put right after a crash";
-    case Unsavable::RecordUnreadable:
-      return "the record " + place.pathForMessages(names, hindrance.record) +
-             " of an interrupted save cannot be read";
-  }
-  return "";
 }
 
 }  // namespace peltori

@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "bank/bank_place.h"
+#include "place/bank_place.h"
 
 namespace peltori {
 
@@ -40,9 +40,5 @@ struct SaveHindrance {
 };
 
 SaveHindrance WhyBankCannotBeSaved(const BankPlace& place);
-
-// The reason in words, for the programs' lines: "its file system is
-// read-only", "you may not write the directory of PELNAM", ...
-std::string UnsavableText(const BankPlace& place, const SaveHindrance& hindrance);
 
 }  // namespace peltori

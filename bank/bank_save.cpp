@@ -1,15 +1,14 @@
 #include "bank/bank_files.h"
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "bank/bank_heal.h"
-#include "bank/bank_place.h"
 #include "bank/bank_records.h"
-#include "bank/replacement_set.h"
+#include "commit/bank_heal.h"
+#include "commit/replacement_set.h"
+#include "place/bank_place.h"
 #include "recio/fields.h"
 
 namespace peltori {
@@ -54,21 +53,6 @@ std::string ValueFieldText(double value) {
                      onDisk < 0 && field.negativeDigits > 0 ? field.negativeDigits : field.digits,
                      onDisk);
   return text;
-}
-
-std::string DirectoryNotFlushedWarning(std::string_view program) {
-  return std::string(program) +
-         ": the data bank was saved, but its directory could not be flushed to disk\n";
-}
-
-std::string NotRemovedWarnings(std::string_view program, const BankPlace& place,
-                               const std::vector<LeftFile>& files) {
-  std::string lines;
-  for (const LeftFile& file : files)
-    lines += std::string(program) + ": the data bank was saved, but " +
-             place.pathForMessages(place.nameFile(), file.name) +
-             " could not be removed: " + std::strerror(file.error) + "\n";
-  return lines;
 }
 
 IoStatus SaveDataBank(Unit& unit, const BankPlace& place, const DataBank& bank,

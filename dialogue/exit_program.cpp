@@ -12,6 +12,7 @@
 #include "dialogue/answers.h"
 #include "dialogue/operations.h"
 #include "recio/end_run.h"
+#include "texts/bank_texts.h"
 
 namespace peltori {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "bank/bank_directory.h"
 #include "dialogue/arguments.h"
 #include "dialogue/start.h"
+#include "place/bank_directory.h"
 #include "recio/exit_status.h"
 
 namespace {

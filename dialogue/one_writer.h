@@ -1,8 +1,9 @@
 // One writer at a time on the bank, at the program's start.
 //
-// TakeBankLock: before the banner, the run takes the bank's lock and holds
-// it to its end. When another run holds it, this run ends at once with
-// status 4, on standard error
+// Every end here goes through the session's RunEnd.
+// TakeBankLock: before the banner, the run takes the lock of the bank at
+// the session's place and holds it to its end. When another run holds it, this run ends at once
+// with status 4, on standard error
 //   peltori: the data bank in DIR is in use by another run (process N); nothing was changed
 // (without the process part when the system cannot tell it), nothing on
 // the screen and no file touched. Where the bank could be saved, a lock
@@ -32,7 +33,7 @@
 
 namespace peltori {
 
-void TakeBankLock(BankLock& lock, const BankPlace& place);
+void TakeBankLock(Session& session, BankLock& lock);
 bool TellUnsavableBank(const BankPlace& place);
 void HealBank(Session& session, const BankLock& lock);
 

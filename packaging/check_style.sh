@@ -15,7 +15,8 @@ echo "clang-format: ${#files[@]} files clean"
 python3 packaging/check_walls.py
 
 cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DPELTORI_TESTS=OFF >/dev/null
-mapfile -t sources < <(git ls-files 'recio/*.cpp' 'bank/*.cpp' 'dialogue/*.cpp' 'pelbank/*.cpp')
+mapfile -t sources < <(git ls-files 'recio/*.cpp' 'place/*.cpp' 'commit/*.cpp' 'bank/*.cpp' 'texts/*.cpp' \
+                                    'dialogue/*.cpp' 'pelbank/*.cpp')
 status=0
 run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${sources[@]/#/$PWD/}" >"$build/tidy.log" 2>&1 ||
   status=$?

@@ -24,40 +24,59 @@ import sys
 # room; a file belongs to the longest room its path begins with.
 LAYERS = {
     "recio": [],
-    "bank": ["recio"],
-    "dialogue": ["bank"],
+    "place": ["recio"],
+    "commit": ["place"],
+    "bank": ["commit"],
+    "texts": ["bank"],
+    "dialogue": ["texts"],
     "pelbank/formats": ["bank"],
     "pelbank/planner": ["pelbank/formats"],
-    "pelbank": ["pelbank/planner"],
+    "pelbank": ["pelbank/planner", "texts"],
 }
 
 # The folders beside the layers, each with the rooms it may include besides
 # itself: a layer named here brings the layers below it, any other room
 # itself alone. The tests of a layer see that layer and tests/support, as
 # each test program links its layer's library and the support library; the
-# end-to-end tests link bank/ for the few sequences of a save they set up.
+# end-to-end tests link texts/ for the few sequences of a save they set up
+# and the programs' lines they compare.
 USERS = {
     "fuzz": ["pelbank/planner"],
     "bench": [],
     "tests/support": ["bank"],
     "tests/faultinject": [],
     "tests/recio": ["recio", "tests/support"],
+    "tests/place": ["place", "tests/support"],
+    "tests/commit": ["commit", "tests/support"],
     "tests/bank": ["bank", "tests/support"],
+    "tests/texts": ["texts", "tests/support"],
     "tests/dialogue": ["dialogue", "tests/support"],
     "tests/pelbank": ["pelbank", "tests/support"],
-    "tests/e2e": ["bank", "tests/support"],
+    "tests/e2e": ["texts", "tests/support"],
+}
+
+# Rooms with one face: the headers the rooms above may include. The room's
+# other headers are its insides, included by the room itself and by the
+# rooms named here alone, each with its reason.
+FACES = {
+    "commit": {
+        "public": ["commit/replacement_set.h", "commit/bank_heal.h", "commit/signal_guard.h"],
+        "insides_seen_by": {
+            "tests/commit": "the tests of the record, the healing decision and the strays",
+            "tests/support": "planted_save.h writes a save's record as a save would",
+            "tests/e2e": "a save armed by hand (interrupt_test.cpp) and records "
+                         "written as a save would (record_trust_test.cpp)",
+            "fuzz": "fuzz_save_record.cpp reads records and decides their healing",
+        },
+    },
 }
 
 # Files the check does not read: data, not the project's code.
 DATA = ["tests/fixtures"]
 
 # Includes across a wall that stand for now, each with its reason:
-# (including file, included file) -> why.
-KNOWN_EXCEPTIONS = {
-    ("tests/pelbank/agreement_test.cpp", "dialogue/screens.h"):
-        "compares pelbank check's words with peltori's notices of the records "
-        "left unread, which only dialogue/screens.h holds",
-}
+# (including file, included file) -> why. None stands.
+KNOWN_EXCEPTIONS = {}
 
 SOURCE = re.compile(r"\.(c|cc|cpp|h|hpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -89,6 +108,17 @@ def room_of(path):
         if (path == room or path.startswith(room + "/")) and (best is None or len(room) > len(best)):
             best = room
     return best
+
+
+def inside_of(room, target_room, target):
+    """None when `room` may include `target` of `target_room`, which it may
+    reach; otherwise the public headers it may include of that room."""
+    face = FACES.get(target_room)
+    if face is None or room == target_room or target in face["public"]:
+        return None
+    if room in face["insides_seen_by"]:
+        return None
+    return ", ".join(os.path.basename(h) for h in face["public"])
 
 
 def project_files(root):
@@ -144,7 +174,14 @@ def main(argv):
                     problems.append(f'{path}:{number}: "{included}" is found nowhere')
                     continue
                 target_room = room_of(target)
-                if target_room in allowed(room) or (path, target) in KNOWN_EXCEPTIONS:
+                if (path, target) in KNOWN_EXCEPTIONS:
+                    continue
+                if target_room in allowed(room):
+                    inside = inside_of(room, target_room, target)
+                    if inside is None:
+                        continue
+                    problems.append(f'{path}:{number}: "{included}" is inside {target_room}/, '
+                                    f"whose face to {room}/ is {inside}")
                     continue
                 problems.append(f'{path}:{number}: "{included}" is in {target_room or "no room"}/, '
                                 f"which {room}/ may not include")

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bank/bank_files.h"
-#include "bank/bank_place.h"
 #include "bank/data_bank.h"
 #include "pelbank/file_survey.h"
 #include "pelbank/formats/messages.h"
+#include "place/bank_place.h"
 
 namespace peltori::pelbank {
 

@@ -1,9 +1,10 @@
 // pelbank check [DIR]: the findings on standard output, the status of
 // check.h.
-#include "bank/bank_heal.h"
+#include "commit/bank_heal.h"
 #include "pelbank/check.h"
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
+#include "texts/bank_texts.h"
 
 namespace peltori::pelbank {
 

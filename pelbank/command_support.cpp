@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "bank/bank_directory.h"
-#include "bank/bank_heal.h"
-#include "bank/bank_place.h"
+#include "commit/bank_heal.h"
+#include "place/bank_directory.h"
+#include "place/bank_place.h"
 #include "recio/message_text.h"
 
 namespace peltori::pelbank {

@@ -16,7 +16,7 @@
 #include "bank/bank_files.h"
 #include "bank/bank_lock.h"
 #include "bank/bank_savable.h"
-#include "bank/signal_guard.h"
+#include "commit/signal_guard.h"
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
 #include "pelbank/formats/csv_import.h"
@@ -26,6 +26,7 @@
 #include "recio/failure_report.h"
 #include "recio/message_text.h"
 #include "recio/write_all.h"
+#include "texts/bank_texts.h"
 
 namespace peltori::pelbank {
 

@@ -8,7 +8,8 @@
 //     [ "," CR LF " File=" name ", Unit=" n ", Record=" r ", Position=" p ]  reads, writes
 //   CR LF " in _MAIN" CR LF
 //
-// and the run ends with exit status 4 through `end` (EndRun but in tests).
+// and the run ends with exit status 4 through `end` (the program's RunEnd:
+// EndRun but in tests).
 #pragma once
 
 #include <string>
@@ -36,6 +37,6 @@ UnitLine UnitLineOf(IoFailure kind);
 // The bytes the report writes to standard error for `status`.
 std::string FailureReportText(const IoStatus& status);
 
-[[noreturn]] void FailureReport(Units& units, const IoStatus& status, RunEnd end = EndRun);
+[[noreturn]] void FailureReport(Units& units, const IoStatus& status, RunEnd end);
 
 }  // namespace peltori

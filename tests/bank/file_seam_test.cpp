@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bank/bank_files.h"
-#include "bank/bank_heal.h"
-#include "bank/bank_place.h"
 #include "bank/bank_test_support.h"
+#include "commit/bank_heal.h"
+#include "place/bank_place.h"
 #include "recio/failure_report.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"

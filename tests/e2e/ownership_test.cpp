@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "bank/bank_files.h"
-#include "bank/bank_place.h"
 #include "e2e/screens_and_files.h"
+#include "place/bank_place.h"
 #include "recio/failure_report.h"
 #include "support/background_run.h"
 #include "support/faulty_file_system.h"
 #include "support/other_user.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "texts/bank_texts.h"
 
 namespace peltori::testing {
 namespace {

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "bank/save_record.h"
+#include "commit/save_record.h"
 #include "e2e/screens_and_files.h"
 #include "support/fault_injector.h"
 #include "support/other_user.h"

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,107 @@ TEST(UnsavableBank, ALoadFailureInCheckNamesTheReason) {
     EXPECT_EQ(check.exitStatus, 2);
     EXPECT_EQ(check.out, std::string(c.file) +
                              ":1:1: error: Cannot open or create the file: Input/output error\n");
+  }
+}
+
+// The start's line for each reason a bank cannot be saved, through both
+// programs, on a bank of two materials: peltori goes on to list, and its
+// Exit ends with the failure report and writes nothing; pelbank import
+// reads its table and refuses, and its dry run still lists. The file
+// system's reason needs a read-only bind mount in a mount namespace of its
+// own; the others a user whom modes bind (nobody, as root).
+TEST(UnsavableBank, TheStartSaysWhyTheBankCannotBeSaved) {
+  ProgramForUser peltori(PeltoriBinary());
+  ProgramForUser pelbank(PelbankBinary());
+  for (const ProgramForUser* program : {&peltori, &pelbank})
+    if (!program->whyNot().empty()) GTEST_SKIP() << program->whyNot();
+  if (peltori.user() == 0) GTEST_SKIP() << "needs root, to run as a user whom modes bind";
+  const bool mounts = ::access("/usr/bin/unshare", X_OK) == 0;
+  struct Case {
+    const char* reason;
+    std::vector<std::string> nobodys;  // "." for the directory
+    mode_t directoryMode;
+    bool readOnlyMount;
+    std::string exitFailure;
+  };
+  const std::string cannotCreate = "Cannot open or create the file, File=PELNAM, Unit=8";
+  const Case cases[] = {
+      {"its file system is read-only", {".", "PELNAM", "PELDAT"}, 0755, true, cannotCreate},
+      {"you may not write the directory of PELNAM",
+       {"PELNAM", "PELDAT"},
+       0755,
+       false,
+       cannotCreate},
+      {"you may not write PELNAM", {".", "PELDAT"}, 0755, false, cannotCreate},
+      {"you may not write PELDAT",
+       {".", "PELNAM"},
+       0755,
+       false,
+       "Cannot open or create the file, File=PELDAT, Unit=8"},
+      {"its directory cannot be listed, so a save could not be put right after a crash",
+       {".", "PELNAM", "PELDAT"},
+       0300,
+       false,
+       cannotCreate},
+  };
+  TempDir table;
+  ::chmod(table.path().c_str(), 0755);
+  table.write("in.csv", "NAME,ZJOZZ,ZCOZZ,VMOZZ\nGAMMA,0.17,1090,640\n");
+  ::chmod(table.pathOf("in.csv").c_str(), 0644);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    if (c.readOnlyMount && !mounts) {
+      std::cout << "[ SKIPPED  ] " << c.reason << ": no unshare(1) for a mount namespace\n";
+      continue;
+    }
+    TempDir dir;
+    dir.write("PELNAM", OldNames);
+    dir.write("PELDAT", OldValues);
+    for (const std::string& file : c.nobodys)
+      ASSERT_TRUE(GiveToProgramUser(peltori, file == "." ? dir.path() : dir.pathOf(file)));
+    ASSERT_EQ(::chmod(dir.path().c_str(), c.directoryMode), 0);
+    // Through a read-only bind of the directory over itself, in a mount
+    // namespace of the run's own.
+    const auto command = [&](const ProgramForUser& program, std::vector<std::string> arguments) {
+      std::vector<std::string> line = program.command(arguments);
+      if (!c.readOnlyMount) return line;
+      std::vector<std::string> mounted = {"/usr/bin/unshare",
+                                          "--mount",
+                                          "--propagation",
+                                          "private",
+                                          "sh",
+                                          "-c",
+                                          "mount --bind -o ro \"$0\" \"$0\" && cd \"$0\" && "
+                                          "exec \"$@\"",
+                                          dir.path()};
+      mounted.insert(mounted.end(), line.begin(), line.end());
+      return mounted;
+    };
+    const std::string line = std::string("the data bank in . cannot be saved: ") + c.reason;
+
+    RunResult run = RunProgram(command(peltori, {}), dir.path(), ExitInput);
+    if (c.readOnlyMount && run.err.find("mount") == 0) {
+      std::cout << "[ SKIPPED  ] " << c.reason << ": no read-only bind: " << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.exitStatus, 4);
+    EXPECT_EQ(run.err, "peltori: " + line + "; changes cannot be kept\n\r\n" + c.exitFailure +
+                           "\r\n in _MAIN\r\n");
+    EXPECT_NE(run.out.find("GYPSUM BOARD"), std::string::npos) << run.out;  // listed
+
+    RunResult import = RunProgram(command(pelbank, {"import", table.pathOf("in.csv")}), dir.path());
+    EXPECT_EQ(import.exitStatus, 2);
+    EXPECT_EQ(import.out, "");
+    EXPECT_EQ(import.err, "pelbank: " + line + "; nothing is imported\n");
+    RunResult dryRun =
+        RunProgram(command(pelbank, {"import", "--dry-run", table.pathOf("in.csv")}), dir.path());
+    EXPECT_EQ(dryRun.exitStatus, 0) << dryRun.err;
+    EXPECT_NE(dryRun.out.find("GAMMA"), std::string::npos) << dryRun.out;
+
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(dir.read("PELNAM"), OldNames);
+    EXPECT_EQ(dir.read("PELDAT"), OldValues);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
   }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/file_system.h"
+#include "place/file_system.h"
 
 namespace peltori::testing {
 
