@@ -29,7 +29,9 @@ LAYERS = {
     "bank": ["commit"],
     "texts": ["bank"],
     "dialogue": ["texts"],
-    "pelbank": ["texts"],
+    "pelbank/formats": ["bank"],
+    "pelbank/planner": ["pelbank/formats"],
+    "pelbank": ["pelbank/planner", "texts"],
 }
 
 # The folders beside the layers, each with the rooms it may include besides
@@ -39,7 +41,7 @@ LAYERS = {
 # end-to-end tests link texts/ for the few sequences of a save they set up
 # and the programs' lines they compare.
 USERS = {
-    "fuzz": ["pelbank"],
+    "fuzz": ["pelbank/planner"],
     "bench": [],
     "tests/support": ["bank"],
     "tests/faultinject": [],

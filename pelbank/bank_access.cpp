@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "bank/consistent_read.h"
-#include "pelbank/columns.h"
+#include "pelbank/formats/columns.h"
 #include "recio/failure_report.h"
 #include "recio/file_paths.h"
 #include "recio/unit.h"
@@ -123,10 +123,6 @@ bool FirstUnloadedMaterial(const LoadedBank& loaded, long& line, long& column) {
     found = true;
   }
   return found;
-}
-
-std::string MaterialWords(const DataBank& bank, int number) {
-  return "material " + std::to_string(number) + " " + Quoted(bank.slot(number).name.view());
 }
 
 std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& prefix) {

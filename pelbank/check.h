@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "pelbank/bank_access.h"
-#include "pelbank/messages.h"
+#include "pelbank/formats/messages.h"
 #include "recio/exit_status.h"
 
 namespace peltori::pelbank {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "pelbank/bank_access.h"
-#include "pelbank/messages.h"
-#include "pelbank/result.h"
+#include "pelbank/formats/messages.h"
+#include "pelbank/formats/result.h"
 #include "recio/io_status.h"
 
 namespace peltori::pelbank {

@@ -5,9 +5,9 @@
 // material of cfast without a thickness, is a usage error.
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
-#include "pelbank/export.h"
-#include "pelbank/namelist_arguments.h"
-#include "pelbank/namelist_export.h"
+#include "pelbank/formats/export.h"
+#include "pelbank/formats/namelist_arguments.h"
+#include "pelbank/formats/namelist_export.h"
 #include "recio/message_text.h"
 
 namespace peltori::pelbank {

@@ -1,5 +1,5 @@
 // pelbank import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]: the CSV
-// table (import.h) or the model's MATL groups (namelist_import.h) read and
+// table (csv_import.h) or the model's MATL groups (namelist_import.h) read and
 // checked, then the bank loaded, the changes described on standard
 // output, and the bank saved as peltori's Exit saves it. Nothing is written when anything is
 // wrong, when nothing changes, or on a dry run. Where the bank cannot be
@@ -19,9 +19,10 @@
 #include "commit/signal_guard.h"
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
-#include "pelbank/import.h"
-#include "pelbank/namelist_arguments.h"
-#include "pelbank/namelist_import.h"
+#include "pelbank/formats/csv_import.h"
+#include "pelbank/formats/namelist_arguments.h"
+#include "pelbank/formats/namelist_import.h"
+#include "pelbank/planner/import_plan.h"
 #include "recio/failure_report.h"
 #include "recio/message_text.h"
 #include "recio/write_all.h"
@@ -115,105 +116,78 @@ void EndImportAfterSignal(int signal, InterruptedSave save) {
   ::_exit(ExitSavedUnreported);
 }
 
-}  // namespace
+// An import that ends here, with `lines` for standard error.
+CommandResult Ended(CommandResult result, std::string_view lines) {
+  result.err += lines;
+  return result;
+}
 
-CommandResult RunImport(const ImportRequest& request) {
-  // The summary is written after the save: a reader of standard output that
-  // has gone must not end the process between a save done and its report,
-  // which then tells that the bank was saved.
-  std::signal(SIGPIPE, SIG_IGN);
-  CommandResult result;
-  result.status = ExitFailed;
-  const std::string& path = request.table;
-  Checked<int> opened = OpenTable(path);
-  if (!opened) {
-    result.err += opened.problem().what;
-    return result;
-  }
-  TableFile tableFile{opened.value()};
-  const std::string file = path == "-" ? "<stdin>" : EscapedText(path);  // as messages name it
-  // The whole table is read before the bank: the bank is loaded and saved
-  // in one go, however slowly the table comes.
+// The table of `fd`, read whole (named `file` in findings) in the format of
+// `request`; the problem, its words a line for standard error, when the
+// source failed.
+Checked<ImportTable> ReadTable(int fd, const ImportRequest& request, const std::string& file) {
   ImportTable table;
   int readErrno = 0;
   if (std::optional<FireModel> model = NamelistModel(request.format)) {
-    NamelistReader reader(ReadFrom(tableFile.fd));
+    NamelistReader reader(ReadFrom(fd));
     table = ReadNamelistTable(reader, *model, file);
     readErrno = reader.readErrno();
   } else {
-    CsvReader reader(ReadFrom(tableFile.fd), request.delimiter);
+    CsvReader reader(ReadFrom(fd), request.delimiter);
     table = ReadImportTable(reader, file, request.delimiter);
     readErrno = reader.readErrno();
   }
-  if (readErrno != 0) {
-    result.err +=
-        "pelbank: cannot read " + EscapedText(path) + ": " + std::strerror(readErrno) + "\n";
-    return result;
-  }
-  if (Checked<> usable = CheckDirectory(request.directory); !usable) {
-    result.err += usable.problem().what;
-    return result;
-  }
-  std::string prefix = FilePrefix(request.directory);
+  if (readErrno != 0)
+    return Problem{"pelbank: cannot read " + EscapedText(request.table) + ": " +
+                       std::strerror(readErrno) + "\n",
+                   {EscapedText(request.table)}};
+  return table;
+}
 
-  BankFileNames names;
-  names.directory = BankDirectory(request.directory);
-  const BankPlace place(names);
-  // A dry run writes nothing: a reader, as check and export, that takes no
-  // lock and heals nothing. So does an import into a bank that cannot be
-  // saved, which checks the table against the bank as a dry run reads it
-  // and then refuses.
-  BankLock lock(place);
-  const SaveHindrance hindrance = request.dryRun ? SaveHindrance{} : WhyBankCannotBeSaved(place);
-  const bool writing = !request.dryRun && hindrance.reason == Unsavable::None;
-  if (writing) {
-    Checked<std::string> begun = BeginWriting(lock, place, prefix);
-    if (!begun) {
-      result.err += begun.problem().what;
-      return result;
-    }
-    result.err += begun.value();
-  }
+// The bank to import into, loaded as a reader loads it, with the lines for
+// standard error of its load (a dry run's warning of a directory that
+// cannot be listed, the load's findings); the problem, its words those
+// lines, when saves keep coming between the reads, the load has errors, or
+// the bank holds materials that peltori does not load, which a save would
+// lose.
+struct BankToImportInto {
   LoadedBank loaded;
-  if (!LoadBank(loaded, place)) {
-    result.err += BeingSaved;
-    return result;
-  }
-  if (request.dryRun) result.err += UnlistableWarning(request.directory);
-  std::vector<Finding> findings = BankFindings(loaded, prefix);
+  std::string lines;
+};
+Checked<BankToImportInto> LoadForImport(const BankPlace& place, const ImportRequest& request,
+                                        const std::string& prefix) {
+  BankToImportInto into;
+  const SourcePosition where{prefix + NameFileName()};
+  if (!LoadBank(into.loaded, place)) return Problem{BeingSaved, where};
+  if (request.dryRun) into.lines += UnlistableWarning(request.directory);
+  std::vector<Finding> findings = BankFindings(into.loaded, prefix);
   long line = 0, column = 0;
-  if (FirstUnloadedMaterial(loaded, line, column)) {
+  if (FirstUnloadedMaterial(into.loaded, line, column)) {
     findings.push_back({Severity::Error, prefix + NameFileName(), line, column,
                         "the bank holds materials that peltori does not load, and a save "
                         "would lose them: nothing is imported"});
   }
-  result.err += FormatFindings(findings);
-  if (HasErrors(findings)) return result;
+  into.lines += FormatFindings(findings);
+  if (HasErrors(findings)) return Problem{into.lines, where};
+  return into;
+}
 
-  ImportPlan plan = PlanImport(loaded.bank, std::move(table), file);
-  result.err += FormatFindings(plan.findings);
-  if (HasErrors(plan.findings)) {
-    result.err += "pelbank: nothing is imported\n";
-    return result;
-  }
-  if (!request.dryRun && !writing) {
-    result.err += "pelbank: the data bank in " + place.directoryForMessages() +
-                  " cannot be saved: " + UnsavableText(place, hindrance) +
-                  "; nothing is imported\n";
-    return result;
-  }
-  result.status = 0;
-  result.out += DescribeChanges(plan);
+// What standard output says in the end of an import that saves nothing
+// (no row changes the bank, or a dry run); nothing for one that saves.
+std::string NothingSaved(const ImportPlan& plan, bool dryRun) {
   bool changes = std::any_of(plan.changes.begin(), plan.changes.end(),
                              [](const ImportChange& c) { return c.kind != ChangeKind::Unchanged; });
-  if (!changes) {
-    result.out += plan.rowCount == 0 ? "nothing to import\n" : "nothing changes\n";
-    return result;
-  }
-  if (request.dryRun) {
-    result.out += "dry run: " + NameFileName() + " and " + ValueFileName() + " are not written\n";
-    return result;
-  }
+  if (!changes) return plan.rowCount == 0 ? "nothing to import\n" : "nothing changes\n";
+  if (dryRun)
+    return "dry run: " + NameFileName() + " and " + ValueFileName() + " are not written\n";
+  return "";
+}
+
+// Saves the planned bank as peltori's Exit does, under the signal guard,
+// and tells the outcome into `result` (whose output, the changes described,
+// goes when the save fails).
+CommandResult SaveImport(const BankPlace& place, const ImportPlan& plan, const std::string& prefix,
+                         CommandResult result) {
   InstallSignalGuard(EndImportAfterSignal);  // from the save on: peltori's own guard
   Unit unit{Unit::BankUnitNumber};
   SaveWarnings warnings;
@@ -239,6 +213,63 @@ CommandResult RunImport(const ImportRequest& request) {
     result.status = ExitSavedUnreported;
   }
   return result;
+}
+
+}  // namespace
+
+CommandResult RunImport(const ImportRequest& request) {
+  // The summary is written after the save: a reader of standard output that
+  // has gone must not end the process between a save done and its report,
+  // which then tells that the bank was saved.
+  std::signal(SIGPIPE, SIG_IGN);
+  CommandResult result;
+  result.status = ExitFailed;
+  Checked<int> opened = OpenTable(request.table);
+  if (!opened) return Ended(std::move(result), opened.problem().what);
+  TableFile tableFile{opened.value()};
+  // The table as messages name it.
+  const std::string file = request.table == "-" ? "<stdin>" : EscapedText(request.table);
+  // The whole table is read before the bank: the bank is loaded and saved
+  // in one go, however slowly the table comes.
+  Checked<ImportTable> table = ReadTable(tableFile.fd, request, file);
+  if (!table) return Ended(std::move(result), table.problem().what);
+  if (Checked<> usable = CheckDirectory(request.directory); !usable)
+    return Ended(std::move(result), usable.problem().what);
+  const std::string prefix = FilePrefix(request.directory);
+
+  BankFileNames names;
+  names.directory = BankDirectory(request.directory);
+  const BankPlace place(names);
+  // A dry run writes nothing: a reader, as check and export, that takes no
+  // lock and heals nothing. So does an import into a bank that cannot be
+  // saved, which checks the table against the bank as a dry run reads it
+  // and then refuses.
+  BankLock lock(place);
+  const SaveHindrance hindrance = request.dryRun ? SaveHindrance{} : WhyBankCannotBeSaved(place);
+  const bool writing = !request.dryRun && hindrance.reason == Unsavable::None;
+  if (writing) {
+    Checked<std::string> begun = BeginWriting(lock, place, prefix);
+    if (!begun) return Ended(std::move(result), begun.problem().what);
+    result.err += begun.value();
+  }
+  Checked<BankToImportInto> bank = LoadForImport(place, request, prefix);
+  if (!bank) return Ended(std::move(result), bank.problem().what);
+  result.err += bank.value().lines;
+
+  ImportPlan plan = PlanImport(bank.value().loaded.bank, std::move(table).value(), file);
+  result.err += FormatFindings(plan.findings);
+  if (HasErrors(plan.findings)) return Ended(std::move(result), "pelbank: nothing is imported\n");
+  if (!writing && !request.dryRun)
+    return Ended(std::move(result), "pelbank: the data bank in " + place.directoryForMessages() +
+                                        " cannot be saved: " + UnsavableText(place, hindrance) +
+                                        "; nothing is imported\n");
+  result.status = 0;
+  result.out += DescribeChanges(plan);
+  if (std::string end = NothingSaved(plan, request.dryRun); !end.empty()) {
+    result.out += end;
+    return result;
+  }
+  return SaveImport(place, plan, prefix, std::move(result));
 }
 
 }  // namespace peltori::pelbank

@@ -1,9 +1,9 @@
 // The pieces of pelbank: value texts, JSON strings, the CSV reader.
 #include <gtest/gtest.h>
 
-#include "pelbank/columns.h"
-#include "pelbank/csv.h"
-#include "pelbank/json.h"
+#include "pelbank/formats/columns.h"
+#include "pelbank/formats/csv.h"
+#include "pelbank/formats/json.h"
 
 namespace peltori::pelbank {
 namespace {

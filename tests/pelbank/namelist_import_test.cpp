@@ -11,8 +11,8 @@
 
 #include "bank/bank_files.h"
 #include "pelbank/bank_in_dir.h"
+#include "pelbank/formats/namelist_reader.h"
 #include "pelbank/matl_reading.h"
-#include "pelbank/namelist_reader.h"
 #include "recio/fields.h"
 #include "support/bank_fixtures.h"
 #include "support/run_program.h"

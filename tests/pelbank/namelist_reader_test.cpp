@@ -1,7 +1,7 @@
 // The namelist reader on texts in memory: what each group holds, item by
 // item and value by value; the groups passed over and their warnings; each
 // error at its line and column.
-#include "pelbank/namelist_reader.h"
+#include "pelbank/formats/namelist_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pelbank/json.h"
+#include "pelbank/formats/json.h"
 
 #include <cstdio>
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "bank/data_bank.h"
-#include "pelbank/namelist_models.h"
-#include "pelbank/result.h"
+#include "pelbank/formats/namelist_models.h"
+#include "pelbank/formats/result.h"
 
 namespace peltori::pelbank {
 

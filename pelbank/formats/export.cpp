@@ -1,8 +1,8 @@
-#include "pelbank/export.h"
+#include "pelbank/formats/export.h"
 
-#include "pelbank/columns.h"
-#include "pelbank/csv.h"
-#include "pelbank/json.h"
+#include "pelbank/formats/columns.h"
+#include "pelbank/formats/csv.h"
+#include "pelbank/formats/json.h"
 
 namespace peltori::pelbank {
 

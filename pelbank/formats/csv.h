@@ -36,7 +36,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pelbank/result.h"
+#include "pelbank/formats/result.h"
 
 namespace peltori::pelbank {
 

@@ -1,10 +1,10 @@
-#include "pelbank/namelist_arguments.h"
+#include "pelbank/formats/namelist_arguments.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "pelbank/messages.h"
+#include "pelbank/formats/messages.h"
 
 namespace peltori::pelbank {
 

@@ -1,6 +1,6 @@
 // pelbank import --format fds|cfast: the MATL groups of a model's input
-// file as rows of an import (import.h), which then adds and replaces as the
-// CSV import does.
+// file as rows of an import (import_table.h), which the planner then adds
+// and replaces as it does a CSV table's.
 //
 // What becomes what is the inverse of the export's table (namelist_models.h):
 //   ID                                   name; longer than 23 characters: cut,
@@ -24,14 +24,14 @@
 // other control byte (below 0x20 but TAB, and 0x7F), told at its string.
 // Two groups with one ID: the later one is taken, with a warning. The
 // physical rules (physical_rules.h) warn of the values of each group as of
-// a table's row, at the parameter, when the plan is made (import.h).
+// a table's row, at the parameter, when the plan is made (planner/import_plan.h).
 #pragma once
 
 #include <string>
 
-#include "pelbank/import.h"
-#include "pelbank/namelist_models.h"
-#include "pelbank/namelist_reader.h"
+#include "pelbank/formats/import_table.h"
+#include "pelbank/formats/namelist_models.h"
+#include "pelbank/formats/namelist_reader.h"
 
 namespace peltori::pelbank {
 

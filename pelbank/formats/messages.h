@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bank/data_bank.h"
 #include "recio/io_status.h"
 
 namespace peltori::pelbank {
@@ -52,6 +53,9 @@ std::string_view WithoutPadding(std::string_view text);
 std::string Quoted(std::string_view text);
 // The same with every byte of `text`, blanks at its ends included.
 std::string QuotedWhole(std::string_view text);
+
+// `material 3 "PINE"`, for messages.
+std::string MaterialWords(const DataBank& bank, int number);
 
 // A text as a Fortran input file gives it, for messages: in apostrophes,
 // an apostrophe inside doubled, every control byte written as \xNN.

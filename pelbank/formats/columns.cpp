@@ -1,11 +1,11 @@
-#include "pelbank/columns.h"
+#include "pelbank/formats/columns.h"
 
 #include <algorithm>
 
 #include "bank/bank_files.h"
 #include "bank/data_bank.h"
 #include "bank/property_catalogue.h"
-#include "pelbank/messages.h"
+#include "pelbank/formats/messages.h"
 
 namespace peltori::pelbank {
 

@@ -1,4 +1,4 @@
-#include "pelbank/csv.h"
+#include "pelbank/formats/csv.h"
 
 #include <algorithm>
 #include <cerrno>

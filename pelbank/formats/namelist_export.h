@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "bank/data_bank.h"
-#include "pelbank/namelist_models.h"
+#include "pelbank/formats/namelist_models.h"
 
 namespace peltori::pelbank {
 

@@ -1,4 +1,4 @@
-#include "pelbank/namelist_export.h"
+#include "pelbank/formats/namelist_export.h"
 
 #include <algorithm>
 #include <array>
@@ -8,11 +8,10 @@
 #include <string_view>
 
 #include "bank/bank_files.h"
-#include "pelbank/bank_access.h"
-#include "pelbank/columns.h"
-#include "pelbank/messages.h"
-#include "pelbank/namelist_models.h"
-#include "pelbank/physical_rules.h"
+#include "pelbank/formats/columns.h"
+#include "pelbank/formats/messages.h"
+#include "pelbank/formats/namelist_models.h"
+#include "pelbank/formats/physical_rules.h"
 
 namespace peltori::pelbank {
 

@@ -1,4 +1,4 @@
-#include "pelbank/messages.h"
+#include "pelbank/formats/messages.h"
 
 #include <cstring>
 
@@ -52,6 +52,10 @@ std::string QuotedWhole(std::string_view text) {
   out += EscapedText(text, '"');
   out += '"';
   return out;
+}
+
+std::string MaterialWords(const DataBank& bank, int number) {
+  return "material " + std::to_string(number) + " " + Quoted(bank.slot(number).name.view());
 }
 
 // A backslash stays as it is: a Fortran string has no escapes.

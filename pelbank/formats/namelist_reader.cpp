@@ -1,4 +1,4 @@
-#include "pelbank/namelist_reader.h"
+#include "pelbank/formats/namelist_reader.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "pelbank/physical_rules.h"
+#include "pelbank/formats/physical_rules.h"
 
 #include <algorithm>
 
 #include "bank/bank_files.h"
-#include "pelbank/columns.h"
+#include "pelbank/formats/columns.h"
 #include "recio/fields.h"
 
 namespace peltori::pelbank {

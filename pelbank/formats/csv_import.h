@@ -1,4 +1,6 @@
-// pelbank import: materials from a CSV table into the bank.
+// pelbank import: materials from a CSV table into the bank; this reader
+// makes the table's rows into an ImportTable, which the planner
+// (planner/import_plan.h) applies.
 //
 // The table is a header row of column names (a header of one cell that
 // holds a ';' and no ',' is a table of semicolons read without its
@@ -43,90 +45,17 @@
 // the table is not read.
 #pragma once
 
-#include <array>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "bank/data_bank.h"
-#include "pelbank/csv.h"
-#include "pelbank/messages.h"
+#include "pelbank/formats/csv.h"
+#include "pelbank/formats/import_table.h"
 
 namespace peltori::pelbank {
-
-constexpr int MaxImportErrors = 100;
-
-// A warning about the material a row becomes, told once its number is
-// known: "FILE:LINE:COLUMN: warning: material N "NAME": what", and, when
-// `staysItem` is an item, "; KEY stays VALUE" with the material's value of
-// that item afterwards.
-struct MaterialNote {
-  long line = 1;
-  long column = 1;
-  std::string what;
-  int staysItem = 0;
-};
-
-// Where a cell of the table (or a value of a model's group) begins.
-struct CellPlace {
-  long line = 1;
-  long column = 1;
-};
-
-// A row of the table (or a group of a model's input) that takes part in
-// the import (its name read, and not given before).
-struct ImportRow {
-  long line = 1;
-  long nameColumn = 1;
-  MaterialRecord cells;                                       // the name, and the parts it gives
-  bool hasComment = false;                                    // it gives the comment
-  std::array<bool, ValuesPerMaterial + 1> hasItem{};          // it gives value item 1 to 40
-  std::array<CellPlace, ValuesPerMaterial + 1> valueCells{};  // by item, where it gives it
-  std::vector<Finding> findings;  // what its cells had wrong, and its warnings
-  std::vector<MaterialNote> notes;
-};
-
-// Whether a name or comment holds a line end or a Ctrl-Z, which would end
-// its record in PELNAM.
-bool HoldsRecordEnd(std::string_view text);
-
-// The table as read, before the bank is touched. No bank holds more than
-// BankCapacity names, so no more rows are kept.
-struct ImportTable {
-  std::vector<ImportRow> rows;           // in the table's order
-  std::optional<ImportRow> pastAnyBank;  // the first row with one name more than a bank holds
-  std::vector<Finding> findings;         // of the header and of the rows that take no part
-  long rowCount = 0;                     // rows read after the header
-};
 
 // Reads `table` (named `file` in findings), whose cells `delimiter`
 // separates: with ';' a value takes a decimal comma, in any form that a
 // value with a point takes otherwise, and a point in it is an error. A
 // source that fails to read ends the table there (the reader tells why).
 ImportTable ReadImportTable(CsvReader& table, const std::string& file, char delimiter = ',');
-
-enum class ChangeKind { Add, Replace, Unchanged };
-
-struct ImportChange {
-  ChangeKind kind = ChangeKind::Add;
-  int number = 0;  // the material's number in the bank afterwards
-  MaterialRecord before;
-  MaterialRecord after;
-};
-
-struct ImportPlan {
-  DataBank result;                    // the bank with the rows applied
-  std::vector<ImportChange> changes;  // one per row that takes part, in the table's order
-  std::vector<Finding> findings;      // errors and warnings, by line and column
-  long rowCount = 0;                  // rows read after the header
-};
-
-// Applies the table's rows to `bank`.
-ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string& file);
-
-// One line per row ("add material 4 "OAK"", "replace material 2 "PINE"" with
-// a line for each column that changes, "unchanged material 3 "FIR""). The
-// values are compared and shown as the save writes them.
-std::string DescribeChanges(const ImportPlan& plan);
 
 }  // namespace peltori::pelbank

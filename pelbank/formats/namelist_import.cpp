@@ -1,11 +1,11 @@
-#include "pelbank/namelist_import.h"
+#include "pelbank/formats/namelist_import.h"
 
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
 
 #include "bank/bank_files.h"
-#include "pelbank/columns.h"
+#include "pelbank/formats/columns.h"
 #include "recio/fields.h"
 #include "recio/message_text.h"
 
