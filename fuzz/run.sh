@@ -36,7 +36,7 @@ done
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_fields fuzz_free_form fuzz_bank_load fuzz_save_record fuzz_import_table fuzz_namelist)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_fields fuzz_written_fields fuzz_free_form fuzz_bank_load fuzz_save_record fuzz_import_table fuzz_namelist)
 [[ $jobs =~ ^[1-9][0-9]*$ && $seconds =~ ^[0-9]+$ ]] || usage
 
 CXX=clang++ cmake -S . -B build-fuzz -DPELTORI_FUZZ=ON -DPELTORI_TESTS=OFF \
