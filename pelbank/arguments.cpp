@@ -1,9 +1,15 @@
 #include "pelbank/arguments.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
 #include <vector>
 
-#include "pelbank/namelist_arguments.h"
-#include "pelbank/report_arguments.h"
+#include "pelbank/formats/namelist_arguments.h"
+#include "recio/free_form_reader.h"
+#include "recio/unit.h"
 
 namespace peltori::pelbank {
 
@@ -69,29 +75,16 @@ constexpr std::string_view Help =
 
 ParsedArguments Failed(std::string what) { return {Invocation{}, std::move(what)}; }
 
-// The value of option `name` in argv[i]: after "=" in the same word, or the
-// next word (i moves past it). Nothing when `word` is not that option; an
-// empty optional value with `missing` set when the line ends after it.
-std::optional<std::string> OptionValue(std::string_view name, const std::string& word, int argc,
-                                       char** argv, int& i, bool& missing) {
-  if (word == name) {
-    if (i + 1 == argc) {
-      missing = true;
-      return std::string();
-    }
-    return std::string(argv[++i]);
-  }
-  if (word.size() > name.size() && word.compare(0, name.size(), name) == 0 &&
-      word[name.size()] == '=')
-    return word.substr(name.size() + 1);
-  return std::nullopt;
-}
+// The longest word that can be a number: 30 characters of mantissa, a
+// point, an exponent letter and 30 of exponent.
+constexpr size_t LongestNumber = 62;
 
 std::optional<Command> CommandNamed(std::string_view word) {
   if (word == "check") return Command::Check;
   if (word == "export") return Command::Export;
   if (word == "import") return Command::Import;
   if (word == "diff") return Command::Diff;
+  if (word == "report") return Command::Report;
   return std::nullopt;
 }
 
@@ -111,8 +104,8 @@ std::optional<DiffFormat> DiffFormatNamed(std::string_view word) {
   return std::nullopt;
 }
 
-// Places the operands in the command's request: DIR for check and export,
-// FILE and DIR for import, DIR1 and DIR2 for diff.
+// Places the operands in the command's request: DIR for check, export and
+// report, FILE and DIR for import, DIR1 and DIR2 for diff.
 ParsedArguments WithOperands(Invocation invocation, const std::string& command,
                              const std::vector<std::string>& operands) {
   std::optional<std::string> last;
@@ -133,9 +126,203 @@ ParsedArguments WithOperands(Invocation invocation, const std::string& command,
       if (!operands.empty()) last = operands[0];
       if (invocation.command == Command::Check) invocation.check.directory = last;
       if (invocation.command == Command::Export) invocation.exportRequest.directory = last;
+      if (invocation.command == Command::Report) invocation.report.directory = last;
       break;
   }
   return {std::move(invocation), ""};
+}
+
+// What the options read so far have made of the line. The table's format
+// and delimiter are export's or import's, by the command.
+struct OptionState {
+  Invocation invocation;
+  bool delimiterGiven = false;
+  bool fluxGiven = false;
+  bool ambientGiven = false;
+  bool help = false;
+  TableFormat& format() {
+    return invocation.command == Command::Import ? invocation.importRequest.format
+                                                 : invocation.exportRequest.format;
+  }
+  char& delimiter() {
+    return invocation.command == Command::Import ? invocation.importRequest.delimiter
+                                                 : invocation.exportRequest.delimiter;
+  }
+};
+
+// What an option does with its value (none for an option that takes none;
+// none too when the line ends where its value should be): the words of the
+// usage error, or nothing when it is taken.
+using OptionAction = std::string (*)(OptionState& state, const std::optional<std::string>& value);
+
+// One option of the command line: its name, the commands that take it (a
+// set of CommandBit), whether it takes a value (the next word, or after
+// "=" in its own word) and what it sets.
+struct OptionRule {
+  std::string_view name;
+  unsigned commands;
+  bool takesValue;
+  OptionAction apply;
+};
+
+constexpr unsigned CommandBit(Command command) { return 1U << static_cast<unsigned>(command); }
+constexpr unsigned EveryCommand = CommandBit(Command::Check) | CommandBit(Command::Export) |
+                                  CommandBit(Command::Import) | CommandBit(Command::Diff) |
+                                  CommandBit(Command::Report);
+
+std::string AskForHelp(OptionState& state, const std::optional<std::string>& /*value*/) {
+  state.help = true;
+  return "";
+}
+
+std::string SetDryRun(OptionState& state, const std::optional<std::string>& /*value*/) {
+  state.invocation.importRequest.dryRun = true;
+  return "";
+}
+
+std::string SetExportFormat(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--format needs csv, json, fds or cfast";
+  std::optional<TableFormat> given = TableFormatNamed(*value);
+  if (!given) return "unknown format \"" + *value + "\": csv, json, fds or cfast";
+  state.format() = *given;
+  return "";
+}
+
+std::string SetImportFormat(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--format needs csv, fds or cfast";
+  std::optional<TableFormat> given = TableFormatNamed(*value);
+  if (!given || *given == TableFormat::Json)
+    return "unknown format \"" + *value + "\" for import: csv, fds or cfast";
+  state.format() = *given;
+  return "";
+}
+
+std::string SetDiffFormat(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--format needs csv or json";
+  std::optional<DiffFormat> given = DiffFormatNamed(*value);
+  if (!given) return "unknown format \"" + *value + "\" for diff: csv or json";
+  state.invocation.diff.format = *given;
+  return "";
+}
+
+std::string SetDelimiter(OptionState& state, const std::optional<std::string>& value) {
+  if (!value || (*value != "," && *value != ";"))
+    return "--delimiter takes ',' or ';'" + (!value ? std::string() : ", not \"" + *value + "\"");
+  state.delimiter() = (*value)[0];
+  state.delimiterGiven = true;
+  return "";
+}
+
+std::string SetThickness(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--thickness needs a number";
+  Checked<ThicknessOption> option = ParseThicknessOption(*value);
+  if (!option) return option.problem().what;
+  ExportRequest& exporting = state.invocation.exportRequest;
+  const auto& [material, metres] = option.value();
+  if (!material.empty()) {
+    exporting.thicknessOf.emplace_back(material, metres);
+  } else if (exporting.thickness) {
+    return "--thickness " + *value + ": a second default; give one material's as " +
+           "--thickness N=METRES";
+  } else {
+    exporting.thickness = metres;
+  }
+  return "";
+}
+
+std::string AddMaterial(OptionState& state, const std::optional<std::string>& value) {
+  if (!value || value->empty()) return "--material needs a material number or name";
+  state.invocation.exportRequest.materials.push_back(*value);
+  return "";
+}
+
+std::string SetFlux(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--flux needs a number";
+  if (state.fluxGiven) return "--flux is given twice";
+  state.fluxGiven = true;
+  std::optional<double> number = WholeFreeFormNumber(*value);
+  if (!(number && *number > 0))
+    return "--flux must be a number of kW/m2 above 0, not \"" + *value + "\"";
+  state.invocation.report.flux = *number;
+  return "";
+}
+
+std::string SetAmbient(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--ambient needs a number";
+  if (state.ambientGiven) return "--ambient is given twice";
+  state.ambientGiven = true;
+  std::optional<double> number = WholeFreeFormNumber(*value);
+  if (!(number && *number > -273.15))
+    return "--ambient must be a number of degrees Celsius above -273.15, not \"" + *value + "\"";
+  state.invocation.report.ambient = *number;
+  return "";
+}
+
+std::string SetTitle(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--title needs a text";
+  std::optional<std::string>& title = state.invocation.report.title;
+  if (title) return "--title is given twice";
+  title = *value;
+  return "";
+}
+
+// Every option, each named once for each set of commands that takes it
+// alike (--format says its own values to each command).
+constexpr std::array<OptionRule, 12> Options{{
+    {"--help", EveryCommand, false, AskForHelp},
+    {"-h", EveryCommand, false, AskForHelp},
+    {"--dry-run", CommandBit(Command::Import), false, SetDryRun},
+    {"--format", CommandBit(Command::Export), true, SetExportFormat},
+    {"--format", CommandBit(Command::Import), true, SetImportFormat},
+    {"--format", CommandBit(Command::Diff), true, SetDiffFormat},
+    {"--delimiter", CommandBit(Command::Export) | CommandBit(Command::Import), true, SetDelimiter},
+    {"--thickness", CommandBit(Command::Export), true, SetThickness},
+    {"--material", CommandBit(Command::Export), true, AddMaterial},
+    {"--flux", CommandBit(Command::Report), true, SetFlux},
+    {"--ambient", CommandBit(Command::Report), true, SetAmbient},
+    {"--title", CommandBit(Command::Report), true, SetTitle},
+}};
+
+// The option that `word` is for `command`: its name alone, or, for an
+// option that takes a value, its name, "=" and the value; null when none is.
+const OptionRule* OptionFor(Command command, std::string_view word) {
+  for (const OptionRule& rule : Options) {
+    if ((rule.commands & CommandBit(command)) == 0) continue;
+    if (word == rule.name) return &rule;
+    if (rule.takesValue && word.size() > rule.name.size() && word.starts_with(rule.name) &&
+        word[rule.name.size()] == '=')
+      return &rule;
+  }
+  return nullptr;
+}
+
+// The value of `rule` in argv[i]: after "=" in the same word, or the next
+// word (i moves past it); nothing when the line ends after the option.
+std::optional<std::string> OptionValue(const OptionRule& rule, const std::string& word, int argc,
+                                       char** argv, int& i) {
+  if (word != rule.name) return word.substr(rule.name.size() + 1);
+  if (i + 1 == argc) return std::nullopt;
+  return std::string(argv[++i]);
+}
+
+// What the options given say together: --delimiter for the csv format
+// alone, and the namelist options of export's format. The words of the
+// usage error, or nothing.
+std::string OptionsTogether(const OptionState& state) {
+  const Invocation& invocation = state.invocation;
+  TableFormat format = invocation.command == Command::Import ? invocation.importRequest.format
+                                                             : invocation.exportRequest.format;
+  if (state.delimiterGiven && !DelimitedFormat(format))
+    return "--delimiter is for the csv format, not " + std::string(FormatWord(format));
+  if (invocation.command == Command::Export) {
+    const ExportRequest& exporting = invocation.exportRequest;
+    bool thickness = exporting.thickness.has_value() || !exporting.thicknessOf.empty();
+    if (Checked<> options = CheckNamelistOptions(NamelistModel(exporting.format), thickness,
+                                                 !exporting.materials.empty());
+        !options)
+      return options.problem().what;
+  }
+  return "";
 }
 
 }  // namespace
@@ -158,6 +345,30 @@ std::optional<FireModel> NamelistModel(TableFormat format) {
   return std::nullopt;
 }
 
+std::optional<double> WholeFreeFormNumber(std::string_view word) {
+  // A separator, a repeat's star or a byte that ends a line would make the
+  // word more than one value (or a null one).
+  if (word.empty() || word.size() > LongestNumber ||
+      word.find_first_of(" \t,/*\r\n") != std::string_view::npos)
+    return std::nullopt;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+  std::string line(word);
+  line += '\n';
+  bool written = ::write(ends[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  ::close(ends[1]);
+  double value = 0;
+  bool read = false;
+  if (written) {
+    Unit unit{Unit::ConsoleInNumber};
+    unit.bindConsole(ends[0], -1, nullptr);
+    read = FreeFormRead(unit, {Destination(&value)}).ok();
+  }
+  ::close(ends[0]);
+  if (!read || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 std::string_view UsageText() { return Usage; }
 std::string UsageError(std::string_view what) {
   return "pelbank: " + std::string(what) + "\n" + std::string(Usage);
@@ -172,91 +383,32 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   if (command == "--help" || command == "-h") return {Invocation{}, ""};
   if (command == "--version") return {Invocation{Command::Version}, ""};
   std::optional<Command> named = CommandNamed(command);
-  if (!named && command == "report") return ParseReportArguments(argc, argv);
   if (!named) return Failed("unknown command \"" + command + "\"");
 
-  Invocation invocation;
-  invocation.command = *named;
-  ExportRequest& exporting = invocation.exportRequest;
-  ImportRequest& importing = invocation.importRequest;
-  // The table's format and delimiter: export's or import's.
-  TableFormat& format = *named == Command::Import ? importing.format : exporting.format;
-  char& delimiter = *named == Command::Import ? importing.delimiter : exporting.delimiter;
-  bool delimiterGiven = false;
+  OptionState state;
+  state.invocation.command = *named;
   std::vector<std::string> operands;
-  bool help = false;
   bool optionsEnd = false;
   for (int i = 2; i < argc; ++i) {
     std::string word = argv[i];
-    bool missing = false;
-    std::optional<std::string> value;
     if (optionsEnd || word == "-" || word.empty() || word[0] != '-') {
       operands.push_back(word);
-    } else if (word == "--") {
-      optionsEnd = true;
-    } else if (word == "--help" || word == "-h") {
-      help = true;
-    } else if (*named == Command::Import && word == "--dry-run") {
-      importing.dryRun = true;
-    } else if (*named == Command::Export &&
-               (value = OptionValue("--format", word, argc, argv, i, missing))) {
-      if (missing) return Failed("--format needs csv, json, fds or cfast");
-      std::optional<TableFormat> given = TableFormatNamed(*value);
-      if (!given) return Failed("unknown format \"" + *value + "\": csv, json, fds or cfast");
-      format = *given;
-    } else if (*named == Command::Import &&
-               (value = OptionValue("--format", word, argc, argv, i, missing))) {
-      if (missing) return Failed("--format needs csv, fds or cfast");
-      std::optional<TableFormat> given = TableFormatNamed(*value);
-      if (!given || *given == TableFormat::Json)
-        return Failed("unknown format \"" + *value + "\" for import: csv, fds or cfast");
-      format = *given;
-    } else if (*named == Command::Diff &&
-               (value = OptionValue("--format", word, argc, argv, i, missing))) {
-      if (missing) return Failed("--format needs csv or json");
-      std::optional<DiffFormat> given = DiffFormatNamed(*value);
-      if (!given) return Failed("unknown format \"" + *value + "\" for diff: csv or json");
-      invocation.diff.format = *given;
-    } else if ((*named == Command::Export || *named == Command::Import) &&
-               (value = OptionValue("--delimiter", word, argc, argv, i, missing))) {
-      if (missing || (*value != "," && *value != ";"))
-        return Failed("--delimiter takes ',' or ';'" +
-                      (missing ? std::string() : ", not \"" + *value + "\""));
-      delimiter = (*value)[0];
-      delimiterGiven = true;
-    } else if (*named == Command::Export &&
-               (value = OptionValue("--thickness", word, argc, argv, i, missing))) {
-      if (missing) return Failed("--thickness needs a number");
-      double metres = 0;
-      std::string material;
-      if (std::optional<std::string> problem = ParseThicknessOption(*value, material, metres))
-        return Failed(*problem);
-      if (!material.empty()) {
-        exporting.thicknessOf.emplace_back(material, metres);
-      } else if (exporting.thickness) {
-        return Failed("--thickness " + *value + ": a second default; give one material's as " +
-                      "--thickness N=METRES");
-      } else {
-        exporting.thickness = metres;
-      }
-    } else if (*named == Command::Export &&
-               (value = OptionValue("--material", word, argc, argv, i, missing))) {
-      if (missing || value->empty()) return Failed("--material needs a material number or name");
-      exporting.materials.push_back(*value);
-    } else {
-      return Failed(std::string("unknown option ").append(word).append(" for ").append(command));
+      continue;
     }
+    if (word == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    const OptionRule* rule = OptionFor(*named, word);
+    if (rule == nullptr)
+      return Failed(std::string("unknown option ").append(word).append(" for ").append(command));
+    std::optional<std::string> value;
+    if (rule->takesValue) value = OptionValue(*rule, word, argc, argv, i);
+    if (std::string error = rule->apply(state, value); !error.empty()) return Failed(error);
   }
-  if (help) return {Invocation{}, ""};
-  if (delimiterGiven && !DelimitedFormat(format))
-    return Failed("--delimiter is for the csv format, not " + std::string(FormatWord(format)));
-  if (*named == Command::Export) {
-    bool thickness = exporting.thickness.has_value() || !exporting.thicknessOf.empty();
-    if (std::optional<std::string> problem = NamelistOptionsProblem(
-            NamelistModel(exporting.format), thickness, !exporting.materials.empty()))
-      return Failed(*problem);
-  }
-  return WithOperands(std::move(invocation), command, operands);
+  if (state.help) return {Invocation{}, ""};
+  if (std::string error = OptionsTogether(state); !error.empty()) return Failed(error);
+  return WithOperands(std::move(state.invocation), command, operands);
 }
 
 }  // namespace peltori::pelbank

@@ -6,7 +6,7 @@
 //            | "export" word*    one operand at most: DIR
 //            | "import" word*    FILE, then DIR at most
 //            | "diff"   word*    DIR1 and DIR2
-//            | "report" word*    one operand at most: DIR (report_arguments.h)
+//            | "report" word*    one operand at most: DIR
 //   word    := option | operand
 //   option  := "--help" | "-h"                        after any command
 //            | "--format" ( "csv" | "json" | "fds" | "cfast" )
@@ -22,10 +22,18 @@
 //            | "--material" N                         export --format fds or cfast; repeatable;
 //                                                     N a number or a name
 //            | "--dry-run"                            import only
+//            | "--flux" NUMBER                        report only: kW/m2, above 0 (default 25)
+//            | "--ambient" NUMBER                     report only: degrees C, above -273.15
+//                                                     (default 20)
+//            | "--title" TEXT                         report only: replaces the directory
+//                                                     in the heading
 //   operand := a word that does not begin with "-", the word "-", the empty
 //              word, or any word after "--"
 //
 // An option that takes a value takes it as the next word or after "=".
+// NUMBER is one number as the free-form reader reads it (12, -5, 2.5E1,
+// 1.5D1, .5) and the whole word: nothing before or after it, no repeat
+// count, no null. --flux, --ambient and --title are given once at most.
 // Options and operands mix in any order after the command. A --help after
 // the command asks for the help, whatever else the line holds, once the
 // options have been read without an error.
@@ -37,7 +45,7 @@
 #include <utility>
 #include <vector>
 
-#include "pelbank/namelist_models.h"
+#include "pelbank/formats/namelist_models.h"
 
 namespace peltori::pelbank {
 
@@ -100,6 +108,11 @@ struct ParsedArguments {
 };
 
 ParsedArguments ParseArguments(int argc, char** argv);
+
+// The number that the whole of `word` is, read as the free-form reader
+// reads a value; nothing when it is not one number alone (report's --flux
+// and --ambient).
+std::optional<double> WholeFreeFormNumber(std::string_view word);
 
 // The word --format gives for `format`.
 std::string_view FormatWord(TableFormat format);

@@ -12,9 +12,9 @@
 #include <numbers>
 #include <regex>
 
+#include "pelbank/arguments.h"
 #include "pelbank/bank_in_dir.h"
-#include "pelbank/report.h"
-#include "pelbank/report_arguments.h"
+#include "pelbank/formats/report.h"
 #include "support/bank_fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
