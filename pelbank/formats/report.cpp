@@ -116,7 +116,7 @@ ChartData ChartMaterials(const DataBank& bank) {
     }
     std::string name = HtmlText(WithoutPadding(m.name.view()));
     if (!lacking.empty()) {
-      data.notDrawn.push_back(name + " (" + lacking + ")");
+      data.notDrawn.push_back(name.append(" (").append(lacking).append(")"));
       continue;
     }
     Drawn d;
@@ -182,16 +182,16 @@ std::string Ignitability(const ChartData& data) {
   // Grid and ticks: each decade on x, each step on y.
   for (double decade = low; decade <= high; ++decade) {
     std::string at = At(x(std::pow(10.0, decade)));
-    svg += "<line class=\"grid\" x1=\"" + at + "\" y1=\"" + At(PlotTop) + "\" x2=\"" + at +
-           "\" y2=\"" + At(PlotBottom) + "\"/>\n";
+    svg += "<line class=\"grid\" x1=\"" + at + "\" y1=\"" + At(PlotTop) + "\" x2=\"";
+    svg += at + "\" y2=\"" + At(PlotBottom) + "\"/>\n";
     svg += "<text class=\"tick x-tick\" x=\"" + at + "\" y=\"" + At(PlotBottom + 20) +
            "\" text-anchor=\"middle\">10<tspan dy=\"-5\" font-size=\"8\">" +
            std::to_string(static_cast<int>(decade)) + "</tspan></text>\n";
   }
   for (double t = bottom; t <= top + step / 2; t += step) {
     std::string at = At(y(t));
-    svg += "<line class=\"grid\" x1=\"" + At(PlotLeft) + "\" y1=\"" + at + "\" x2=\"" +
-           At(PlotRight) + "\" y2=\"" + at + "\"/>\n";
+    svg += "<line class=\"grid\" x1=\"" + At(PlotLeft) + "\" y1=\"" + at + "\" x2=\"";
+    svg += At(PlotRight) + "\" y2=\"" + at + "\"/>\n";
     svg += "<text class=\"tick y-tick\" x=\"" + At(PlotLeft - 6) + "\" y=\"" + At(y(t) + 4) +
            "\" text-anchor=\"end\">" + Number(t) + "</text>\n";
   }
@@ -249,8 +249,8 @@ std::string IgnitionBars(std::vector<Drawn> bars) {
   svg += "<title id=\"ignition-title\">Times to ignition, shortest first</title>\n";
   for (double t = 0; t <= end + step / 2; t += step) {
     std::string at = At(x(t));
-    svg += "<line class=\"grid\" x1=\"" + at + "\" y1=\"" + At(BarsTop) + "\" x2=\"" + at +
-           "\" y2=\"" + At(bottom) + "\"/>\n";
+    svg += "<line class=\"grid\" x1=\"" + at + "\" y1=\"" + At(BarsTop) + "\" x2=\"";
+    svg += at + "\" y2=\"" + At(bottom) + "\"/>\n";
     svg += "<text class=\"tick x-tick\" x=\"" + at + "\" y=\"" + At(bottom + 16) +
            "\" text-anchor=\"middle\">" + Number(t) + "</text>\n";
   }
