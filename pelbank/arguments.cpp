@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view Usage =
     "usage: pelbank check [DIR]\n"
     "       pelbank export [--format csv|json] [--delimiter ,|;] [DIR]\n"
-    "       pelbank export --format fds [--material N]... [DIR]\n"
+    "       pelbank export --format fds [--reactions SPEC] [--material N]... [DIR]\n"
     "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... [DIR]\n"
     "       pelbank import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
     "       pelbank diff [--format csv|json] DIR1 DIR2\n"
@@ -39,7 +39,9 @@ constexpr std::string_view Help =
     "                   models' units; CFAST needs --thickness METRES for every\n"
     "                   material, or N=METRES for material N; exit 1 when a\n"
     "                   material without conductivity, specific heat or density\n"
-    "                   is left out\n"
+    "                   is left out; --reactions SPEC (fds) writes each material\n"
+    "                   with ZKOPY and QVAP as a one-step reaction giving the gas\n"
+    "                   SPEC that the input's &REAC burns\n"
     "  import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
     "                   add or replace (by exact name) the materials of a CSV\n"
     "                   table in the export's columns, or of the &MATL groups of\n"
@@ -233,6 +235,12 @@ ParsedArguments ParseArguments(int argc, char** argv) {
                (value = OptionValue("--material", word, argc, argv, i, missing))) {
       if (missing || value->empty()) return Failed("--material needs a material number or name");
       exporting.materials.push_back(*value);
+    } else if (*named == Command::Export &&
+               (value = OptionValue("--reactions", word, argc, argv, i, missing))) {
+      if (std::optional<std::string> problem = ReactionSpeciesProblem(*value, missing))
+        return Failed(*problem);
+      if (exporting.reactions) return Failed("--reactions is given twice: one gas species");
+      exporting.reactions = *value;
     } else {
       return Failed(std::string("unknown option ").append(word).append(" for ").append(command));
     }
@@ -241,6 +249,9 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   if (delimiterGiven && !DelimitedFormat(format))
     return Failed("--delimiter is for the csv format, not " + std::string(FormatWord(format)));
   if (*named == Command::Export) {
+    if (exporting.reactions && exporting.format != TableFormat::Fds)
+      return Failed("--reactions is for --format fds, not " +
+                    std::string(FormatWord(exporting.format)));
     bool thickness = exporting.thickness.has_value() || !exporting.thicknessOf.empty();
     if (std::optional<std::string> problem = NamelistOptionsProblem(
             NamelistModel(exporting.format), thickness, !exporting.materials.empty()))

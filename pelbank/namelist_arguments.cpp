@@ -32,6 +32,18 @@ std::optional<std::string> ParseThicknessOption(std::string_view text, std::stri
   return ParseThickness(text.substr(equals + 1), metres);
 }
 
+std::optional<std::string> ReactionSpeciesProblem(std::string_view species, bool missing) {
+  constexpr size_t MaxSpecies = 30;
+  if (missing) return "--reactions needs the gas species that the input's &REAC burns";
+  bool printable =
+      std::all_of(species.begin(), species.end(), [](char c) { return c >= ' ' && c <= '~'; });
+  if (!species.empty() && species.size() <= MaxSpecies && printable &&
+      species.find_first_not_of(' ') != std::string_view::npos)
+    return std::nullopt;
+  return "--reactions takes a gas species of 1 to " + std::to_string(MaxSpecies) +
+         " printable ASCII characters, not " + QuotedWhole(species);
+}
+
 std::optional<std::string> NamelistOptionsProblem(std::optional<FireModel> model, bool thickness,
                                                   bool materials) {
   const bool cfast = model == FireModel::Cfast;

@@ -8,6 +8,9 @@
 //   export --material N           fds and cfast, repeatable: a material number
 //                                 (digits alone) or name (exact, padding
 //                                 blanks aside), checked once the bank is loaded
+//   export --reactions SPEC       fds only, once: the gas species SPEC_ID of
+//                                 each material's one-step reaction, 1 to 30
+//                                 printable ASCII characters, not all blanks
 //   import --format FORMAT        csv (the default), fds or cfast
 //
 // cfast needs the default thickness unless every material exported has its
@@ -34,6 +37,10 @@ std::optional<std::string> ParseThickness(std::string_view text, double& metres)
 // empty, or one material's (N=METRES) with `material` its N.
 std::optional<std::string> ParseThicknessOption(std::string_view text, std::string& material,
                                                 double& metres);
+
+// What is wrong with `species` as --reactions SPEC (`missing`: the line
+// ended after --reactions), or nothing.
+std::optional<std::string> ReactionSpeciesProblem(std::string_view species, bool missing);
 
 // Whether the options given suit the export's format, the groups of
 // `model` or (nothing) a csv or json table: --thickness for cfast alone and
