@@ -32,7 +32,7 @@ std::string FixturePath(const std::string& name) {
 // The shapes of the arrays that matl_reader declares (10, or 10 by 10).
 const std::map<std::string, int> Matrices{
     {"HEAT_OF_COMBUSTION", 2},   {"SPEC_ID", 2}, {"MATL_ID", 2}, {"NU_MATL", 2},
-    {"HEAT_OF_REACTION", 1},     {"A", 1},       {"E", 1},       {"NU_SPEC", 1},
+    {"HEAT_OF_REACTION", 1},     {"A", 1},       {"E", 1},       {"NU_SPEC", 2},
     {"REFERENCE_TEMPERATURE", 1}};
 
 // A number as both sides are compared: the double it reads as, in %.17g.
