@@ -248,10 +248,10 @@ class GroupReader {
     if (r.counts.size() == 1 && ValueCount(*r.counts[0]) == 1 && r.counts[0]->subscripts.empty()) {
       const NamelistValue& v = r.counts[0]->values.front();
       double count = 0;
-      one = v.kind == NamelistValue::Kind::Number &&
-            DecimalToDouble(v.negative, v.digits, v.pointAt, v.exponent, count) ==
-                IoFailure::None &&
-            count == 1;
+      one =
+          v.kind == NamelistValue::Kind::Number &&
+          DecimalToDouble(v.negative, v.digits, v.pointAt, v.exponent, count) == IoFailure::None &&
+          count == 1;
     }
     bool temperature = firstElementOnly(r.temperatures, kindError);
     bool heat = firstElementOnly(r.heats, kindError);
