@@ -41,7 +41,7 @@
 #include <utility>
 #include <vector>
 
-#include "pelbank/namelist_models.h"
+#include "pelbank/formats/namelist_models.h"
 
 namespace peltori::pelbank {
 

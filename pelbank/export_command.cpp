@@ -5,9 +5,9 @@
 // material of cfast without a thickness, is a usage error.
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
-#include "pelbank/export.h"
-#include "pelbank/namelist_arguments.h"
-#include "pelbank/namelist_export.h"
+#include "pelbank/formats/export.h"
+#include "pelbank/formats/namelist_arguments.h"
+#include "pelbank/formats/namelist_export.h"
 #include "recio/message_text.h"
 
 namespace peltori::pelbank {
@@ -20,13 +20,16 @@ CommandResult ExportGroups(const ExportRequest& given, FireModel model, const Da
                            CommandResult result) {
   NamelistRequest request;
   request.model = model;
-  if (std::optional<std::string> problem = ResolveNamelistMaterials(
-          bank, given.materials, given.thicknessOf, model == FireModel::Cfast,
-          given.thickness.has_value(), request.materials, request.thicknessOf)) {
-    result.err += UsageError(*problem);
+  Checked<NamelistMaterials> resolved =
+      ResolveNamelistMaterials(bank, given.materials, given.thicknessOf, model == FireModel::Cfast,
+                               given.thickness.has_value());
+  if (!resolved) {
+    result.err += UsageError(resolved.problem().what);
     result.status = ExitFailed;
     return result;
   }
+  request.materials = std::move(resolved.value().numbers);
+  request.thicknessOf = std::move(resolved.value().thicknessOf);
   request.thickness = given.thickness.value_or(0);
   request.directory = given.directory.value_or("");
   request.reactionSpecies = given.reactions;
@@ -42,12 +45,17 @@ CommandResult ExportGroups(const ExportRequest& given, FireModel model, const Da
 CommandResult RunExport(const ExportRequest& request) {
   CommandResult result;
   result.status = ExitFailed;
-  LoadedBank loaded;
-  if (!LoadForReading(request.directory, loaded, result.err)) return result;
+  Checked<ReadBank> read = LoadForReading(request.directory);
+  if (!read) {
+    result.err += read.problem().what;
+    return result;
+  }
+  result.err += read.value().warnings;
+  const DataBank& bank = read.value().loaded.bank;
   if (std::optional<FireModel> model = NamelistModel(request.format))
-    return ExportGroups(request, *model, loaded.bank, result);
-  result.out = request.format == TableFormat::Json ? ExportJson(loaded.bank)
-                                                   : ExportCsv(loaded.bank, request.delimiter);
+    return ExportGroups(request, *model, bank, result);
+  result.out =
+      request.format == TableFormat::Json ? ExportJson(bank) : ExportCsv(bank, request.delimiter);
   result.status = 0;
   return result;
 }
