@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view Usage =
     "usage: pelbank check [DIR]\n"
     "       pelbank export [--format csv|json] [--delimiter ,|;] [DIR]\n"
-    "       pelbank export --format fds [--material N]... [DIR]\n"
+    "       pelbank export --format fds [--reactions SPEC] [--material N]... [DIR]\n"
     "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... [DIR]\n"
     "       pelbank import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
     "       pelbank diff [--format csv|json] DIR1 DIR2\n"
@@ -47,7 +47,9 @@ constexpr std::string_view Help =
     "                   models' units; CFAST needs --thickness METRES for every\n"
     "                   material, or N=METRES for material N; exit 1 when a\n"
     "                   material without conductivity, specific heat or density\n"
-    "                   is left out\n"
+    "                   is left out; --reactions SPEC (fds) writes each material\n"
+    "                   with ZKOPY and QVAP as a one-step reaction giving the gas\n"
+    "                   SPEC that the input's &REAC burns\n"
     "  import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
     "                   add or replace (by exact name) the materials of a CSV\n"
     "                   table in the export's columns, or of the &MATL groups of\n"
@@ -266,9 +268,18 @@ std::string SetTitle(OptionState& state, const std::optional<std::string>& value
   return "";
 }
 
+std::string SetReactions(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--reactions needs the gas species that the input's &REAC burns";
+  if (Checked<> species = CheckReactionSpecies(*value); !species) return species.problem().what;
+  ExportRequest& exporting = state.invocation.exportRequest;
+  if (exporting.reactions) return "--reactions is given twice: one gas species";
+  exporting.reactions = *value;
+  return "";
+}
+
 // Every option, each named once for each set of commands that takes it
 // alike (--format says its own values to each command).
-constexpr std::array<OptionRule, 12> Options{{
+constexpr std::array<OptionRule, 13> Options{{
     {"--help", EveryCommand, false, AskForHelp},
     {"-h", EveryCommand, false, AskForHelp},
     {"--dry-run", CommandBit(Command::Import), false, SetDryRun},
@@ -278,6 +289,7 @@ constexpr std::array<OptionRule, 12> Options{{
     {"--delimiter", CommandBit(Command::Export) | CommandBit(Command::Import), true, SetDelimiter},
     {"--thickness", CommandBit(Command::Export), true, SetThickness},
     {"--material", CommandBit(Command::Export), true, AddMaterial},
+    {"--reactions", CommandBit(Command::Export), true, SetReactions},
     {"--flux", CommandBit(Command::Report), true, SetFlux},
     {"--ambient", CommandBit(Command::Report), true, SetAmbient},
     {"--title", CommandBit(Command::Report), true, SetTitle},
@@ -306,8 +318,8 @@ std::optional<std::string> OptionValue(const OptionRule& rule, const std::string
 }
 
 // What the options given say together: --delimiter for the csv format
-// alone, and the namelist options of export's format. The words of the
-// usage error, or nothing.
+// alone, --reactions for fds alone, and the namelist options of export's
+// format. The words of the usage error, or nothing.
 std::string OptionsTogether(const OptionState& state) {
   const Invocation& invocation = state.invocation;
   TableFormat format = invocation.command == Command::Import ? invocation.importRequest.format
@@ -316,6 +328,8 @@ std::string OptionsTogether(const OptionState& state) {
     return "--delimiter is for the csv format, not " + std::string(FormatWord(format));
   if (invocation.command == Command::Export) {
     const ExportRequest& exporting = invocation.exportRequest;
+    if (exporting.reactions && exporting.format != TableFormat::Fds)
+      return "--reactions is for --format fds, not " + std::string(FormatWord(exporting.format));
     bool thickness = exporting.thickness.has_value() || !exporting.thicknessOf.empty();
     if (Checked<> options = CheckNamelistOptions(NamelistModel(exporting.format), thickness,
                                                  !exporting.materials.empty());

@@ -21,6 +21,11 @@
 //            | "--thickness" N=METRES                 export --format cfast: material N's own
 //            | "--material" N                         export --format fds or cfast; repeatable;
 //                                                     N a number or a name
+//            | "--reactions" SPEC                     export --format fds only: each material
+//                                                     with ZKOPY and QVAP as a one-step
+//                                                     reaction giving gas SPEC (1 to 30
+//                                                     printable ASCII characters, not all
+//                                                     blanks), once
 //            | "--dry-run"                            import only
 //            | "--flux" NUMBER                        report only: kW/m2, above 0 (default 25)
 //            | "--ambient" NUMBER                     report only: degrees C, above -273.15
@@ -66,8 +71,9 @@ struct ExportRequest {
   char delimiter = ',';                                     // csv: ',' or ';'
   std::optional<double> thickness;                          // cfast: the default, metres, above 0
   std::vector<std::pair<std::string, double>> thicknessOf;  // --thickness N=METRES, as given
-  std::vector<std::string> materials;  // fds and cfast: numbers or names as given,
-                                       // not yet checked against the bank
+  std::vector<std::string> materials;    // fds and cfast: numbers or names as given,
+                                         // not yet checked against the bank
+  std::optional<std::string> reactions;  // fds: the gas species of --reactions SPEC
 };
 
 struct ImportRequest {

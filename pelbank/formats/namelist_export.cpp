@@ -9,40 +9,13 @@
 #include "bank/bank_files.h"
 #include "pelbank/formats/columns.h"
 #include "pelbank/formats/messages.h"
+#include "pelbank/formats/namelist_decimal.h"
 #include "pelbank/formats/namelist_models.h"
 #include "pelbank/formats/physical_rules.h"
-#include "pelbank/formats/stored_digits.h"
 
 namespace peltori::pelbank {
 
 namespace {
-
-// The values that have no parameter in a plain material group, written on
-// the comment line before it in the models' units: heats of combustion and
-// vaporization (J/kg to kJ/kg), ignition temperature (K to degrees C), soot
-// and CO fractions.
-struct CommentValue {
-  int item;
-  std::string_view unit;  // empty: a fraction, which has none
-};
-constexpr std::array<CommentValue, 5> CommentValues{{
-    {8, "KJ/KG"},
-    {9, "KJ/KG"},
-    {17, "DEG C"},
-    {13, ""},
-    {12, ""},
-}};
-constexpr int IgnitionItem = 17;
-
-// A value of the comment line in the model's unit, worked out on the five
-// digits that the bank keeps (stored_digits.h): kJ for J, degrees Celsius
-// for kelvin, a fraction as it stands.
-double InModelUnit(double value, int item) {
-  if (item == IgnitionItem) return StoredKelvinAsCelsius(value);
-  return StoredDigitsTimesTen(value, item == 8 || item == 9 ? -3 : 0);
-}
-
-std::string NumberText(double value) { return ShortestNumberText(value); }
 
 // Every byte that is not printable ASCII (blank to tilde) becomes ?; true
 // when one did. Control bytes would otherwise end a line of the file or
@@ -110,7 +83,7 @@ struct Writer {
     for (const NumberParameter& p : model.numbers) {
       if (!p.required || p.item == ThicknessItem || m.values[p.item] > 0) continue;
       if (!missing.empty()) missing += ", ";
-      missing += ItemColumn(p.item) + " is " + NumberText(m.values[p.item]);
+      missing += ItemColumn(p.item) + " is " + ShortestNumberText(m.values[p.item]);
     }
     return missing;
   }
@@ -134,24 +107,89 @@ struct Writer {
     return id;
   }
 
-  // "! NAME: QF 17900 KJ/KG, ..." with the values that are not 0; empty
-  // when all are.
-  static std::string commentLine(const MaterialRecord& m) {
-    std::string values;
-    for (const CommentValue& v : CommentValues) {
-      double value = m.values[v.item];
-      if (value == 0) continue;
-      values += (values.empty() ? " " : ", ") + ItemColumn(v.item) + " " +
-                NumberText(InModelUnit(value, v.item));
-      if (!v.unit.empty()) {  // appended: GCC 12 bug 105329, a false -Wrestrict
-        values += ' ';
-        values += v.unit;
+  // Whether material `m` is written with its reaction: --reactions given,
+  // ZKOPY and QVAP set.
+  bool reacting(const MaterialRecord& m) const {
+    return request.reactionSpecies && m.values[PyrolysisTemperatureItem] != 0 &&
+           m.values[HeatOfReactionItem] != 0;
+  }
+
+  // "! NAME: &REAC HEAT_OF_COMBUSTION=12530, ...; no FDS parameter: XGAMAS
+  // 5.9, ..." with the values that are not 0; empty when all are.
+  std::string commentLine(const MaterialRecord& m) const {
+    const double qf = m.values[HeatOfCombustionItem];
+    const double chi = m.values[CombustionEfficiencyItem];
+    std::vector<std::string> parts;
+    for (const NamedGroup& g : NamedGroups(request.model)) {
+      if (g.reaction && reacting(m)) continue;
+      std::string values;
+      for (const NamedValue& v : g.values) {
+        double value = m.values[v.item];
+        if (value == 0) continue;
+        std::string text;
+        switch (v.unit) {
+          case NamedUnit::AsStored: text = ShortestNumberText(value); break;
+          case NamedUnit::Kilo: text = ShortestNumberText(KiloOfBankValue(value)); break;
+          case NamedUnit::Celsius: text = ShortestNumberText(CelsiusOfBankValue(value)); break;
+          case NamedUnit::EffectiveHeat:
+            text = chi != 0 ? ShortestNumberText(EffectiveHeatOfBankValues(qf, chi))
+                            : ShortestNumberText(KiloOfBankValue(qf)) +
+                                  " (CHI not given: QF as complete)";
+            break;
+        }
+        values += (values.empty() ? "" : ", ") + std::string(v.parameter) + "=" + text;
+      }
+      if (values.empty()) continue;
+      std::string part(g.group);
+      part += ' ';
+      if (!g.before.empty()) part.append(g.before).append(", ");
+      part.append(values).append(g.after);
+      parts.push_back(std::move(part));
+    }
+    std::string unnamed;
+    for (int item : UnnamedItems(request.model)) {
+      double value = m.values[item];
+      if (value == 0 || (item == CombustionEfficiencyItem && qf != 0)) continue;
+      unnamed += (unnamed.empty() ? "" : ", ") + ItemColumn(item) + " ";
+      if (item == HeatOfReactionItem) {
+        unnamed += ShortestNumberText(KiloOfBankValue(value));
+        unnamed += " KJ/KG";
+      } else if (item == PyrolysisTemperatureItem) {
+        unnamed += ShortestNumberText(CelsiusOfBankValue(value));
+        unnamed += " DEG C";
+      } else {
+        unnamed += ShortestNumberText(value);
       }
     }
-    if (values.empty()) return "";
-    std::string line = "! " + std::string(WithoutPadding(m.name.view())) + ":" + values;
+    if (!unnamed.empty())
+      parts.push_back("no " + std::string(model.label) + " parameter: " + unnamed);
+    if (parts.empty()) return "";
+    std::string line = "! " + std::string(WithoutPadding(m.name.view())) + ": ";
+    for (size_t i = 0; i < parts.size(); ++i) line.append(i == 0 ? "" : "; ").append(parts[i]);
     ReplaceUnprintable(line);
     return line + "\n";
+  }
+
+  // ", N_REACTIONS=1, REFERENCE_TEMPERATURE=..., HEAT_OF_REACTION=...,
+  // SPEC_ID='SPEC', NU_SPEC=1" for a reacting material; empty, with a
+  // warning, when --reactions is given and ZKOPY or QVAP is 0.
+  std::string reaction(int number, const MaterialRecord& m) {
+    if (!request.reactionSpecies) return "";
+    if (!reacting(m)) {
+      std::string missing;
+      for (int item : {PyrolysisTemperatureItem, HeatOfReactionItem})
+        if (m.values[item] == 0)
+          missing += (missing.empty() ? "" : ", ") + ItemColumn(item) + " is 0";
+      warn(number, "written inert: " + missing);
+      return "";
+    }
+    std::string text = ", " + std::string(ReactionCount) + "=1";
+    text += ", " + std::string(ReferenceTemperature) + "=" +
+            ShortestNumberText(CelsiusOfBankValue(m.values[PyrolysisTemperatureItem]));
+    text += ", " + std::string(HeatOfReaction) + "=" +
+            ShortestNumberText(KiloOfBankValue(m.values[HeatOfReactionItem]));
+    text += ", SPEC_ID=" + Apostrophed(*request.reactionSpecies) + ", NU_SPEC=1";
+    return text;
   }
 
   void material(int number) {
@@ -176,9 +214,9 @@ struct Writer {
     for (const NumberParameter& p : model.numbers) {
       double value = valueOf(number, m, p);
       if (!p.required && value <= 0) continue;
-      group += ", " + std::string(p.name) + "=" + NumberText(value / Divisor(p.shift));
+      group += ", " + std::string(p.name) + "=" + ShortestNumberText(value / Divisor(p.shift));
     }
-    result.text += group + " /\n";
+    result.text += group + reaction(number, m) + " /\n";
   }
 };
 

@@ -10,7 +10,7 @@
 #include "bank/property_catalogue.h"
 #include "pelbank/formats/columns.h"
 #include "pelbank/formats/json.h"
-#include "pelbank/formats/stored_digits.h"
+#include "pelbank/formats/namelist_decimal.h"
 #include "recio/message_text.h"
 
 namespace peltori::pelbank {
@@ -57,7 +57,7 @@ constexpr std::array<ReadingUnit, PropertiesInUse> ReadingUnits{{
 }};
 
 double InReadingUnit(double value, const ReadingUnit& unit) {
-  return unit.celsius ? StoredKelvinAsCelsius(value) : StoredDigitsTimesTen(value, unit.powerOfTen);
+  return unit.celsius ? CelsiusOfBankValue(value) : BankValueTimesTen(value, unit.powerOfTen);
 }
 
 std::string Number(double value) { return ShortestNumberText(value); }
@@ -109,7 +109,7 @@ ChartData ChartMaterials(const DataBank& bank) {
     const MaterialRecord& m = bank.slot(number);
     std::string lacking;
     for (int item : {ConductivityItem, DensityItem, SpecificHeatItem, IgnitionItem}) {
-      double stored = StoredDigitsTimesTen(m.values[item], 0);
+      double stored = BankValueTimesTen(m.values[item], 0);
       if (stored > 0) continue;
       lacking += lacking.empty() ? "" : ", ";
       lacking += stored == 0 ? "no " + ItemColumn(item) : ItemColumn(item) + " negative";
@@ -122,11 +122,11 @@ ChartData ChartMaterials(const DataBank& bank) {
     Drawn d;
     d.number = number;
     d.name = name;
-    double k = StoredDigitsTimesTen(m.values[ConductivityItem], 0);
-    double rho = StoredDigitsTimesTen(m.values[DensityItem], 0);
-    double c = StoredDigitsTimesTen(m.values[SpecificHeatItem], 0);
+    double k = BankValueTimesTen(m.values[ConductivityItem], 0);
+    double rho = BankValueTimesTen(m.values[DensityItem], 0);
+    double c = BankValueTimesTen(m.values[SpecificHeatItem], 0);
     d.inertia = k * rho * c / 1e6;
-    d.ignition = StoredKelvinAsCelsius(m.values[IgnitionItem]);
+    d.ignition = CelsiusOfBankValue(m.values[IgnitionItem]);
     data.drawn.push_back(d);
   }
   return data;
