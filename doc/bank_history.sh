@@ -37,7 +37,7 @@ escaped() {
   for ((i = 0; i < ${#text}; i++)); do
     c=${text:i:1}
     case $c in
-      '\') out+='\\' ;;
+      \\) out+="\\\\" ;;
       [[:cntrl:]]) printf -v c '\\x%02X' "'$c" && out+=$c ;;
       *) out+=$c ;;
     esac

@@ -47,11 +47,11 @@ class BankHistory : public ::testing::Test {
     return hash.substr(0, hash.find('\n'));
   }
   RunResult history(const std::vector<std::string>& arguments, const std::string& directory) {
-    std::vector<std::string> command = {"/bin/bash", Script};
+    std::vector<std::string> command = {"/bin/bash", script};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return RunProgram(command, directory, {}, environment(""));
   }
-  const std::string Script = std::string(PELTORI_FIXTURES) + "/../../doc/bank_history.sh";
+  const std::string script = std::string(PELTORI_FIXTURES) + "/../../doc/bank_history.sh";
   TempDir repo, home, tables;
 };
 
