@@ -413,8 +413,7 @@ void RuleWarnings(ImportRow& row, const ImportChange& change, const std::string&
   };
   for (int item = 1; item <= ValuesPerMaterial; ++item)
     if (row.hasItem[item])
-      if (std::optional<RuleBreach> b = RangeBreach(item, row.cells.values[item]))
-        warn(item, b->what);
+      if (std::optional<RuleBreach> b = RangeBreach(change.after, item)) warn(item, b->what);
   // A needed value that a replaced material keeps is not the table's.
   for (const RuleBreach& b : RequiredBreaches(change.after))
     if (row.hasItem[b.item] || change.kind == ChangeKind::Add) warn(b.item, b.what);

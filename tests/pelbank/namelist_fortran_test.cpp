@@ -388,7 +388,14 @@ TEST(NamelistExportUsage, EachLeftOutCutReplacedOrRenamedMaterialIsNamedOnStanda
       "pelbank: material 8 \"caf\\x01\": its comment is cut to the 64 characters that CFAST's "
       "MATERIAL holds\n";
   // Values past a physical rule are written, with the rule's words.
+  const std::string rule6 =
+      "pelbank: material 6 \"NEGATIVE EMISSIVITY\": ZCOZZ .12000E+05 J/(KG K) is above 10000: "
+      "looks like J/(kg K) given where kJ/(kg K) belongs\n"
+      "pelbank: material 6 \"NEGATIVE EMISSIVITY\": VMOZZ .11000E+00 KG/M3 is below 1: looks "
+      "like g/cm3\n";
   const std::string rule7 =
+      "pelbank: material 7 \"caf\xE9\": ZCOZZ .99999E+31 J/(KG K) is above 10000: looks like "
+      "J/(kg K) given where kJ/(kg K) belongs\n"
       "pelbank: material 7 \"caf\xE9\": VMOZZ .10000E+21 KG/M3 is above 22600: denser than any "
       "element\n";
   const std::string rule8 =
@@ -398,12 +405,12 @@ TEST(NamelistExportUsage, EachLeftOutCutReplacedOrRenamedMaterialIsNamedOnStanda
   ExpectOutcomes(
       dir, {{{"--format", "fds"},
              1,
-             same3 + leftOut + rule7 + name7 + rule8 + name8 + comment8 + "FYI\n" + same9,
+             same3 + leftOut + rule6 + rule7 + name7 + rule8 + name8 + comment8 + "FYI\n" + same9,
              true},
             {{"--format", "cfast", "--thickness", "0.02"},
              1,
-             same3 + leftOut + rule7 + name7 + cut7 + rule8 + name8 + comment8 + "MATERIAL\n" +
-                 cut8 + same9,
+             same3 + leftOut + rule6 + rule7 + name7 + cut7 + rule8 + name8 + comment8 +
+                 "MATERIAL\n" + cut8 + same9,
              true},
             {{"--format", "fds", "--material", "1", "--material", "2"}, 0, "", true}});
 }
