@@ -105,6 +105,52 @@ TEST_F(PelbankImport, EndlessBytesAreRefusedAtTheirFirstCell) {
   expectUnchanged();
 }
 
+// The namelist formats read any file in bounded memory: endless bytes, a
+// line of 100 MB and a parameter of 50 million values end with an error at
+// the bound's line and column, status 2 and nothing changed, the peak
+// resident size of the real program (from wait4) below 16 MiB.
+TEST_F(PelbankImport, NamelistInputsPastTheirBoundsEndInLittleMemory) {
+  constexpr long BoundKiB = 16 * 1024;
+  constexpr size_t MB = 1000 * 1000;
+  const std::string lineTooLong =
+      ":1:1048577: error: the line is longer than 1048576 bytes; the rest of the file is not "
+      "read\n";
+  struct Case {
+    const char* title;
+    std::string file;  // "-": the streamed input
+    std::string prefix, pattern;
+    size_t repeat;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "/dev/zero", "", "", 0, "/dev/zero" + lineTooLong},
+      {"a line of 100 MB", "-", "&MATL ID='A', DENSITY=", "1", 100 * MB, "<stdin>" + lineTooLong},
+      {"50 million values", "-", "&MATL ID='A',\n DENSITY=\n", "1.,\n", 50 * MB,
+       "<stdin>:1003:1: error: DENSITY has more than 1000 values; the rest of the file is not "
+       "read\n"},
+  };
+  for (const char* format : {"fds", "cfast"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(format) + ": " + c.title);
+      StreamedRunResult r =
+          RunStreaming(WithinAGigabyte({"import", "--format", format, c.file, dir.path()}),
+                       table.path(), c.prefix, c.pattern, c.repeat, "\n/\n");
+      EXPECT_EQ(r.err, c.err + NothingImported);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.exitStatus, 2);
+      expectUnchanged();
+      std::printf(
+          "[ figures  ] import --format %-5s %-17s: peak resident %5.1f MiB (from the "
+          "test: %.1f)\n",
+          format, c.title, static_cast<double>(r.peakResidentKiB) / 1024,
+          static_cast<double>(r.inheritedKiB) / 1024);
+#if !defined(__SANITIZE_ADDRESS__) && !PELTORI_CLANG_ASAN
+      EXPECT_LT(r.peakResidentKiB, BoundKiB);
+#endif
+    }
+  }
+}
+
 TEST_F(PelbankImport, ControlBytesInNamesAndCommentsAreRefusedAtTheByte) {
   for (char byte : {'\0', '\x1B', '\x07', '\x7F'}) {
     std::string b(1, byte);
