@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: pelbank check [DIR]\n"
-    "       pelbank export [--format csv|json] [--delimiter ,|;] [DIR]\n"
+    "       pelbank export [--format csv|json] [--delimiter ,|;] [--columns KEY,...] [DIR]\n"
     "       pelbank export --format fds [--material N]... [DIR]\n"
     "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... [DIR]\n"
     "       pelbank import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
@@ -27,12 +27,16 @@ constexpr std::string_view Help =
     "                   in kJ, a temperature in Celsius) and names given twice;\n"
     "                   exit 0 clean, 1 warnings only, 2 when peltori would fail\n"
     "                   to load the bank\n"
-    "  export [--format csv|json] [--delimiter ,|;] [DIR]\n"
+    "  export [--format csv|json] [--delimiter ,|;] [--columns KEY,...] [DIR]\n"
     "                   write every material to standard output: NUMBER, NAME,\n"
-    "                   COMMENT, the 20 catalogued values under their keys\n"
-    "                   (ZJOZZ ... ZUFZZ) and ITEM21 to ITEM40 (default csv);\n"
-    "                   --delimiter ';' separates the cells by semicolons and\n"
-    "                   writes a decimal comma in every number\n"
+    "                   COMMENT (without their padding blanks), the 20\n"
+    "                   catalogued values under their keys (ZJOZZ ... ZUFZZ)\n"
+    "                   and ITEM21 to ITEM40 (default csv); --delimiter ';'\n"
+    "                   separates the cells by semicolons and writes a decimal\n"
+    "                   comma in every number; --columns writes the keys named,\n"
+    "                   in their order, after NUMBER, NAME and COMMENT (json:\n"
+    "                   NAME and COMMENT, NUMBER only when named); --columns\n"
+    "                   named: the 20 catalogued values\n"
     "  export --format fds|cfast [--thickness [N=]METRES]... [--material N]... [DIR]\n"
     "                   write &MATL namelist groups for FDS or CFAST, every\n"
     "                   material or those given by number or name, in the\n"
@@ -230,6 +234,11 @@ ParsedArguments ParseArguments(int argc, char** argv) {
         exporting.thickness = metres;
       }
     } else if (*named == Command::Export &&
+               (value = OptionValue("--columns", word, argc, argv, i, missing))) {
+      if (exporting.columns.given) return Failed("--columns is given twice");
+      if (std::optional<std::string> problem = ParseColumnsOption(*value, exporting.columns))
+        return Failed(*problem);
+    } else if (*named == Command::Export &&
                (value = OptionValue("--material", word, argc, argv, i, missing))) {
       if (missing || value->empty()) return Failed("--material needs a material number or name");
       exporting.materials.push_back(*value);
@@ -240,6 +249,9 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   if (help) return {Invocation{}, ""};
   if (delimiterGiven && !DelimitedFormat(format))
     return Failed("--delimiter is for the csv format, not " + std::string(FormatWord(format)));
+  if (*named == Command::Export && exporting.columns.given && NamelistModel(exporting.format))
+    return Failed("--columns is for the csv and json formats, not " +
+                  std::string(FormatWord(exporting.format)));
   if (*named == Command::Export) {
     bool thickness = exporting.thickness.has_value() || !exporting.thicknessOf.empty();
     if (std::optional<std::string> problem = NamelistOptionsProblem(

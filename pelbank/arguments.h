@@ -20,6 +20,8 @@
 //            | "--thickness" N=METRES                 export --format cfast: material N's own
 //            | "--material" N                         export --format fds or cfast; repeatable;
 //                                                     N a number or a name
+//            | "--columns" KEY{,KEY}                  export --format csv or json, once:
+//                                                     the columns (export_columns.h)
 //            | "--dry-run"                            import only
 //   operand := a word that does not begin with "-", the word "-", the empty
 //              word, or any word after "--"
@@ -36,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include "pelbank/export_columns.h"
 #include "pelbank/namelist_models.h"
 
 namespace peltori::pelbank {
@@ -59,6 +62,7 @@ struct ExportRequest {
   std::vector<std::pair<std::string, double>> thicknessOf;  // --thickness N=METRES, as given
   std::vector<std::string> materials;  // fds and cfast: numbers or names as given,
                                        // not yet checked against the bank
+  ExportColumns columns = AllColumns();  // csv and json: --columns, or every column
 };
 
 struct ImportRequest {

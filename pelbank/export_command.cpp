@@ -1,4 +1,4 @@
-// pelbank export [--format csv|json|fds|cfast] [--delimiter ,|;] ... [DIR]: the bank on
+// pelbank export [--format csv|json|fds|cfast] [--delimiter ,|;] [--columns KEY,...] ... [DIR]: the bank on
 // standard output, the load's warnings on standard error; a directory with
 // no PELNAM, or a bank that would not load, is not exported. For fds and
 // cfast a material that the bank does not hold (by number or name), or a
@@ -45,8 +45,9 @@ CommandResult RunExport(const ExportRequest& request) {
   if (!LoadForReading(request.directory, loaded, result.err)) return result;
   if (std::optional<FireModel> model = NamelistModel(request.format))
     return ExportGroups(request, *model, loaded.bank, result);
-  result.out = request.format == TableFormat::Json ? ExportJson(loaded.bank)
-                                                   : ExportCsv(loaded.bank, request.delimiter);
+  result.out = request.format == TableFormat::Json
+                   ? ExportJson(loaded.bank, request.columns)
+                   : ExportCsv(loaded.bank, request.delimiter, request.columns);
   result.status = 0;
   return result;
 }

@@ -105,10 +105,9 @@ TEST(PelbankExport, CsvHasTheHeaderAndEachMaterialAsTheBankHoldsIt) {
   RunResult r = RunPelbank({"export", "--format", "csv"}, dir.path());
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, Header + "1,\"" + Padded("PINE", 23) + "\",\"" + Padded("SOFT WOOD, DRY", 75) +
-                       "\",.12000E+00,.28000E+04,.50000E+03" + Zeros(37) + "\r\n" + "2,\"" +
-                       Padded("OAK", 23) + "\",\"" + Padded("HARD WOOD", 75) +
-                       "\",.17000E+00,.24000E+04,.75000E+03" + Zeros(37) + "\r\n");
+  // The name and the comment without their padding blanks.
+  EXPECT_EQ(r.out, Header + "1,\"PINE\",\"SOFT WOOD, DRY\",.12000E+00,.28000E+04,.50000E+03" +
+                       Zeros(37) + "\r\n" + "2,\"OAK\",\"HARD WOOD\",.17000E+00,.24000E+04,.75000E+03" + Zeros(37) + "\r\n");
   EXPECT_EQ(RunPelbank({"export"}, dir.path()).out, r.out);  // csv is the default
 
   // An empty bank: the header alone, and no file created.
@@ -152,9 +151,8 @@ TEST(PelbankExport, JsonIsAnArrayOfObjectsWithValidStringsAndNumbers) {
   RunResult r = RunPelbank({"export", "--format", "json", dir.path()}, dir.path());
   EXPECT_EQ(r.exitStatus, 0) << r.err;
 
-  std::string first = "{\"NUMBER\":1,\"NAME\":\"A\\\"B\\\\C\\tcaf\\u00E9 \xC3\xA9" +
-                      std::string(23 - 13, ' ') + "\",\"COMMENT\":\"x" + std::string(74, ' ') +
-                      "\",\"ZJOZZ\":0.12346E+05,\"ZCOZZ\":0.00000E+00,\"VMOZZ\":-0.2500E-02,";
+  std::string first = "{\"NUMBER\":1,\"NAME\":\"A\\\"B\\\\C\\tcaf\\u00E9 \xC3\xA9"
+                      "\",\"COMMENT\":\"x\",\"ZJOZZ\":0.12346E+05,\"ZCOZZ\":0.00000E+00,\"VMOZZ\":-0.2500E-02,";
   EXPECT_EQ(r.out.substr(0, 2), "[\n");
   EXPECT_EQ(r.out.substr(2, first.size()), first);
   EXPECT_NE(r.out.find(",\"ITEM21\":0.10000E+151,"), std::string::npos);
@@ -311,14 +309,10 @@ TEST_F(PelbankImport, AddsOrReplacesByExactNameAndAbsentColumnsKeepTheirValues) 
   r = import(csv);
   EXPECT_EQ(r.out, changes + "saved PELNAM and PELDAT: 4 materials\n");
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  const std::string pine = "1,\"" + Padded("PINE", 23) + "\",\"NEW, \"\"C\"\"" +
-                           std::string(75 - 8, ' ') + "\",.12000E+00,.28000E+04,";
-  const std::string rest = "2,\"" + Padded("OAK", 23) + "\",\"" + Padded("", 75) +
-                           "\",.17000E+00,.24000E+04" + Zeros(38) + "\r\n" + "3,\"" +
-                           Padded("pine", 23) + "\",\"" + Padded("", 75) +
-                           "\",.00000E+00,.00000E+00,.10000E+01" + Zeros(37) + "\r\n" + "4,\"" +
-                           Padded(" OAK", 23) + "\",\"" + Padded("x", 75) +
-                           "\",.00000E+00,.00000E+00,.20000E+01" + Zeros(36) + ",.15000E+04\r\n";
+  const std::string pine = "1,\"PINE\",\"NEW, \"\"C\"\"\",.12000E+00,.28000E+04,";
+  const std::string rest = "2,\"OAK\",\"\",.17000E+00,.24000E+04" + Zeros(38) + "\r\n" +
+                           "3,\"pine\",\"\",.00000E+00,.00000E+00,.10000E+01" + Zeros(37) +
+                           "\r\n" + "4,\" OAK\",\"x\",.00000E+00,.00000E+00,.20000E+01" + Zeros(36) + ",.15000E+04\r\n";
   EXPECT_EQ(exportCsv(), Header + pine + ".55000E+03" + Zeros(36) + ",.85000E+03\r\n" + rest);
 
   // A table of two columns changes one value and keeps the comment.
@@ -462,7 +456,7 @@ TEST(PelbankUsage, HelpAndBadCommandLines) {
   EXPECT_EQ(RunPelbank({"diff", "--help"}, dir.path()).out, r.out);
   for (const char* known : {"--version", "\n  diff [--format csv|json] DIR1 DIR2\n",
                             "\n  export [--format csv|json] "
-                            "[--delimiter ,|;] [DIR]\n",
+                            "[--delimiter ,|;] [--columns KEY,...] [DIR]\n",
                             "\n  import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] "
                             "FILE [DIR]\n",
                             "\n  export --format fds|cfast [--thickness [N=]METRES]... "
