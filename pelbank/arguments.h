@@ -60,8 +60,8 @@ struct ExportRequest {
   char delimiter = ',';                                     // csv: ',' or ';'
   std::optional<double> thickness;                          // cfast: the default, metres, above 0
   std::vector<std::pair<std::string, double>> thicknessOf;  // --thickness N=METRES, as given
-  std::vector<std::string> materials;  // fds and cfast: numbers or names as given,
-                                       // not yet checked against the bank
+  std::vector<std::string> materials;    // fds and cfast: numbers or names as given,
+                                         // not yet checked against the bank
   ExportColumns columns = AllColumns();  // csv and json: --columns, or every column
 };
 

@@ -41,7 +41,9 @@ std::string ExportJson(const DataBank& bank, const ExportColumns& columns) {
       out.append(JsonString(NumberColumn)).append(":").append(std::to_string(i)).append(",");
       next = 1;
     }
-    out.append(JsonString(NameColumn)).append(":").append(JsonString(WithoutPadding(m.name.view())));
+    out.append(JsonString(NameColumn))
+        .append(":")
+        .append(JsonString(WithoutPadding(m.name.view())));
     out.append(",").append(JsonString(CommentColumn)).append(":");
     out.append(JsonString(WithoutPadding(m.comment.view())));
     for (; next < columns.after.size(); ++next) {

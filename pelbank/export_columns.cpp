@@ -31,8 +31,9 @@ std::optional<std::string> ParseColumnsOption(std::string_view value, ExportColu
     std::string_view key = value.substr(start, end == std::string_view::npos ? end : end - start);
     std::optional<std::string> problem;
     if (key.empty()) {
-      problem = "--columns needs keys apart by commas: NUMBER, NAME, COMMENT, ZJOZZ to ZUFZZ, "
-                "ITEM21 to ITEM40, or named";
+      problem =
+          "--columns needs keys apart by commas: NUMBER, NAME, COMMENT, ZJOZZ to ZUFZZ, "
+          "ITEM21 to ITEM40, or named";
     } else if (key == NameColumn || key == CommentColumn) {
       bool& seen = key == NameColumn ? name : comment;
       if (seen) problem = "--columns: " + std::string(key) + " is named twice";

@@ -176,7 +176,7 @@ CommandResult RunImport(const ImportRequest& request) {
     return result;
   }
   result.status = 0;
-  result.out += DescribeChanges(plan);
+  result.out += DescribeChanges(plan, request.dryRun ? AddedDetail::Stored : AddedDetail::NameOnly);
   bool changes = std::any_of(plan.changes.begin(), plan.changes.end(),
                              [](const ImportChange& c) { return c.kind != ChangeKind::Unchanged; });
   if (!changes) {

@@ -25,8 +25,8 @@ DataBank BlankEdgedBank() {
 }
 
 TEST(PelbankTrimmedTables, RoundTripsAreByteExact) {
-  const std::vector<std::vector<std::string>> exports = {
-      {"export"}, {"export", "--delimiter", ";"}};
+  const std::vector<std::vector<std::string>> exports = {{"export"},
+                                                         {"export", "--delimiter", ";"}};
   for (const std::vector<std::string>& arguments : exports) {
     SCOPED_TRACE(arguments.size());
     TempDir original, copy;
@@ -51,8 +51,7 @@ TEST(PelbankTrimmedTables, NamesAndCommentsLoseOnlyTheirPadding) {
             "1,\"  LEADING\",\"  two blanks before\",.80000E+03\r\n"
             "2,\"INNER  BLANKS\",\"\",.50000E+03\r\n"
             "3,\"FULL NAME OF 23 COLUMNS\",\"" +
-                std::string(75, 'C') +
-                "\",.78500E+04\r\n");
+                std::string(75, 'C') + "\",.78500E+04\r\n");
   RunResult json = RunPelbank({"export", "--format", "json", "--columns", "VMOZZ"}, dir.path());
   EXPECT_EQ(json.out,
             "[\n"
@@ -69,9 +68,9 @@ TEST(PelbankColumnsOption, WritesTheKeysNamedInTheirOrder) {
   dir.write("PELNAM", Fixture("pelbank/PELNAM.two_materials"));
   dir.write("PELDAT", Fixture("pelbank/PELDAT.two_materials"));
   std::string named = "NUMBER,NAME,COMMENT";
-  for (const char* key : {"ZJOZZ", "ZCOZZ", "VMOZZ", "EB",    "XGAMMA", "XGAMAS", "CHI",
-                          "QF",    "QVAP",  "ZKOPY", "FCO2",  "FCO",    "FS",     "FHC",
-                          "FH2O",  "AFIRE", "ZKOIG", "PSI",   "TBURN",  "ZUFZZ"})
+  for (const char* key :
+       {"ZJOZZ", "ZCOZZ", "VMOZZ", "EB",  "XGAMMA", "XGAMAS", "CHI",   "QF",  "QVAP",  "ZKOPY",
+        "FCO2",  "FCO",   "FS",    "FHC", "FH2O",   "AFIRE",  "ZKOIG", "PSI", "TBURN", "ZUFZZ"})
     named += std::string(",") + key;
   struct Case {
     std::vector<std::string> arguments;
@@ -79,9 +78,11 @@ TEST(PelbankColumnsOption, WritesTheKeysNamedInTheirOrder) {
   };
   const Case cases[] = {
       {{"--columns", "VMOZZ,ZJOZZ"},
-       "NUMBER,NAME,COMMENT,VMOZZ,ZJOZZ\r\n1,\"PINE\",\"SOFT WOOD, DRY\",.50000E+03,.12000E+00\r\n"},
+       "NUMBER,NAME,COMMENT,VMOZZ,ZJOZZ\r\n1,\"PINE\",\"SOFT WOOD, "
+       "DRY\",.50000E+03,.12000E+00\r\n"},
       {{"--columns=NAME,COMMENT,ITEM40,NUMBER,ITEM21"},
-       "NUMBER,NAME,COMMENT,ITEM40,ITEM21\r\n1,\"PINE\",\"SOFT WOOD, DRY\",.00000E+00,.00000E+00\r\n"},
+       "NUMBER,NAME,COMMENT,ITEM40,ITEM21\r\n1,\"PINE\",\"SOFT WOOD, "
+       "DRY\",.00000E+00,.00000E+00\r\n"},
       {{"--columns", "NAME"}, "NUMBER,NAME,COMMENT\r\n1,\"PINE\",\"SOFT WOOD, DRY\"\r\n"},
       {{"--columns", "named"}, named + "\r\n1,\"PINE\",\"SOFT WOOD, DRY\",.12000E+00,"},
       {{"--columns", "ZCOZZ", "--delimiter", ";"},
@@ -89,7 +90,8 @@ TEST(PelbankColumnsOption, WritesTheKeysNamedInTheirOrder) {
       {{"--format", "json", "--columns", "VMOZZ"},
        "[\n{\"NAME\":\"PINE\",\"COMMENT\":\"SOFT WOOD, DRY\",\"VMOZZ\":0.50000E+03},\n"},
       {{"--format", "json", "--columns", "ZJOZZ,NUMBER,COMMENT"},
-       "[\n{\"NAME\":\"PINE\",\"COMMENT\":\"SOFT WOOD, DRY\",\"ZJOZZ\":0.12000E+00,\"NUMBER\":1},\n"},
+       "[\n{\"NAME\":\"PINE\",\"COMMENT\":\"SOFT WOOD, "
+       "DRY\",\"ZJOZZ\":0.12000E+00,\"NUMBER\":1},\n"},
       {{"--format", "json", "--columns", "NAME,COMMENT"},
        "[\n{\"NAME\":\"PINE\",\"COMMENT\":\"SOFT WOOD, DRY\"},\n"},
       {{"--format", "json"},
@@ -140,10 +142,12 @@ TEST(PelbankColumnsOption, EveryUsageError) {
       {{"--columns", "ZJOZZ,"},
        "--columns needs keys apart by commas: NUMBER, NAME, COMMENT, ZJOZZ to ZUFZZ, ITEM21 to "
        "ITEM40, or named"},
-      {{"--columns"}, "--columns needs keys apart by commas: NUMBER, NAME, COMMENT, ZJOZZ to "
-                      "ZUFZZ, ITEM21 to ITEM40, or named"},
+      {{"--columns"},
+       "--columns needs keys apart by commas: NUMBER, NAME, COMMENT, ZJOZZ to "
+       "ZUFZZ, ITEM21 to ITEM40, or named"},
       {{"--columns", "EB", "--columns", "FS"}, "--columns is given twice"},
-      {{"--format", "fds", "--columns", "EB"}, "--columns is for the csv and json formats, not fds"},
+      {{"--format", "fds", "--columns", "EB"},
+       "--columns is for the csv and json formats, not fds"},
       {{"--columns", "EB", "--format", "cfast", "--thickness", "0.01"},
        "--columns is for the csv and json formats, not cfast"},
   };
