@@ -23,10 +23,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "bank/bank_file_names.h"
 #include "bank/data_bank.h"
 #include "bank/load_observer.h"
+#include "commit/replacement_set.h"
+#include "place/bank_file_names.h"
 #include "recio/io_status.h"
 #include "recio/unit.h"
 
@@ -56,15 +58,19 @@ IoStatus LoadDataBank(Unit& unit, const BankFileNames& names, DataBank& bank, Lo
 // largest double as the largest one that reads back.
 std::string ValueFieldText(double value);
 
-// What a save that succeeded has to tell: a directory that could not be
-// opened or flushed to disk (the files are in place, but a power cut could
-// still undo their renames).
+// What a save has to tell besides its status. After a save that succeeded:
+// a directory that could not be opened or flushed to disk (the files are
+// in place, but a power cut could still undo their renames), and the
+// second name of the old PELNAM, or the save's record, that could not be
+// removed (the second name's failure keeps the record too, which the next
+// start removes without a word). After a save that failed: whether it
+// kept its record for the next start to complete it (PELNAM replaced,
+// PELDAT not, and no way back).
 struct SaveWarnings {
   bool directoryNotFlushed = false;
+  std::vector<LeftFile> notRemoved;
+  bool keptForNextStart = false;
 };
-
-// The warning's line on standard error, for `program` ("peltori").
-std::string DirectoryNotFlushedWarning(std::string_view program);
 
 // Writes `bank` to the two files. With no material the name file becomes the
 // terminator alone and the value file is left as it was (created empty when

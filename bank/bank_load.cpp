@@ -1,9 +1,10 @@
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "bank/bank_files.h"
-#include "bank/bank_place.h"
 #include "bank/bank_records.h"
+#include "place/bank_place.h"
 
 namespace peltori {
 
@@ -26,20 +27,30 @@ IoStatus OpenBankFile(Unit& unit, const BankPlace& place, BankFile file, LoadObs
   return IoStatus::success();
 }
 
+// One record of the name file into the name and comment of `into`.
+IoStatus ReadNameRecord(Unit& unit, MaterialRecord& into) {
+  std::array<char, NameWidth> name;
+  std::array<char, CommentWidth> comment;
+  IoStatus s = ReadRecords(unit, NameRecord, {std::span<char>(name), std::span<char>(comment)});
+  if (!s.ok()) return s;
+  into.name.assign(std::string_view(name.data(), name.size()));
+  into.comment.assign(std::string_view(comment.data(), comment.size()));
+  return s;
+}
+
 // The name records after the loaded ones, read to the end of the file for
 // the notices alone: a failure here only ends the reading. `blankSeen`: a
 // blank name ended the bank.
 void ReadUnloadedNames(Unit& unit, bool blankSeen, LoadNotices& notices, LoadObserver& observer) {
-  MaterialName name;
-  MaterialComment comment;
-  while (ReadRecords(unit, NameRecord, {name.span(), comment.span()}).ok()) {
-    if (name.blank()) {
+  MaterialRecord read;
+  while (ReadNameRecord(unit, read).ok()) {
+    if (read.name.blank()) {
       if (!blankSeen && !notices.pastCapacity) observer.blankName(unit.recordCount());
       blankSeen = true;
       continue;
     }
     (blankSeen ? notices.afterBlankName : notices.pastCapacity) = true;
-    observer.unreadName(unit.recordCount(), name, !blankSeen);
+    observer.unreadName(unit.recordCount(), read.name, !blankSeen);
   }
 }
 
@@ -57,7 +68,7 @@ IoStatus LoadNames(Unit& unit, const BankPlace& place, DataBank& bank, LoadNotic
   MaterialRecord read;
   bool blankSeen = false;
   while (bank.count < BankCapacity) {
-    IoStatus s = ReadRecords(unit, NameRecord, {read.name.span(), read.comment.span()});
+    IoStatus s = ReadNameRecord(unit, read);
     if (s.endOfInput()) break;
     if (!s.ok()) {
       CloseUnit(unit);

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "recio/message_text.h"
-
 namespace peltori {
 
 namespace {
@@ -131,7 +129,10 @@ BankLock::Result BankLock::take() {
     int error = errno;
     if (error == EINTR) continue;
     if (error == EWOULDBLOCK) return {Outcome::InUse, std::max(LockHolder(files, fd_), 0L)};
-    if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) return {Outcome::NoLocks, 0};
+    if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP) {
+      noLocks_ = savable;
+      return {Outcome::NoLocks, 0};
+    }
     if (!savable) return {};
     return refused(Problem::CannotLock);
   }
@@ -139,21 +140,9 @@ BankLock::Result BankLock::take() {
 
 IoStatus BankLock::heal(HealReport& report) const {
   report = HealReport{};
-  if (!held_) return IoStatus::success();  // healing removes files: only under the lock
+  // Healing removes files: only under the lock, or where there are none.
+  if (!held_ && !noLocks_) return IoStatus::success();
   return HealInterruptedSave(place_, report);
-}
-
-std::string LockProblemText(const BankPlace& place, BankLock::Problem problem) {
-  const std::string name = LockFileName(place);
-  switch (problem) {
-    case BankLock::Problem::NotRegularFile: return name + " is not a regular file";
-    case BankLock::Problem::CannotOpen: return name + " cannot be opened";
-    default: return name + " cannot be locked";
-  }
-}
-
-std::string HolderText(long holder) {
-  return holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string();
 }
 
 bool BankLockHeld(const BankPlace& place) {
@@ -170,15 +159,6 @@ bool BankLockHeld(const BankPlace& place) {
   bool held = files.statOf(fd, st) != 0 || (S_ISREG(st.st_mode) && LockHolder(files, fd) != -1);
   files.close(fd);
   return held;
-}
-
-std::string DirectoryForMessages(const BankFileNames& names) {
-  return names.directory.empty() ? "." : EscapedText(names.directory);
-}
-
-std::string NoLocksWarning(std::string_view program, const BankFileNames& names) {
-  return std::string(program) + ": the file system of " + DirectoryForMessages(names) +
-         " offers no locks; another run could change the data bank at the same time\n";
 }
 
 }  // namespace peltori

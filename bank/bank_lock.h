@@ -25,15 +25,18 @@
 //   NoLocks   the file system offers no locks: the run goes on without.
 //
 // heal() puts right an interrupted save (bank_heal.h) while the lock is
-// held, and does nothing otherwise: a run that holds no lock never heals.
+// held, and on a file system that offers no locks as if it were (a save
+// that died there is put right as anywhere else; two runs at once can
+// still undo each other's save); it does nothing for a run that another
+// holds the lock against or that cannot save the bank.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "bank/bank_file_names.h"
-#include "bank/bank_heal.h"
-#include "bank/bank_place.h"
+#include "commit/bank_heal.h"
+#include "place/bank_file_names.h"
+#include "place/bank_place.h"
 
 namespace peltori {
 
@@ -62,17 +65,11 @@ class BankLock {
   const BankPlace& place_;
   int fd_ = -1;
   bool held_ = false;
+  bool noLocks_ = false;  // the file system offers none: heal as if held
 };
 
 // The lock file's bare name, beside the real PELNAM.
 std::string LockFileName(const BankPlace& place);
-
-// Why a Refused lock was refused: "PELNAM.lock is not a regular file",
-// "PELNAM.lock cannot be opened" or "PELNAM.lock cannot be locked".
-std::string LockProblemText(const BankPlace& place, BankLock::Problem problem);
-
-// " (process N)" for a holder the system names, nothing otherwise.
-std::string HolderText(long holder);
 
 // Whether a run holds the bank's lock now, as the system lists its locks;
 // it takes no lock itself, so it never stands in a writer's way. For a
@@ -82,13 +79,5 @@ std::string HolderText(long holder);
 // or examined, or the system's list of locks cannot be read) counts as
 // held: the reader then gives up rather than read a save's two halves.
 bool BankLockHeld(const BankPlace& place);
-
-// The directory of the bank as the user gave it, for messages: "." for the
-// current one.
-std::string DirectoryForMessages(const BankFileNames& names);
-
-// The line on standard error, for `program` ("peltori"), of a run that goes
-// on without the lock because the file system offers none.
-std::string NoLocksWarning(std::string_view program, const BankFileNames& names);
 
 }  // namespace peltori

@@ -1,12 +1,14 @@
 #include "bank/bank_files.h"
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "bank/bank_place.h"
 #include "bank/bank_records.h"
-#include "bank/replacement_set.h"
+#include "commit/bank_heal.h"
+#include "commit/replacement_set.h"
+#include "place/bank_place.h"
 #include "recio/fields.h"
 
 namespace peltori {
@@ -53,14 +55,19 @@ std::string ValueFieldText(double value) {
   return text;
 }
 
-std::string DirectoryNotFlushedWarning(std::string_view program) {
-  return std::string(program) +
-         ": the data bank was saved, but its directory could not be flushed to disk\n";
-}
-
 IoStatus SaveDataBank(Unit& unit, const BankPlace& place, const DataBank& bank,
                       SaveWarnings* warnings) {
   if (unit.isOpen()) CloseUnit(unit);
+  // Where no record could be found after a crash, a save that died could
+  // never be put right: none is begun.
+  if (!NameDirectoryListable(place)) {
+    IoStatus refused;
+    refused.kind = IoFailure::CannotCreate;
+    refused.file = place.nameFile().report;
+    refused.unit = unit.number();
+    refused.error = EACCES;
+    return refused;
+  }
 
   // The name file first: it is also renamed first.
   ReplacementSet files(place);
@@ -99,8 +106,11 @@ IoStatus SaveDataBank(Unit& unit, const BankPlace& place, const DataBank& bank,
   }
   if (!s.ok()) return s;
   s = files.commitAll();
-  if (s.ok() && warnings != nullptr && !files.directoryFlushed())
-    warnings->directoryNotFlushed = true;
+  if (warnings != nullptr) {
+    if (s.ok() && !files.directoryFlushed()) warnings->directoryNotFlushed = true;
+    if (s.ok()) warnings->notRemoved = files.notRemoved();
+    if (!s.ok()) warnings->keptForNextStart = files.keptForNextStart();
+  }
   return s;
 }
 

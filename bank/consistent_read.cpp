@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "bank/bank_heal.h"
 #include "bank/bank_lock.h"
+#include "commit/bank_heal.h"
 
 namespace peltori {
 

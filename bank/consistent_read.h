@@ -19,7 +19,7 @@
 
 #include <functional>
 
-#include "bank/bank_place.h"
+#include "place/bank_place.h"
 
 namespace peltori {
 

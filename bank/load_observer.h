@@ -11,8 +11,8 @@
 // statements: record n is line n of its file.
 #pragma once
 
-#include "bank/bank_file_names.h"
 #include "bank/data_bank.h"
+#include "place/bank_file_names.h"
 #include "recio/io_status.h"
 
 namespace peltori {

@@ -1,5 +1,6 @@
 #include "bank/property_catalogue.h"
 
+#include <algorithm>
 #include <array>
 
 namespace peltori {
@@ -36,7 +37,7 @@ constexpr std::array<Named, PropertiesInUse> Named20{{
     {"ZUFZZ", "Flame extinction coef. (1/m)"},
 }};
 
-std::array<PropertyEntry, ValuesPerMaterial> BuildCatalogue() {
+constexpr std::array<PropertyEntry, ValuesPerMaterial> BuildCatalogue() {
   std::array<PropertyEntry, ValuesPerMaterial> table{};
   for (size_t i = 0; i < Named20.size(); ++i) {
     table[i].key.assign(Named20[i].key);
@@ -45,11 +46,17 @@ std::array<PropertyEntry, ValuesPerMaterial> BuildCatalogue() {
   return table;
 }
 
+// Built by the compiler, control bytes and all: the program never looks at
+// these bytes while it runs.
+constexpr std::array<PropertyEntry, ValuesPerMaterial> Table = BuildCatalogue();
+static_assert(std::none_of(Table.begin(), Table.end(),
+                           [](const PropertyEntry& e) {
+                             return e.key.holdsControlByte() || e.description.holdsControlByte();
+                           }),
+              "the catalogue's texts are shown as they are");
+
 }  // namespace
 
-const PropertyEntry& PropertyCatalogue(int item) {
-  static const std::array<PropertyEntry, ValuesPerMaterial> Table = BuildCatalogue();
-  return Table[static_cast<size_t>(item - 1)];
-}
+const PropertyEntry& PropertyCatalogue(int item) { return Table[static_cast<size_t>(item - 1)]; }
 
 }  // namespace peltori

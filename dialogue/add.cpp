@@ -33,8 +33,8 @@ MaterialComment EnterComment(Session& session) {
   MaterialComment comment;
   for (;;) {
     Show(session, screens::CommentPrompt);
-    ReadTextLine(session, screens::CommentField, comment.span());
-    Show(session, screens::CommentBlock, {comment.view()});
+    ReadTextLine(session, screens::CommentField, comment);
+    Show(session, screens::CommentBlock, {TextItem(comment)});
     Show(session, screens::IsThisCorrect);
     if (YesNoAnswer(session) == 'Y') return comment;
   }
@@ -45,7 +45,7 @@ MaterialComment EnterComment(Session& session) {
 void EnterValue(Session& session, WorkValues& work, int item) {
   for (;;) {
     ShowSheetLine(session, work, item);
-    Show(session, screens::ValueQuestion, {PropertyCatalogue(item).description.view()});
+    Show(session, screens::ValueQuestion, {TextItem(PropertyCatalogue(item).description)});
     double value = work[item];
     IoStatus status = FreeFormRead(session.units.consoleIn, {Destination(&value)});
     StopAtEndOfInput(session, status);

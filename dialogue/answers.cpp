@@ -25,10 +25,12 @@ char ReadAnswerLine(Session& session) {
   return session.answer;
 }
 
-bool HoldsControlByte(std::span<const Item> items) {
-  for (const Item& item : items)
-    if (item.kind == Item::Kind::Chars && FirstControlByte(item.chars) != std::string_view::npos)
-      return true;
+// A text item whose control bytes nobody knows is looked at here.
+bool AnyControlByte(std::span<const Item> items) {
+  for (const Item& item : items) {
+    if (item.kind != Item::Kind::Chars || item.controlBytes == ControlBytes::None) continue;
+    if (item.controlBytes == ControlBytes::Some || HoldsControlByte(item.chars)) return true;
+  }
   return false;
 }
 
@@ -42,7 +44,7 @@ void Show(Session& session, const RecordFormat& format, std::initializer_list<It
 // '?', so that no bank can move the cursor, clear the screen or retitle the
 // terminal. The bank keeps its bytes.
 void Show(Session& session, const RecordFormat& format, std::span<const Item> items) {
-  if (!HoldsControlByte(items)) {
+  if (!AnyControlByte(items)) {
     RequireSuccess(session, WriteRecords(session.units.consoleOut, format, items));
     return;
   }

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "bank/data_bank.h"
 #include "dialogue/session.h"
 #include "recio/record_format.h"
 #include "recio/unit.h"
@@ -24,6 +25,13 @@ namespace peltori {
 // in a text item (a name, a comment) shows as '?'.
 void Show(Session& session, const RecordFormat& format, std::initializer_list<Item> items = {});
 void Show(Session& session, const RecordFormat& format, std::span<const Item> items);
+
+// A name, a comment or a text of the catalogue as an item, with what it is
+// known to hold of control bytes, so that Show need not look at its bytes.
+template <size_t Width>
+Item TextItem(const FixedText<Width>& text) {
+  return Item(text.view(), text.holdsControlByte() ? ControlBytes::Some : ControlBytes::None);
+}
 
 // Ends the program through the failure report (and the session's RunEnd)
 // when `status` is not success.
@@ -46,5 +54,11 @@ char MenuChoice(Session& session);
 
 // Reads one line into a character field: its first columns, blank-filled.
 void ReadTextLine(Session& session, const RecordFormat& field, std::span<char> into);
+template <size_t Width>
+void ReadTextLine(Session& session, const RecordFormat& field, FixedText<Width>& into) {
+  std::array<char, Width> line;
+  ReadTextLine(session, field, std::span<char>(line));
+  into.assign(std::string_view(line.data(), Width));
+}
 
 }  // namespace peltori

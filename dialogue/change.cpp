@@ -41,8 +41,8 @@ bool EnterComment(Session& session, MaterialRecord& material) {
   MaterialComment entered;
   for (;;) {
     Show(session, screens::CommentPrompt);
-    ReadTextLine(session, screens::CommentField, entered.span());
-    Show(session, screens::CommentBlock, {entered.view()});
+    ReadTextLine(session, screens::CommentField, entered);
+    Show(session, screens::CommentBlock, {TextItem(entered)});
     Show(session, screens::IsThisCorrect);
     switch (YesNoAnswer(session)) {
       case 'Y': material.comment = entered; return true;
@@ -53,7 +53,7 @@ bool EnterComment(Session& session, MaterialRecord& material) {
 }
 
 void ChangeComment(Session& session, MaterialRecord& material) {
-  Show(session, screens::CommentBlock, {material.comment.view()});
+  Show(session, screens::CommentBlock, {TextItem(material.comment)});
   for (;;) {
     Show(session, screens::IsThisCorrect);
     if (YesNoAnswer(session) != 'N') return;  // the stored comment stays
@@ -62,7 +62,7 @@ void ChangeComment(Session& session, MaterialRecord& material) {
 }
 
 void ChangeValues(Session& session, MaterialRecord& material) {
-  Show(session, screens::CurrentDataHeading, {material.name.view()});
+  Show(session, screens::CurrentDataHeading, {TextItem(material.name)});
   WorkValues work;
   for (int item = 1; item <= PropertiesInUse; ++item) work[item] = material.values[item];
   ShowPropertySheet(session, work);
@@ -83,7 +83,7 @@ void ChangeMaterial(Session& session) {
   } while (!MaterialNumberInBank(session));
   const std::int32_t number = session.materialNumber;
   MaterialRecord& material = bank.slot(number);
-  Show(session, screens::MaterialEntry, {number, material.name.view()});
+  Show(session, screens::MaterialEntry, {number, TextItem(material.name)});
 
   ChangeName(session, number, material);
   ChangeComment(session, material);

@@ -38,7 +38,7 @@ void DeleteMaterial(Session& session) {
     Show(session, screens::OutsidePermittedRange);
   }
   const std::int32_t number = session.materialNumber;
-  Show(session, screens::DeleteConfirmation, {number, bank.slot(number).name.view()});
+  Show(session, screens::DeleteConfirmation, {number, TextItem(bank.slot(number).name)});
   if (YesNoAnswer(session) == 'Y') RemoveMaterial(bank, number);
 }
 

@@ -1,5 +1,6 @@
 // Exit: the screen completed, then the bank saved (PELNAM, then PELDAT),
-// every unit closed, status 0.
+// every unit closed, status 0; a second name or record that the save could
+// not remove is said on standard error, one line each.
 //
 // The screen's last line is ended and everything shown is handed to the
 // system before the save begins: a screen that went away (a closed pipe, a
@@ -11,6 +12,7 @@
 #include "dialogue/answers.h"
 #include "dialogue/operations.h"
 #include "recio/end_run.h"
+#include "texts/bank_texts.h"
 
 namespace peltori {
 
@@ -23,6 +25,7 @@ void ExitProgram(Session& session) {
   // Both files are in place: the save succeeded, whatever the directory.
   if (warnings.directoryNotFlushed)
     std::fputs(DirectoryNotFlushedWarning("peltori").c_str(), stderr);
+  std::fputs(NotRemovedWarnings("peltori", *session.place, warnings.notRemoved).c_str(), stderr);
   EndRunThrough(session.endRun, 0);
 }
 

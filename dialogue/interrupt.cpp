@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "bank/signal_guard.h"
+#include "commit/signal_guard.h"
 #include "recio/end_run.h"
 #include "recio/unit.h"
 #include "recio/write_all.h"

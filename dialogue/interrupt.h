@@ -2,7 +2,7 @@
 // ends the program at once with exit status 1 and no report. The screen's
 // line is ended when the program stands on one, and a save under way leaves
 // the files as one whole bank (the signal guard runs AbandonSaveFromSignal,
-// bank/armed_save.h, before this program's handler).
+// commit/armed_save.h, before this program's handler).
 // - Before the first rename of a save, nothing else is written: every
 //   change not saved is lost, and the files stay as they were.
 // - From the first rename to the end of the process the save is completed,
@@ -11,9 +11,9 @@
 //   "peltori: interrupted; the save will be completed at the next start".
 #pragma once
 
-namespace peltori {
+#include "recio/exit_status.h"
 
-constexpr int ExitAfterInterrupt = 1;
+namespace peltori {
 
 void InstallInterruptHandlers();
 

@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <string>
 
-#include "bank/bank_directory.h"
 #include "dialogue/arguments.h"
 #include "dialogue/start.h"
+#include "place/bank_directory.h"
+#include "recio/exit_status.h"
 
 namespace {
 
-constexpr int ExitBadUsage = 2;
+using peltori::ExitBadUsage;
 
 // Writes `text` to `stream` and returns `status`, or reports that it could
 // not be written and returns ExitBadUsage.

@@ -19,7 +19,7 @@ void MaterialList(Session& session) {
     entries.clear();
     for (int n = first; n < first + 3 && n <= bank.count; ++n) {
       entries.emplace_back(static_cast<std::int32_t>(n));
-      entries.emplace_back(bank.slot(n).name.view());
+      entries.push_back(TextItem(bank.slot(n).name));
     }
     Show(session, screens::ListEntries, entries);
   }

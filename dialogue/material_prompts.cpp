@@ -25,14 +25,14 @@ MaterialName EnterMaterialName(Session& session, const RecordFormat& prompt, std
   MaterialName name;
   for (;;) {
     Show(session, prompt);
-    ReadTextLine(session, screens::NameField, name.span());
+    ReadTextLine(session, screens::NameField, name);
     if (name.blank()) {
       Show(session, screens::BlankNameRefused);
       continue;
     }
     char answer;
     do {
-      Show(session, screens::NameConfirmation, {number, name.view()});
+      Show(session, screens::NameConfirmation, {number, TextItem(name)});
       answer = YesNoAnswer(session);
     } while (answer != 'Y' && answer != 'N');
     if (answer == 'Y') return name;

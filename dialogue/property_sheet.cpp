@@ -18,7 +18,8 @@ constexpr int LinesPerPage = 20;
 void ShowSheetLine(Session& session, const PropertyValues& values, int item) {
   const PropertyEntry& entry = PropertyCatalogue(item);
   Show(session, screens::SheetLine,
-       {static_cast<std::int32_t>(item), entry.key.view(), values[item], entry.description.view()});
+       {static_cast<std::int32_t>(item), TextItem(entry.key), values[item],
+        TextItem(entry.description)});
 }
 
 void ShowPropertySheet(Session& session, const PropertyValues& values) {

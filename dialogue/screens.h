@@ -6,6 +6,7 @@
 #pragma once
 
 #include "recio/record_format.h"
+#include "texts/load_notices.h"
 
 namespace peltori::screens {
 
@@ -25,12 +26,9 @@ inline const RecordFormat HelpText(
     "/'   PELDAT holds the stored data.'//");
 inline const RecordFormat SaveCompletedNotice("' An interrupted save was completed.'");
 inline const RecordFormat SaveUndoneNotice("' An interrupted save was undone.'");
-inline const RecordFormat PastCapacityNotice(
-    "' Only the first 50 materials of PELNAM were loaded.'");
-inline const RecordFormat AfterBlankNameNotice(
-    "' PELNAM has materials after a blank name; they were not loaded.'");
-inline const RecordFormat AfterEndMarkNotice(
-    "' PELNAM has materials after an end-of-file mark; they were not loaded.'");
+using texts::AfterBlankNameNotice;
+using texts::AfterEndMarkNotice;
+using texts::PastCapacityNotice;
 inline const RecordFormat BankEmpty("' The data bank is empty.'");
 inline const RecordFormat BankFull("' The data bank is full.'");
 

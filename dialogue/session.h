@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "bank/bank_files.h"
-#include "bank/bank_place.h"
 #include "bank/data_bank.h"
+#include "place/bank_place.h"
 #include "recio/end_run.h"
 #include "recio/unit.h"
 

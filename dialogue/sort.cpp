@@ -7,7 +7,12 @@
 // places with the one in the slot, and the scan starts again just after the
 // slot. Equal names are never exchanged, but this sequence of exchanges can
 // still change their order (X1, X2, W ends as W, X2, X1).
-#include <cstring>
+//
+// The exchanges are made on the slots' numbers, each beside its name as
+// three 64-bit words compared in order (which compares the bytes as memcmp
+// does); the materials then move once, each to its place.
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "bank/data_bank.h"
@@ -19,27 +24,50 @@ namespace peltori {
 
 namespace {
 
-bool NameBelow(const MaterialName& a, const MaterialName& b) {
-  // memcmp compares the bytes as unsigned characters.
-  return std::memcmp(a.chars.data(), b.chars.data(), NameWidth) < 0;
-}
+// A name as three words, its bytes from the most significant down; the 24th
+// byte is 0 in every key.
+struct NameKey {
+  std::array<std::uint64_t, 3> words{};
+
+  NameKey() = default;
+  explicit NameKey(const MaterialName& name) {
+    for (size_t i = 0; i < NameWidth; ++i)
+      words[i / 8] |= std::uint64_t{static_cast<unsigned char>(name.data()[i])}
+                      << (56 - 8 * (i % 8));
+  }
+  bool operator<(const NameKey& other) const {
+    if (words[0] != other.words[0]) return words[0] < other.words[0];
+    if (words[1] != other.words[1]) return words[1] < other.words[1];
+    return words[2] < other.words[2];
+  }
+};
 
 }  // namespace
 
 void SortDataBank(Session& session) {
   Show(session, screens::Sorting);
   DataBank& bank = session.bank;
-  for (int slot = 1; slot <= bank.count; ++slot) {
-    int later = slot + 1;
-    while (later <= bank.count) {
-      if (NameBelow(bank.slot(later).name, bank.slot(slot).name)) {
-        std::swap(bank.slot(slot), bank.slot(later));
+  auto count = static_cast<size_t>(bank.count);
+  std::array<std::uint8_t, BankCapacity> from{};  // the slot (from 0) each place takes
+  std::array<NameKey, BankCapacity> keys;
+  for (size_t i = 0; i < count; ++i) {
+    from[i] = static_cast<std::uint8_t>(i);
+    keys[i] = NameKey(bank.slots[i].name);
+  }
+  for (size_t slot = 0; slot < count; ++slot) {
+    size_t later = slot + 1;
+    while (later < count) {
+      if (keys[later] < keys[slot]) {
+        std::swap(keys[slot], keys[later]);
+        std::swap(from[slot], from[later]);
         later = slot + 1;
       } else {
         ++later;
       }
     }
   }
+  const std::array<MaterialRecord, BankCapacity> before = bank.slots;
+  for (size_t i = 0; i < count; ++i) bank.slots[i] = before[from[i]];
 }
 
 }  // namespace peltori

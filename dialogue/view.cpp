@@ -44,8 +44,8 @@ void ViewMaterial(Session& session) {
   }
   ReadViewNumber(session);
   const MaterialRecord& material = session.bank.slot(session.materialNumber);
-  Show(session, screens::CommentBlock, {material.comment.view()});
-  Show(session, screens::CurrentDataHeading, {material.name.view()});
+  Show(session, screens::CommentBlock, {TextItem(material.comment)});
+  Show(session, screens::CurrentDataHeading, {TextItem(material.name)});
   ContinuePause(session);
   ShowPropertySheet(session, material.values);
 }

@@ -18,8 +18,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "pelbank/csv.h"
-#include "pelbank/import.h"
+#include "pelbank/formats/csv.h"
+#include "pelbank/formats/csv_import.h"
+#include "pelbank/planner/import_plan.h"
 #include "recio/message_text.h"
 
 using namespace peltori;

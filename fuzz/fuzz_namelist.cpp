@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "pelbank/namelist_import.h"
-#include "pelbank/namelist_reader.h"
+#include "pelbank/formats/namelist_import.h"
+#include "pelbank/formats/namelist_reader.h"
 
 using namespace peltori;
 using namespace peltori::pelbank;

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "bank/heal_decision.h"
-#include "bank/save_record.h"
+#include "commit/heal_decision.h"
+#include "commit/save_record.h"
 
 using namespace peltori;
 

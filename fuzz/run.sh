@@ -9,6 +9,9 @@
 # --corpus DIR grows each target's corpus in DIR/<target> (made if missing)
 #              and keeps it; the seeds are read from fuzz/corpus as well
 #
+# PELTORI_WERROR=ON in the environment builds them with every warning of the
+# project's code an error.
+#
 # Every run works in a scratch directory (its logs, libFuzzer's fuzz-N.log
 # of each process) that is removed at the end, also after a failure or the
 # interrupt key. A crash leaves its input in build-fuzz/<target>-crash-*.
@@ -33,11 +36,11 @@ done
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_fields fuzz_free_form fuzz_bank_load fuzz_save_record fuzz_import_table fuzz_namelist)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_fields fuzz_written_fields fuzz_free_form fuzz_bank_load fuzz_save_record fuzz_import_table fuzz_namelist)
 [[ $jobs =~ ^[1-9][0-9]*$ && $seconds =~ ^[0-9]+$ ]] || usage
 
 CXX=clang++ cmake -S . -B build-fuzz -DPELTORI_FUZZ=ON -DPELTORI_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELTORI_WERROR="${PELTORI_WERROR:-OFF}" >/dev/null
 cmake --build build-fuzz -j >/dev/null
 
 work=

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Style checks: every C and C++ file as clang-format writes it, and
+# Style checks: every C and C++ file as clang-format writes it, no include
+# across a wall between the rooms (packaging/check_walls.py), and
 # clang-tidy clean on the program's and pelbank's sources, the naming rule
 # (readability-identifier-naming, configured in .clang-tidy) included.
 # Usage: packaging/check_style.sh [BUILD_DIR]  (a build with compile commands)
@@ -11,8 +12,11 @@ mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.c')
 clang-format --dry-run --Werror "${files[@]}"
 echo "clang-format: ${#files[@]} files clean"
 
+python3 packaging/check_walls.py
+
 cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DPELTORI_TESTS=OFF >/dev/null
-mapfile -t sources < <(git ls-files 'recio/*.cpp' 'bank/*.cpp' 'dialogue/*.cpp' 'pelbank/*.cpp')
+mapfile -t sources < <(git ls-files 'recio/*.cpp' 'place/*.cpp' 'commit/*.cpp' 'bank/*.cpp' 'texts/*.cpp' \
+                                    'dialogue/*.cpp' 'pelbank/*.cpp')
 status=0
 run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${sources[@]/#/$PWD/}" >"$build/tidy.log" 2>&1 ||
   status=$?

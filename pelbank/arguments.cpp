@@ -1,8 +1,9 @@
 #include "pelbank/arguments.h"
 
+#include <array>
 #include <vector>
 
-#include "pelbank/namelist_arguments.h"
+#include "pelbank/formats/namelist_arguments.h"
 
 namespace peltori::pelbank {
 
@@ -64,24 +65,6 @@ constexpr std::string_view Help =
 
 ParsedArguments Failed(std::string what) { return {Invocation{}, std::move(what)}; }
 
-// The value of option `name` in argv[i]: after "=" in the same word, or the
-// next word (i moves past it). Nothing when `word` is not that option; an
-// empty optional value with `missing` set when the line ends after it.
-std::optional<std::string> OptionValue(std::string_view name, const std::string& word, int argc,
-                                       char** argv, int& i, bool& missing) {
-  if (word == name) {
-    if (i + 1 == argc) {
-      missing = true;
-      return std::string();
-    }
-    return std::string(argv[++i]);
-  }
-  if (word.size() > name.size() && word.compare(0, name.size(), name) == 0 &&
-      word[name.size()] == '=')
-    return word.substr(name.size() + 1);
-  return std::nullopt;
-}
-
 std::optional<Command> CommandNamed(std::string_view word) {
   if (word == "check") return Command::Check;
   if (word == "export") return Command::Export;
@@ -133,6 +116,176 @@ ParsedArguments WithOperands(Invocation invocation, const std::string& command,
   return {std::move(invocation), ""};
 }
 
+// What the options read so far have made of the line. The table's format
+// and delimiter are export's or import's, by the command.
+struct OptionState {
+  Invocation invocation;
+  bool delimiterGiven = false;
+  bool help = false;
+  TableFormat& format() {
+    return invocation.command == Command::Import ? invocation.importRequest.format
+                                                 : invocation.exportRequest.format;
+  }
+  char& delimiter() {
+    return invocation.command == Command::Import ? invocation.importRequest.delimiter
+                                                 : invocation.exportRequest.delimiter;
+  }
+};
+
+// What an option does with its value (none for an option that takes none;
+// none too when the line ends where its value should be): the words of the
+// usage error, or nothing when it is taken.
+using OptionAction = std::string (*)(OptionState& state, const std::optional<std::string>& value);
+
+// One option of the command line: its name, the commands that take it (a
+// set of CommandBit), whether it takes a value (the next word, or after
+// "=" in its own word) and what it sets.
+struct OptionRule {
+  std::string_view name;
+  unsigned commands;
+  bool takesValue;
+  OptionAction apply;
+};
+
+constexpr unsigned CommandBit(Command command) { return 1U << static_cast<unsigned>(command); }
+constexpr unsigned EveryCommand = CommandBit(Command::Check) | CommandBit(Command::Export) |
+                                  CommandBit(Command::Import) | CommandBit(Command::Diff);
+
+std::string AskForHelp(OptionState& state, const std::optional<std::string>& /*value*/) {
+  state.help = true;
+  return "";
+}
+
+std::string SetDryRun(OptionState& state, const std::optional<std::string>& /*value*/) {
+  state.invocation.importRequest.dryRun = true;
+  return "";
+}
+
+std::string SetExportFormat(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--format needs csv, json, fds or cfast";
+  std::optional<TableFormat> given = TableFormatNamed(*value);
+  if (!given) return "unknown format \"" + *value + "\": csv, json, fds or cfast";
+  state.format() = *given;
+  return "";
+}
+
+std::string SetImportFormat(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--format needs csv, fds or cfast";
+  std::optional<TableFormat> given = TableFormatNamed(*value);
+  if (!given || *given == TableFormat::Json)
+    return "unknown format \"" + *value + "\" for import: csv, fds or cfast";
+  state.format() = *given;
+  return "";
+}
+
+std::string SetDiffFormat(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--format needs csv or json";
+  std::optional<DiffFormat> given = DiffFormatNamed(*value);
+  if (!given) return "unknown format \"" + *value + "\" for diff: csv or json";
+  state.invocation.diff.format = *given;
+  return "";
+}
+
+std::string SetDelimiter(OptionState& state, const std::optional<std::string>& value) {
+  if (!value || (*value != "," && *value != ";"))
+    return "--delimiter takes ',' or ';'" + (!value ? std::string() : ", not \"" + *value + "\"");
+  state.delimiter() = (*value)[0];
+  state.delimiterGiven = true;
+  return "";
+}
+
+std::string SetThickness(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--thickness needs a number";
+  Checked<ThicknessOption> option = ParseThicknessOption(*value);
+  if (!option) return option.problem().what;
+  ExportRequest& exporting = state.invocation.exportRequest;
+  const auto& [material, metres] = option.value();
+  if (!material.empty()) {
+    exporting.thicknessOf.emplace_back(material, metres);
+  } else if (exporting.thickness) {
+    return "--thickness " + *value + ": a second default; give one material's as " +
+           "--thickness N=METRES";
+  } else {
+    exporting.thickness = metres;
+  }
+  return "";
+}
+
+std::string SetColumns(OptionState& state, const std::optional<std::string>& value) {
+  ExportRequest& exporting = state.invocation.exportRequest;
+  if (exporting.columns.given) return "--columns is given twice";
+  Checked<ExportColumns> columns = ParseColumns(value.value_or(""));
+  if (!columns) return columns.problem().what;
+  exporting.columns = std::move(columns).value();
+  return "";
+}
+
+std::string AddMaterial(OptionState& state, const std::optional<std::string>& value) {
+  if (!value || value->empty()) return "--material needs a material number or name";
+  state.invocation.exportRequest.materials.push_back(*value);
+  return "";
+}
+
+// Every option, each named once for each set of commands that takes it
+// alike (--format says its own values to each command).
+constexpr std::array<OptionRule, 10> Options{{
+    {"--help", EveryCommand, false, AskForHelp},
+    {"-h", EveryCommand, false, AskForHelp},
+    {"--dry-run", CommandBit(Command::Import), false, SetDryRun},
+    {"--format", CommandBit(Command::Export), true, SetExportFormat},
+    {"--format", CommandBit(Command::Import), true, SetImportFormat},
+    {"--format", CommandBit(Command::Diff), true, SetDiffFormat},
+    {"--delimiter", CommandBit(Command::Export) | CommandBit(Command::Import), true, SetDelimiter},
+    {"--thickness", CommandBit(Command::Export), true, SetThickness},
+    {"--columns", CommandBit(Command::Export), true, SetColumns},
+    {"--material", CommandBit(Command::Export), true, AddMaterial},
+}};
+
+// The option that `word` is for `command`: its name alone, or, for an
+// option that takes a value, its name, "=" and the value; null when none is.
+const OptionRule* OptionFor(Command command, std::string_view word) {
+  for (const OptionRule& rule : Options) {
+    if ((rule.commands & CommandBit(command)) == 0) continue;
+    if (word == rule.name) return &rule;
+    if (rule.takesValue && word.size() > rule.name.size() && word.starts_with(rule.name) &&
+        word[rule.name.size()] == '=')
+      return &rule;
+  }
+  return nullptr;
+}
+
+// The value of `rule` in argv[i]: after "=" in the same word, or the next
+// word (i moves past it); nothing when the line ends after the option.
+std::optional<std::string> OptionValue(const OptionRule& rule, const std::string& word, int argc,
+                                       char** argv, int& i) {
+  if (word != rule.name) return word.substr(rule.name.size() + 1);
+  if (i + 1 == argc) return std::nullopt;
+  return std::string(argv[++i]);
+}
+
+// What the options given say together: --delimiter for the csv format
+// alone, --columns for export's csv and json formats, and the namelist
+// options of export's format. The words of the usage error, or nothing.
+std::string OptionsTogether(const OptionState& state) {
+  const Invocation& invocation = state.invocation;
+  TableFormat format = invocation.command == Command::Import ? invocation.importRequest.format
+                                                             : invocation.exportRequest.format;
+  if (state.delimiterGiven && !DelimitedFormat(format))
+    return "--delimiter is for the csv format, not " + std::string(FormatWord(format));
+  if (invocation.command == Command::Export) {
+    const ExportRequest& exporting = invocation.exportRequest;
+    if (exporting.columns.given && NamelistModel(exporting.format))
+      return "--columns is for the csv and json formats, not " +
+             std::string(FormatWord(exporting.format));
+    bool thickness = exporting.thickness.has_value() || !exporting.thicknessOf.empty();
+    if (Checked<> options = CheckNamelistOptions(NamelistModel(exporting.format), thickness,
+                                                 !exporting.materials.empty());
+        !options)
+      return options.problem().what;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string_view FormatWord(TableFormat format) {
@@ -169,96 +322,30 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   std::optional<Command> named = CommandNamed(command);
   if (!named) return Failed("unknown command \"" + command + "\"");
 
-  Invocation invocation;
-  invocation.command = *named;
-  ExportRequest& exporting = invocation.exportRequest;
-  ImportRequest& importing = invocation.importRequest;
-  // The table's format and delimiter: export's or import's.
-  TableFormat& format = *named == Command::Import ? importing.format : exporting.format;
-  char& delimiter = *named == Command::Import ? importing.delimiter : exporting.delimiter;
-  bool delimiterGiven = false;
+  OptionState state;
+  state.invocation.command = *named;
   std::vector<std::string> operands;
-  bool help = false;
   bool optionsEnd = false;
   for (int i = 2; i < argc; ++i) {
     std::string word = argv[i];
-    bool missing = false;
-    std::optional<std::string> value;
     if (optionsEnd || word == "-" || word.empty() || word[0] != '-') {
       operands.push_back(word);
-    } else if (word == "--") {
-      optionsEnd = true;
-    } else if (word == "--help" || word == "-h") {
-      help = true;
-    } else if (*named == Command::Import && word == "--dry-run") {
-      importing.dryRun = true;
-    } else if (*named == Command::Export &&
-               (value = OptionValue("--format", word, argc, argv, i, missing))) {
-      if (missing) return Failed("--format needs csv, json, fds or cfast");
-      std::optional<TableFormat> given = TableFormatNamed(*value);
-      if (!given) return Failed("unknown format \"" + *value + "\": csv, json, fds or cfast");
-      format = *given;
-    } else if (*named == Command::Import &&
-               (value = OptionValue("--format", word, argc, argv, i, missing))) {
-      if (missing) return Failed("--format needs csv, fds or cfast");
-      std::optional<TableFormat> given = TableFormatNamed(*value);
-      if (!given || *given == TableFormat::Json)
-        return Failed("unknown format \"" + *value + "\" for import: csv, fds or cfast");
-      format = *given;
-    } else if (*named == Command::Diff &&
-               (value = OptionValue("--format", word, argc, argv, i, missing))) {
-      if (missing) return Failed("--format needs csv or json");
-      std::optional<DiffFormat> given = DiffFormatNamed(*value);
-      if (!given) return Failed("unknown format \"" + *value + "\" for diff: csv or json");
-      invocation.diff.format = *given;
-    } else if ((*named == Command::Export || *named == Command::Import) &&
-               (value = OptionValue("--delimiter", word, argc, argv, i, missing))) {
-      if (missing || (*value != "," && *value != ";"))
-        return Failed("--delimiter takes ',' or ';'" +
-                      (missing ? std::string() : ", not \"" + *value + "\""));
-      delimiter = (*value)[0];
-      delimiterGiven = true;
-    } else if (*named == Command::Export &&
-               (value = OptionValue("--thickness", word, argc, argv, i, missing))) {
-      if (missing) return Failed("--thickness needs a number");
-      double metres = 0;
-      std::string material;
-      if (std::optional<std::string> problem = ParseThicknessOption(*value, material, metres))
-        return Failed(*problem);
-      if (!material.empty()) {
-        exporting.thicknessOf.emplace_back(material, metres);
-      } else if (exporting.thickness) {
-        return Failed("--thickness " + *value + ": a second default; give one material's as " +
-                      "--thickness N=METRES");
-      } else {
-        exporting.thickness = metres;
-      }
-    } else if (*named == Command::Export &&
-               (value = OptionValue("--columns", word, argc, argv, i, missing))) {
-      if (exporting.columns.given) return Failed("--columns is given twice");
-      if (std::optional<std::string> problem = ParseColumnsOption(*value, exporting.columns))
-        return Failed(*problem);
-    } else if (*named == Command::Export &&
-               (value = OptionValue("--material", word, argc, argv, i, missing))) {
-      if (missing || value->empty()) return Failed("--material needs a material number or name");
-      exporting.materials.push_back(*value);
-    } else {
-      return Failed(std::string("unknown option ").append(word).append(" for ").append(command));
+      continue;
     }
+    if (word == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    const OptionRule* rule = OptionFor(*named, word);
+    if (rule == nullptr)
+      return Failed(std::string("unknown option ").append(word).append(" for ").append(command));
+    std::optional<std::string> value;
+    if (rule->takesValue) value = OptionValue(*rule, word, argc, argv, i);
+    if (std::string error = rule->apply(state, value); !error.empty()) return Failed(error);
   }
-  if (help) return {Invocation{}, ""};
-  if (delimiterGiven && !DelimitedFormat(format))
-    return Failed("--delimiter is for the csv format, not " + std::string(FormatWord(format)));
-  if (*named == Command::Export && exporting.columns.given && NamelistModel(exporting.format))
-    return Failed("--columns is for the csv and json formats, not " +
-                  std::string(FormatWord(exporting.format)));
-  if (*named == Command::Export) {
-    bool thickness = exporting.thickness.has_value() || !exporting.thicknessOf.empty();
-    if (std::optional<std::string> problem = NamelistOptionsProblem(
-            NamelistModel(exporting.format), thickness, !exporting.materials.empty()))
-      return Failed(*problem);
-  }
-  return WithOperands(std::move(invocation), command, operands);
+  if (state.help) return {Invocation{}, ""};
+  if (std::string error = OptionsTogether(state); !error.empty()) return Failed(error);
+  return WithOperands(std::move(state.invocation), command, operands);
 }
 
 }  // namespace peltori::pelbank

@@ -38,8 +38,8 @@
 #include <utility>
 #include <vector>
 
-#include "pelbank/export_columns.h"
-#include "pelbank/namelist_models.h"
+#include "pelbank/formats/export_columns.h"
+#include "pelbank/formats/namelist_models.h"
 
 namespace peltori::pelbank {
 

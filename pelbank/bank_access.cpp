@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "bank/consistent_read.h"
-#include "pelbank/columns.h"
+#include "pelbank/formats/columns.h"
 #include "recio/failure_report.h"
 #include "recio/file_paths.h"
 #include "recio/unit.h"
@@ -36,7 +36,7 @@ std::string ValueFailureWords(const LoadedBank& loaded, const ValueFailure& fail
     case IoFailure::InvalidCharacter: return item + " is not a number";
     case IoFailure::ArithmeticOverflow: return item + " is too large for a double";
     case IoFailure::ArithmeticUnderflow: return item + " is not zero but too small for a double";
-    default: return std::string(FailureText(s.kind)) + " (" + material + ")";
+    default: return FailureWithReason(s) + " (" + material + ")";
   }
 }
 
@@ -125,10 +125,6 @@ bool FirstUnloadedMaterial(const LoadedBank& loaded, long& line, long& column) {
   return found;
 }
 
-std::string MaterialWords(const DataBank& bank, int number) {
-  return "material " + std::to_string(number) + " " + Quoted(bank.slot(number).name.view());
-}
-
 std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& prefix) {
   std::vector<Finding> findings;
   const LoadDetail& detail = loaded.detail;
@@ -164,8 +160,7 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
     // A failure of no value record: an open, a close, a read of PELNAM.
     const IoStatus& s = loaded.status;
     std::string file = s.file.empty() ? names : prefix + s.file;
-    findings.push_back(
-        At(Severity::Error, file, s.record, s.position, std::string(FailureText(s.kind))));
+    findings.push_back(At(Severity::Error, file, s.record, s.position, FailureWithReason(s)));
   }
   for (const ValueFailure& failure : detail.valueFailures)
     findings.push_back(At(Severity::Error, values, failure.status.record, failure.column,

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bank/bank_files.h"
-#include "bank/bank_place.h"
 #include "bank/data_bank.h"
 #include "pelbank/file_survey.h"
-#include "pelbank/messages.h"
+#include "pelbank/formats/messages.h"
+#include "place/bank_place.h"
 
 namespace peltori::pelbank {
 
@@ -65,9 +65,6 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
 // Where the first material record stands that peltori would not load and
 // a save would lose: false when there is none.
 bool FirstUnloadedMaterial(const LoadedBank& loaded, long& line, long& column);
-
-// `material 3 "PINE"`, for messages.
-std::string MaterialWords(const DataBank& bank, int number);
 
 // The files of the bank, as their names stand in the bank's settings.
 std::string NameFileName();

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "bank/bank_files.h"
-#include "pelbank/columns.h"
-#include "pelbank/physical_rules.h"
+#include "pelbank/formats/columns.h"
+#include "pelbank/formats/physical_rules.h"
 #include "recio/message_text.h"
 
 namespace peltori::pelbank {

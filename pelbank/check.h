@@ -20,13 +20,10 @@
 #include <vector>
 
 #include "pelbank/bank_access.h"
-#include "pelbank/messages.h"
+#include "pelbank/formats/messages.h"
+#include "recio/exit_status.h"
 
 namespace peltori::pelbank {
-
-constexpr int CheckClean = 0;
-constexpr int CheckWarnings = 1;
-constexpr int CheckLoadFails = 2;
 
 // The findings in file order (PELNAM, then PELDAT), each file by line.
 std::vector<Finding> CheckBank(const LoadedBank& loaded, const std::string& prefix);

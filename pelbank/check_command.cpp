@@ -1,16 +1,17 @@
 // pelbank check [DIR]: the findings on standard output, the status of
 // check.h.
-#include "bank/bank_heal.h"
+#include "commit/bank_heal.h"
 #include "pelbank/check.h"
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
+#include "texts/bank_texts.h"
 
 namespace peltori::pelbank {
 
 CommandResult RunCheck(const CheckRequest& request) {
   CommandResult result;
-  if (std::optional<std::string> problem = DirectoryProblem(request.directory)) {
-    result.err = *problem;
+  if (Checked<> usable = CheckDirectory(request.directory); !usable) {
+    result.err = usable.problem().what;
     result.status = ExitFailed;
     return result;
   }
@@ -31,21 +32,27 @@ CommandResult RunCheck(const CheckRequest& request) {
     saves.push_back({Severity::Warning, prefix + stray.name, 1, 1,
                      stray.name + " is no file of a save; it was left alone"});
   if (!listable)
-    saves.push_back({Severity::Warning, place.directoryForMessages(), 0, 0,
-                     "the directory cannot be listed; an interrupted save in it could not be "
-                     "found"});
+    saves.push_back({Severity::Warning, place.directoryForMessages(), 0, 0, UnlistableText});
   HealReport pending = FindInterruptedSave(place);
+  // What a start by this user would do: the records believed are those of
+  // the owners this user trusts.
   if (pending.outcome == HealOutcome::CannotPutRight)
-    saves.push_back({Severity::Error, prefix + pending.changedFile, 1, 1,
-                     "an interrupted save cannot be put right: " + pending.changedFile +
-                         " was changed since; peltori and pelbank import refuse to start"});
+    saves.push_back(
+        {Severity::Error, prefix + pending.changedFile, 1, 1,
+         "an interrupted save cannot be put right: " +
+             CannotPutRightText(place, pending, "peltori and pelbank import refuse to start")});
+  else if (pending.outcome == HealOutcome::RemovedStale)
+    saves.push_back({Severity::Warning, prefix + NameFileName(), 1, 1,
+                     "a save's record was overtaken by later changes of both files: the next "
+                     "start of peltori or pelbank import by this user removes it (the bank as "
+                     "it is)"});
   else if (pending.outcome != HealOutcome::Nothing)
     saves.push_back({Severity::Warning, prefix + NameFileName(), 1, 1,
                      pending.outcome == HealOutcome::Completed
                          ? "a save was interrupted between its renames: the next start of "
-                           "peltori or pelbank import completes it (the new bank)"
+                           "peltori or pelbank import by this user completes it (the new bank)"
                          : "a save was interrupted before its renames: the next start of "
-                           "peltori or pelbank import undoes it (the old bank)"});
+                           "peltori or pelbank import by this user undoes it (the old bank)"});
   findings.insert(findings.begin(), saves.begin(), saves.end());
   result.out = FormatFindings(findings);
   result.status = CheckStatus(findings);

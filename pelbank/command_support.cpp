@@ -2,7 +2,9 @@
 
 #include <vector>
 
-#include "bank/bank_directory.h"
+#include "commit/bank_heal.h"
+#include "place/bank_directory.h"
+#include "place/bank_place.h"
 #include "recio/message_text.h"
 
 namespace peltori::pelbank {
@@ -16,11 +18,21 @@ std::string BankDirectory(const std::optional<std::string>& directory) {
   return directory.value_or("");
 }
 
-std::optional<std::string> DirectoryProblem(const std::optional<std::string>& directory) {
-  if (!directory) return std::nullopt;
+Checked<> CheckDirectory(const std::optional<std::string>& directory) {
+  if (!directory) return {};
   std::string error;
-  if (UsableBankDirectory(*directory, error)) return std::nullopt;
-  return "pelbank: cannot enter the directory " + error + "\n";
+  if (UsableBankDirectory(*directory, error)) return {};
+  return Problem{"pelbank: cannot enter the directory " + error + "\n", {EscapedText(*directory)}};
+}
+
+std::string UnlistableWarning(const std::optional<std::string>& directory) {
+  BankFileNames names;
+  names.directory = BankDirectory(directory);
+  const BankPlace place(names);
+  bool listable = true;
+  StraysBeside(place, listable);
+  if (listable) return "";
+  return "pelbank: " + place.directoryForMessages() + ": warning: " + UnlistableText + "\n";
 }
 
 std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& prefix) {
@@ -29,24 +41,21 @@ std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& p
   return findings;
 }
 
-bool LoadForReading(const std::optional<std::string>& directory, LoadedBank& loaded,
-                    std::string& err) {
-  if (std::optional<std::string> problem = DirectoryProblem(directory)) {
-    err += *problem;
-    return false;
-  }
-  if (!LoadBank(loaded, BankDirectory(directory))) {
-    err += BeingSaved;
-    return false;
-  }
+Checked<ReadBank> LoadForReading(const std::optional<std::string>& directory) {
+  if (Checked<> usable = CheckDirectory(directory); !usable) return usable.problem();
+  const SourcePosition where{directory ? EscapedText(*directory) : ""};
+  ReadBank read;
+  LoadedBank& loaded = read.loaded;
+  if (!LoadBank(loaded, BankDirectory(directory))) return Problem{BeingSaved, where};
   if (loaded.detail.nameFileMissing) {
-    std::string where = directory ? EscapedText(*directory) : "the current directory";
-    err += "pelbank: no data bank in " + where + " (no " + NameFileName() + " there)\n";
-    return false;
+    std::string named = directory ? EscapedText(*directory) : "the current directory";
+    return Problem{"pelbank: no data bank in " + named + " (no " + NameFileName() + " there)\n",
+                   where};
   }
   std::vector<Finding> findings = BankFindings(loaded, FilePrefix(directory));
-  err += FormatFindings(findings);
-  return !HasErrors(findings);
+  read.warnings = UnlistableWarning(directory) + FormatFindings(findings);
+  if (HasErrors(findings)) return Problem{std::move(read.warnings), where};
+  return read;
 }
 
 }  // namespace peltori::pelbank

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "pelbank/bank_access.h"
-#include "pelbank/messages.h"
+#include "pelbank/formats/messages.h"
+#include "pelbank/formats/result.h"
+#include "recio/io_status.h"
 
 namespace peltori::pelbank {
 
@@ -18,9 +20,19 @@ std::string FilePrefix(const std::optional<std::string>& directory);
 // The directory as the bank takes it: empty for the current one.
 std::string BankDirectory(const std::optional<std::string>& directory);
 
-// Why the directory cannot be used, as a line for standard error; nothing
-// when it can (the current directory always can).
-std::optional<std::string> DirectoryProblem(const std::optional<std::string>& directory);
+// Whether the directory can be used (the current directory always can);
+// the problem's words a line for standard error, at the directory.
+Checked<> CheckDirectory(const std::optional<std::string>& directory);
+
+// What a directory that cannot be listed means to a reader.
+inline constexpr const char* UnlistableText =
+    "the directory cannot be listed; an interrupted save in it could not be found";
+
+// The warning of a reader in a directory that cannot be listed, as a line
+// for standard error: "pelbank: DIR: warning: the directory cannot be
+// listed; an interrupted save in it could not be found"; nothing where it
+// can be listed.
+std::string UnlistableWarning(const std::optional<std::string>& directory);
 
 // The load's findings without the warning of a missing PELNAM, which to a
 // command that uses the bank is simply an empty bank (but for a PELNAM that
@@ -29,12 +41,16 @@ std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& p
 
 // The bank of a directory for a command that only reads it (export, diff),
 // as a reader takes it: no lock, and never the names of one save with the
-// values of another (LoadBank). False, with the reason added to `err`, when
-// the directory cannot be entered, saves keep coming between the reads, it
-// holds no PELNAM (which is no bank, not an empty one), or the bank would
-// not load (its errors in check's words). The load's warnings are added to
-// `err` all the same.
-bool LoadForReading(const std::optional<std::string>& directory, LoadedBank& loaded,
-                    std::string& err);
+// values of another (LoadBank), with the load's warnings as lines for
+// standard error. The problem, when the directory cannot be entered, saves
+// keep coming between the reads, it holds no PELNAM (which is no bank, not
+// an empty one), or the bank would not load (its errors in check's words):
+// its words the lines for standard error, the load's warnings among them,
+// at the directory.
+struct ReadBank {
+  LoadedBank loaded;
+  std::string warnings;
+};
+Checked<ReadBank> LoadForReading(const std::optional<std::string>& directory);
 
 }  // namespace peltori::pelbank

@@ -7,14 +7,9 @@
 #include <string>
 
 #include "pelbank/arguments.h"
+#include "recio/exit_status.h"
 
 namespace peltori::pelbank {
-
-// Bad usage, or a command that failed with nothing changed.
-constexpr int ExitFailed = 2;
-// An import whose save is done, but whose summary could not be written, or
-// that a signal stopped after its save's first rename.
-constexpr int ExitSavedUnreported = 1;
 
 struct CommandResult {
   int status = 0;

@@ -4,10 +4,10 @@
 
 #include "bank/bank_files.h"
 #include "bank/property_catalogue.h"
-#include "pelbank/columns.h"
-#include "pelbank/csv.h"
-#include "pelbank/json.h"
-#include "pelbank/messages.h"
+#include "pelbank/formats/columns.h"
+#include "pelbank/formats/csv.h"
+#include "pelbank/formats/json.h"
+#include "pelbank/formats/messages.h"
 
 namespace peltori::pelbank {
 

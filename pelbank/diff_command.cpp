@@ -12,11 +12,20 @@ namespace peltori::pelbank {
 CommandResult RunDiff(const DiffRequest& request) {
   CommandResult result;
   result.status = ExitFailed;
-  LoadedBank first, second;
-  if (!LoadForReading(request.firstDirectory, first, result.err) ||
-      !LoadForReading(request.directory, second, result.err))
+  Checked<ReadBank> first = LoadForReading(request.firstDirectory);
+  if (!first) {
+    result.err += first.problem().what;
     return result;
-  std::vector<BankDifference> differences = DiffBanks(first.bank, second.bank);
+  }
+  result.err += first.value().warnings;
+  Checked<ReadBank> second = LoadForReading(request.directory);
+  if (!second) {
+    result.err += second.problem().what;
+    return result;
+  }
+  result.err += second.value().warnings;
+  std::vector<BankDifference> differences =
+      DiffBanks(first.value().loaded.bank, second.value().loaded.bank);
   switch (request.format) {
     case DiffFormat::Csv: result.out = DiffCsv(differences); break;
     case DiffFormat::Json: result.out = DiffJson(differences); break;

@@ -4,9 +4,9 @@
 // hold (by number or name), or a material of cfast without a thickness, is a usage error.
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
-#include "pelbank/export.h"
-#include "pelbank/namelist_arguments.h"
-#include "pelbank/namelist_export.h"
+#include "pelbank/formats/export.h"
+#include "pelbank/formats/namelist_arguments.h"
+#include "pelbank/formats/namelist_export.h"
 #include "recio/message_text.h"
 
 namespace peltori::pelbank {
@@ -19,13 +19,16 @@ CommandResult ExportGroups(const ExportRequest& given, FireModel model, const Da
                            CommandResult result) {
   NamelistRequest request;
   request.model = model;
-  if (std::optional<std::string> problem = ResolveNamelistMaterials(
-          bank, given.materials, given.thicknessOf, model == FireModel::Cfast,
-          given.thickness.has_value(), request.materials, request.thicknessOf)) {
-    result.err += UsageError(*problem);
+  Checked<NamelistMaterials> resolved =
+      ResolveNamelistMaterials(bank, given.materials, given.thicknessOf, model == FireModel::Cfast,
+                               given.thickness.has_value());
+  if (!resolved) {
+    result.err += UsageError(resolved.problem().what);
     result.status = ExitFailed;
     return result;
   }
+  request.materials = std::move(resolved.value().numbers);
+  request.thicknessOf = std::move(resolved.value().thicknessOf);
   request.thickness = given.thickness.value_or(0);
   request.directory = given.directory.value_or("");
   NamelistExport exported = ExportNamelist(bank, request);
@@ -40,13 +43,18 @@ CommandResult ExportGroups(const ExportRequest& given, FireModel model, const Da
 CommandResult RunExport(const ExportRequest& request) {
   CommandResult result;
   result.status = ExitFailed;
-  LoadedBank loaded;
-  if (!LoadForReading(request.directory, loaded, result.err)) return result;
+  Checked<ReadBank> read = LoadForReading(request.directory);
+  if (!read) {
+    result.err += read.problem().what;
+    return result;
+  }
+  result.err += read.value().warnings;
+  const DataBank& bank = read.value().loaded.bank;
   if (std::optional<FireModel> model = NamelistModel(request.format))
-    return ExportGroups(request, *model, loaded.bank, result);
+    return ExportGroups(request, *model, bank, result);
   result.out = request.format == TableFormat::Json
-                   ? ExportJson(loaded.bank, request.columns)
-                   : ExportCsv(loaded.bank, request.delimiter, request.columns);
+                   ? ExportJson(bank, request.columns)
+                   : ExportCsv(bank, request.delimiter, request.columns);
   result.status = 0;
   return result;
 }

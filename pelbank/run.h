@@ -7,7 +7,9 @@
 // 2 for a bad command line, and 2 when standard output cannot be written,
 // except after a save that is done: 1 then, with a line on standard error;
 // 1 too, with its own line, for an import that a signal stopped after its
-// save's first rename (import_command.cpp).
+// save's first rename, and for one whose save is done but left a second
+// name or record it could not remove (import_command.cpp); 2 for an import
+// refused because the bank cannot be saved, or whose save failed.
 #pragma once
 
 namespace peltori::pelbank {

@@ -8,19 +8,19 @@
 //     [ "," CR LF " File=" name ", Unit=" n ", Record=" r ", Position=" p ]  reads, writes
 //   CR LF " in _MAIN" CR LF
 //
-// and the run ends with exit status 4 through `end` (EndRun but in tests).
+// and the run ends with exit status 4 through `end` (the program's RunEnd:
+// EndRun but in tests).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "recio/end_run.h"
+#include "recio/exit_status.h"
 #include "recio/io_status.h"
 #include "recio/unit.h"
 
 namespace peltori {
-
-constexpr int ExitAfterFailure = 4;
 
 // The text of each kind of failure, one per kind.
 std::string_view FailureText(IoFailure kind);
@@ -37,6 +37,6 @@ UnitLine UnitLineOf(IoFailure kind);
 // The bytes the report writes to standard error for `status`.
 std::string FailureReportText(const IoStatus& status);
 
-[[noreturn]] void FailureReport(Units& units, const IoStatus& status, RunEnd end = EndRun);
+[[noreturn]] void FailureReport(Units& units, const IoStatus& status, RunEnd end);
 
 }  // namespace peltori

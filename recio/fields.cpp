@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -12,9 +13,7 @@ namespace peltori {
 
 namespace {
 
-void AppendAsterisks(std::string& record, int width) {
-  record.append(static_cast<size_t>(width), '*');
-}
+char* PutAsterisks(char* at, int width) { return std::fill_n(at, width, '*'); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -49,12 +48,40 @@ struct ExponentDigits {
   long exponent = 0;
 };
 
-// Powers of ten that a long double of 64 mantissa bits or more holds
-// exactly: 10^27 = 2^27 * 5^27, and 5^27 < 2^63.
-constexpr int ExactPowersOfTen = 27;
+// The exact binary value of a finite double that is not 0: significand
+// times two to the power `exponent`.
+struct BinaryValue {
+  std::uint64_t significand = 0;
+  int exponent = 0;
+};
+
+BinaryValue BinaryValueOf(double magnitude) {
+  auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  auto biased = static_cast<int>(bits >> 52 & 0x7FF);
+  std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0) return {fraction, -1074};  // below the normal range
+  return {fraction | std::uint64_t{1} << 52, biased - 1075};
+}
+
+using Wide = unsigned __int128;
+
+// The bits a number needs.
+int BitLength(Wide x) {
+  auto high = static_cast<std::uint64_t>(x >> 64);
+  if (high != 0) return 128 - __builtin_clzll(high);
+  auto low = static_cast<std::uint64_t>(x);
+  return low == 0 ? 0 : 64 - __builtin_clzll(low);
+}
+
+// The most digits IntegerDigits gives: one more, 10^19, still fits a 64-bit
+// integer.
+constexpr int MostIntegerDigits = 18;
+
+// 10^0 to 10^38, every power of ten below 2^128.
+constexpr int WidePowers = 39;
 constexpr auto PowersOfTen = [] {
-  std::array<long double, ExactPowersOfTen + 1> powers{};
-  long double power = 1;
+  std::array<Wide, WidePowers> powers{};
+  Wide power = 1;
   for (auto& p : powers) {
     p = power;
     power *= 10;
@@ -62,61 +89,78 @@ constexpr auto PowersOfTen = [] {
   return powers;
 }();
 
-// The digits of `magnitude` (a normal double) when long double arithmetic
-// settles them beyond doubt; false otherwise.
+// The digits of `magnitude` (finite, not 0) rounded half away from zero,
+// found in integers where its value scaled to `digits` whole digits is a
+// quotient of two numbers below 2^123; false otherwise.
 //
-// magnitude * 10^k, with 10^k exact, is one rounding away from the exact
-// product: off by at most 2^-64 of it, below 6e-11 for the nine digits or
-// fewer taken here. So unless the fraction of the scaled value lies within
-// 1e-9 of a half, it falls on the same side of the half as the exact one.
-// Near a whole number the two may lie on either side of it, but both round
-// to that whole number.
-bool ScaledDigits(double magnitude, int digits, ExponentDigits& out) {
-  if constexpr (std::numeric_limits<long double>::digits < 64) return false;
-  if (digits > 9 || magnitude < DBL_MIN) return false;
-  int binaryExponent = 0;
-  std::frexp(magnitude, &binaryExponent);  // 2^(b-1) <= magnitude < 2^b
-  long e = static_cast<long>(std::floor((binaryExponent - 1) * 0.30102999566398120)) + 1;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    long k = digits - e;  // magnitude * 10^k should have `digits` whole digits
-    if (k > ExactPowersOfTen || k < -ExactPowersOfTen) return false;
-    long double scaled = k >= 0 ? magnitude * PowersOfTen[static_cast<size_t>(k)]
-                                : magnitude / PowersOfTen[static_cast<size_t>(-k)];
-    if (scaled >= PowersOfTen[static_cast<size_t>(digits)]) {
-      ++e;
-      continue;
-    }
-    if (scaled < PowersOfTen[static_cast<size_t>(digits - 1)]) {
-      --e;
-      continue;
-    }
-    long double whole = std::floor(scaled);
-    long double fraction = scaled - whole;
-    if (std::fabs(fraction - 0.5L) < 1e-9L) return false;
-    auto rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
-    if (rounded == static_cast<std::uint64_t>(PowersOfTen[static_cast<size_t>(digits)])) {
-      rounded /= 10;  // .99999x carried into a new digit
-      ++e;
-    }
-    out.exponent = e;
-    for (int i = digits - 1; i >= 0; --i, rounded /= 10)
-      out.digits[i] = static_cast<char>('0' + rounded % 10);
-    return true;
+// magnitude * 10^k = significand * 2^q * 10^k = a / b, with the powers of
+// 2 and of 10 put above or below the line by their signs, so that a and b
+// are whole. The whole digits are a / b cut toward zero; the remainder r
+// rounds them up when 2r >= b. No rounding happens anywhere else.
+bool IntegerDigits(double magnitude, int digits, ExponentDigits& out) {
+  if (digits > MostIntegerDigits) return false;
+  BinaryValue v = BinaryValueOf(magnitude);
+  int bits = BitLength(v.significand);
+  // 2^(binary - 1) <= magnitude < 2^binary, so 10^(e - 1) <= magnitude <
+  // 10^(e + 1) for this e: the scaled value has `digits` whole digits or
+  // one more.
+  int binary = bits + v.exponent;
+  long e = (static_cast<long>(binary - 1) * 78913 >> 18) + 1;  // 78913 / 2^18: log10(2)
+  long k = digits - e;
+  if (k >= WidePowers || -k >= WidePowers) return false;
+  Wide ten = PowersOfTen[static_cast<size_t>(k >= 0 ? k : -k)];
+  int up = v.exponent > 0 ? v.exponent : 0;
+  int down = v.exponent < 0 ? -v.exponent : 0;
+  // Room for b times ten below, when the scaled value has a digit too many.
+  if (bits + (k >= 0 ? BitLength(ten) : 0) + up > 123) return false;
+  if ((k < 0 ? BitLength(ten) : 1) + down > 123) return false;
+  Wide a = (k >= 0 ? Wide{v.significand} * ten : Wide{v.significand}) << up;
+  Wide b = (k < 0 ? ten : Wide{1}) << down;
+  // a / b = (a / 2^down) / 10^-k, each division cut toward zero; a shift
+  // alone where k is not negative.
+  Wide shifted = a >> down;
+  if (k < 0)
+    shifted = shifted >> 64 == 0 && ten >> 64 == 0
+                  ? static_cast<std::uint64_t>(shifted) / static_cast<std::uint64_t>(ten)
+                  : shifted / ten;
+  // At most digits + 1 whole digits: below 10^19.
+  auto whole = static_cast<std::uint64_t>(shifted);
+  Wide rest = a - Wide{whole} * b;
+  auto limit = static_cast<std::uint64_t>(PowersOfTen[static_cast<size_t>(digits)]);
+  if (whole >= limit) {
+    // One digit too many: a / (10 b) instead.
+    rest += Wide{whole % 10} * b;
+    whole /= 10;
+    b *= 10;
+    ++e;
   }
-  return false;
+  if (whole < limit / 10) return false;  // not met: see above
+  if (2 * rest >= b) ++whole;
+  if (whole == limit) {
+    whole /= 10;  // .99999x carried into a new digit
+    ++e;
+  }
+  out.exponent = e;
+  int i = digits;
+  for (; i >= 2; i -= 2, whole /= 100) {
+    auto pair = static_cast<unsigned>(whole % 100);
+    out.digits[i - 1] = static_cast<char>('0' + pair % 10);
+    out.digits[i - 2] = static_cast<char>('0' + pair / 10);
+  }
+  if (i == 1) out.digits[0] = static_cast<char>('0' + whole);
+  return true;
 }
 
 // The first `digits` significant digits of a magnitude that is not 0,
 // rounded half away from zero on its exact binary value: a half or more of
 // the last digit's unit rounds up.
 //
-// Long double arithmetic settles most values of everyday size at once
-// (ScaledDigits). The others are written out in full: a double has at most
-// 767 significant digits, so at precision 770 to_chars rounds nothing and
-// the digit after the d-th decides alone.
-ExponentDigits RoundedDigits(double magnitude, int digits) {
-  ExponentDigits out;
-  if (ScaledDigits(magnitude, digits, out)) return out;
+// Integers settle every value of everyday size at once (IntegerDigits).
+// The others are written out in full: a double has at most 767 significant
+// digits, so at precision 770 to_chars rounds nothing and the digit after
+// the d-th decides alone.
+void RoundedDigits(double magnitude, int digits, ExponentDigits& out) {
+  if (IntegerDigits(magnitude, digits, out)) return;
   char text[800];
   auto [end, ec] =
       std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 770);
@@ -140,15 +184,14 @@ ExponentDigits RoundedDigits(double magnitude, int digits) {
       ++out.exponent;
     }
   }
-  return out;
 }
 
 // Sign, a 0 before the point when a column is free for it, the point, the
 // digits and the exponent part (E, sign and two digits; for an exponent of
 // three digits the sign and the digits without the letter), right-aligned
-// in `width` columns; asterisks when they do not fit.
-void LayOutExponentField(std::string& record, int width, int digits, bool negative,
-                         const ExponentDigits& value) {
+// in `width` columns at `at`; asterisks when they do not fit.
+char* LayOutExponentField(char* at, int width, int digits, bool negative,
+                          const ExponentDigits& value) {
   long e = value.exponent;
   char sign = e < 0 ? '-' : '+';
   long magnitude = e < 0 ? -e : e;
@@ -160,65 +203,86 @@ void LayOutExponentField(std::string& record, int width, int digits, bool negati
     exponentPart[0] = sign;
     exponentPart[1] = static_cast<char>('0' + magnitude / 100);
   } else {
-    AppendAsterisks(record, width);
-    return;
+    return PutAsterisks(at, width);
   }
   exponentPart[2] = static_cast<char>('0' + magnitude / 10 % 10);
   exponentPart[3] = static_cast<char>('0' + magnitude % 10);
 
   int needed = (negative ? 1 : 0) + digits + 1 + 4;
-  if (needed > width) {
-    AppendAsterisks(record, width);
-    return;
-  }
+  if (needed > width) return PutAsterisks(at, width);
   int free = width - needed;
   bool leadingZero = free >= 1;
   if (leadingZero) --free;
-  record.append(static_cast<size_t>(free), ' ');
-  if (negative) record.push_back('-');
-  if (leadingZero) record.push_back('0');
-  record.push_back('.');
-  record.append(value.digits, static_cast<size_t>(digits));
-  record.append(exponentPart, sizeof exponentPart);
+  at = PutBlanks(at, static_cast<size_t>(free));
+  if (negative) *at++ = '-';
+  if (leadingZero) *at++ = '0';
+  *at++ = '.';
+  at = PutChars(at, value.digits, static_cast<size_t>(digits));
+  return std::copy_n(exponentPart, sizeof exponentPart, at);
+}
+
+// A field written through its Put form into `width` new characters of `record`.
+template <typename Put>
+void AppendField(std::string& record, int width, Put put) {
+  size_t start = record.size();
+  record.resize(start + static_cast<size_t>(width));
+  put(record.data() + start);
 }
 
 }  // namespace
 
-void WriteCharField(std::string& record, int width, std::string_view item) {
+char* PutCharField(char* at, int width, std::string_view item) {
   auto w = static_cast<size_t>(width);
   if (w > item.size()) {
-    record.append(w - item.size(), ' ');
-    record.append(item);
-  } else {
-    record.append(item.substr(0, w));
+    at = PutBlanks(at, w - item.size());
+    return PutChars(at, item.data(), item.size());
   }
+  return PutChars(at, item.data(), w);
 }
 
-void WriteIntegerField(std::string& record, int width, std::int32_t value) {
+char* PutIntegerField(char* at, int width, std::int32_t value) {
+  // A number of up to three digits, as the screens show the item and
+  // material numbers: laid out from the right in place.
+  if (value >= 0 && value <= 999 && width >= 3) {
+    char* end = PutBlanks(at, static_cast<size_t>(width));
+    char* digit = end;
+    do {
+      *--digit = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    return end;
+  }
   char digits[16];
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
   auto length = static_cast<int>(end - digits);
-  if (length > width) {
-    AppendAsterisks(record, width);
-    return;
-  }
-  record.append(static_cast<size_t>(width - length), ' ');
-  record.append(digits, end);
+  if (length > width) return PutAsterisks(at, width);
+  at = PutBlanks(at, static_cast<size_t>(width - length));
+  return PutChars(at, digits, static_cast<size_t>(length));
 }
 
-void WriteExponentField(std::string& record, int width, int digits, double value) {
+char* PutExponentField(char* at, int width, int digits, double value) {
   // A value that is no number has no digits to show.
-  if (!std::isfinite(value) || digits < 1 || digits > MaxExponentDigits) {
-    AppendAsterisks(record, width);
-    return;
-  }
+  if (!std::isfinite(value) || digits < 1 || digits > MaxExponentDigits)
+    return PutAsterisks(at, width);
   double magnitude = std::fabs(value);
   ExponentDigits shown;
   if (magnitude == 0)
     std::fill_n(shown.digits, digits, '0');  // exponent 0
   else
-    shown = RoundedDigits(magnitude, digits);
-  LayOutExponentField(record, width, digits, value < 0, shown);
+    RoundedDigits(magnitude, digits, shown);
+  return LayOutExponentField(at, width, digits, value < 0, shown);
+}
+
+void WriteCharField(std::string& record, int width, std::string_view item) {
+  AppendField(record, width, [&](char* at) { PutCharField(at, width, item); });
+}
+
+void WriteIntegerField(std::string& record, int width, std::int32_t value) {
+  AppendField(record, width, [&](char* at) { PutIntegerField(at, width, value); });
+}
+
+void WriteExponentField(std::string& record, int width, int digits, double value) {
+  AppendField(record, width, [&](char* at) { PutExponentField(at, width, digits, value); });
 }
 
 void ReadCharField(std::string_view columns, std::span<char> item) {
@@ -258,7 +322,53 @@ FieldRead ReadIntegerField(std::string_view columns, std::int32_t& value) {
   return result;
 }
 
+bool ReadWrittenExponentField(std::string_view columns, double& value) {
+  // Every power of ten up to 10^22 is a double, and so is every whole number
+  // of 15 digits: one multiplication or division, rounded once, gives the
+  // nearest double to m * 10^p.
+  constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr size_t MostDigits = 15;
+  const char* at = columns.data();
+  const char* end = at + columns.size();
+  while (at != end && *at == ' ') ++at;
+  if (end - at < 6) return false;  // ".DE+XX" at the least
+  bool negative = *at == '-';
+  if (negative) ++at;
+  if (*at == '0') ++at;
+  if (*at != '.') return false;
+  // The digits, then exactly "E", a sign and two digits.
+  const char* digits = ++at;
+  if (end - digits < 5) return false;
+  const char* exponentAt = end - 4;
+  size_t count = static_cast<size_t>(exponentAt - digits);
+  if (count == 0 || count > MostDigits || exponentAt[0] != 'E' ||
+      (exponentAt[1] != '+' && exponentAt[1] != '-') || !IsDigit(exponentAt[2]) ||
+      !IsDigit(exponentAt[3]))
+    return false;
+  std::uint64_t mantissa = 0;
+  for (const char* d = digits; d != exponentAt; ++d) {
+    if (!IsDigit(*d)) return false;
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*d - '0');
+  }
+  int exponent = (exponentAt[2] - '0') * 10 + (exponentAt[3] - '0');
+  if (exponentAt[1] == '-') exponent = -exponent;
+  int power = exponent - static_cast<int>(count);  // value = mantissa * 10^power
+  if (power > 22 || power < -22) return false;
+  double magnitude = static_cast<double>(mantissa);
+  magnitude = power >= 0 ? magnitude * Powers[power] : magnitude / Powers[-power];
+  value = negative && mantissa != 0 ? -magnitude : magnitude;  // a -0 is plain zero
+  return true;
+}
+
 FieldRead ReadExponentField(std::string_view columns, int fractionDigits, double& value) {
+  if (ReadWrittenExponentField(columns, value))
+    return {IoFailure::None, static_cast<int>(columns.size())};
+  return ReadAnyExponentField(columns, fractionDigits, value);
+}
+
+FieldRead ReadAnyExponentField(std::string_view columns, int fractionDigits, double& value) {
   FieldRead result;
   std::string text = CompactField(columns, result.taken, false);
   if (text.empty()) {

@@ -5,7 +5,9 @@
 // can test `ok()`, `endOfInput()` or `failed()` without knowing the kinds.
 // A status that ends the program carries what the failure report shows of
 // the unit: its file name, its number, its record count and the position in
-// the record where the failure was found.
+// the record where the failure was found, and the system's reason for a
+// failed call (its errno; 0 when no call failed, as for a number that is no
+// number), which pelbank's lines name and the failure report leaves out.
 #pragma once
 
 #include <string>
@@ -36,6 +38,7 @@ struct IoStatus {
   long record = 0;    // statements on the unit since it was opened
   long position = 0;  // characters of the record taken when the failure was found
   int field = 0;      // a read that failed in a field: that field's destination, from 1
+  int error = 0;      // the errno of the call that failed; 0 when none did
 
   static IoStatus success() { return {}; }
   int code() const { return static_cast<int>(kind); }

@@ -32,6 +32,7 @@ int LineReader::nextByte() {
     }
     begin_ = 0;
     end_ = static_cast<size_t>(n);
+    plainEnd_ = 0;
   }
   unsigned char byte = block_[begin_++];
   if (byte == CtrlZ) {
@@ -74,16 +75,20 @@ int LineReader::next() {
   }
 }
 
-size_t LineReader::plainRun(size_t limit) const {
+size_t LineReader::plainRun(size_t limit) {
   if (exhausted_) return 0;
-  const unsigned char* from = block_.get() + begin_;
-  size_t run = std::min(end_ - begin_, limit);
-  // Each search looks only where the ones before it found no stop.
-  for (unsigned char stop :
-       {static_cast<unsigned char>('\n'), static_cast<unsigned char>('\r'), CtrlZ})
-    if (const void* hit = std::memchr(from, stop, run))
-      run = static_cast<size_t>(static_cast<const unsigned char*>(hit) - from);
-  return run;
+  if (plainEnd_ <= begin_) {
+    // The first stop in the rest of the block, found once for all the runs
+    // before it: each search looks only where the ones before it found none.
+    const unsigned char* from = block_.get() + begin_;
+    size_t run = end_ - begin_;
+    for (unsigned char stop :
+         {static_cast<unsigned char>('\n'), static_cast<unsigned char>('\r'), CtrlZ})
+      if (const void* hit = std::memchr(from, stop, run))
+        run = static_cast<size_t>(static_cast<const unsigned char*>(hit) - from);
+    plainEnd_ = begin_ + run;
+  }
+  return std::min(plainEnd_ - begin_, limit);
 }
 
 IoFailure LineReader::pass(std::string* into, size_t count) {
@@ -129,6 +134,7 @@ IoFailure LineReader::dataAfterMark(bool& found) {
     if (n == 0) return IoFailure::None;
     begin_ = 0;
     end_ = static_cast<size_t>(n);
+    plainEnd_ = 0;
   }
 }
 
@@ -145,7 +151,7 @@ IoFailure LineReader::stopReading(size_t& readAhead) {
     if (byte >= 0 && byte != '\n') --begin_;  // not the LF: it belongs to what follows
   }
   readAhead = end_ - begin_;
-  begin_ = end_ = 0;
+  begin_ = end_ = plainEnd_ = 0;
   return IoFailure::None;
 }
 

@@ -70,7 +70,7 @@ class LineReader {
   // How many of the block's next bytes, at most `limit`, are plain
   // characters of the record (no CR, LF or Ctrl-Z): what next() would give
   // one by one, taken at once.
-  size_t plainRun(size_t limit) const;
+  size_t plainRun(size_t limit);
   // take() and dropRest() in one: appends up to `count` characters of the
   // record to `into`, or passes over them when it is null.
   IoFailure pass(std::string* into, size_t count);
@@ -82,6 +82,10 @@ class LineReader {
   size_t blockSize_;
   size_t begin_ = 0;
   size_t end_ = 0;
+  // The block's bytes from begin_ up to plainEnd_ are plain characters, and
+  // a stop (CR, LF, Ctrl-Z) or the block's end follows them; not known
+  // when plainEnd_ is not past begin_.
+  size_t plainEnd_ = 0;
   bool inRecord_ = false;
   bool exhausted_ = false;     // the stream has ended: no more bytes
   bool skipLineFeed_ = false;  // a CR ended the last record: a LF right after it belongs to it

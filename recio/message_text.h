@@ -9,7 +9,8 @@
 // other byte as it is.
 //
 // A control byte is one that a name or a comment may not hold: below 0x20
-// but TAB, and 0x7F. FirstControlByte: the place of the first, or npos.
+// but TAB, and 0x7F. FirstControlByte: the place of the first, or npos;
+// HoldsControlByte: whether there is one.
 #pragma once
 
 #include <string>
@@ -24,6 +25,12 @@ constexpr bool IsControlByte(unsigned char byte) {
 }
 
 size_t FirstControlByte(std::string_view text);
+
+constexpr bool HoldsControlByte(std::string_view text) {
+  for (char c : text)
+    if (IsControlByte(static_cast<unsigned char>(c))) return true;
+  return false;
+}
 
 // "\xNN" for one byte.
 std::string ByteEscape(unsigned char byte);

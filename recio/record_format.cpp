@@ -123,7 +123,13 @@ class LayoutParser {
 
 RecordFormat::RecordFormat(std::string_view layout)
     : layout_(layout), elements_(LayoutParser(layout).parseAll()) {
-  for (const FormatElement& e : elements_) hasFields_ = hasFields_ || e.isField();
+  for (const FormatElement& e : elements_) {
+    if (e.isField()) ++fieldCount_;
+    if (e.kind == ElementKind::RecordEnd) ++recordsPerWalk_;
+    mostCharacters_ +=
+        e.kind == ElementKind::Literal ? e.text.size() : static_cast<size_t>(e.width);
+  }
+  hasFields_ = fieldCount_ > 0;
 }
 
 const FormatElement FormatScan::FormatAgain{ElementKind::RecordEnd};

@@ -57,11 +57,20 @@ class RecordFormat {
   const std::vector<FormatElement>& elements() const { return elements_; }
   std::string_view layout() const { return layout_; }
   bool hasFields() const { return hasFields_; }
+  size_t fieldCount() const { return fieldCount_; }
+  // The most characters one walk through the format lays out (its literals,
+  // skips and field widths), and the records it ends: one for each '/' and
+  // one at the end of the format.
+  size_t mostCharacters() const { return mostCharacters_; }
+  size_t recordsPerWalk() const { return recordsPerWalk_; }
 
  private:
   std::string layout_;
   std::vector<FormatElement> elements_;
   bool hasFields_ = false;
+  size_t fieldCount_ = 0;
+  size_t mostCharacters_ = 0;
+  size_t recordsPerWalk_ = 1;
 };
 
 // One statement's walk over `format` for `itemCount` items. next() gives the
@@ -71,21 +80,25 @@ class RecordFormat {
 class FormatScan {
  public:
   FormatScan(const RecordFormat& format, size_t itemCount)
-      : elements_(format.elements()), hasFields_(format.hasFields()), itemCount_(itemCount) {}
+      : first_(format.elements().data()),
+        end_(first_ + format.elements().size()),
+        at_(first_),
+        hasFields_(format.hasFields()),
+        itemCount_(itemCount) {}
 
   const FormatElement* next() {
-    if (element_ == elements_.size()) {
+    if (at_ == end_) {
       if (nextItem_ == itemCount_ || !hasFields_) return nullptr;
-      element_ = 0;
+      at_ = first_;
       return &FormatAgain;
     }
-    const FormatElement& e = elements_[element_];
-    if (e.isField()) {
+    const FormatElement* e = at_;
+    if (e->isField()) {
       if (nextItem_ == itemCount_) return nullptr;  // items exhausted: stop at the next field
       item_ = nextItem_++;
     }
-    ++element_;
-    return &e;
+    ++at_;
+    return e;
   }
 
   // The item of the field that next() gave last.
@@ -94,10 +107,11 @@ class FormatScan {
  private:
   static const FormatElement FormatAgain;
 
-  const std::vector<FormatElement>& elements_;
+  const FormatElement* first_;
+  const FormatElement* end_;
+  const FormatElement* at_;
   bool hasFields_;
   size_t itemCount_;
-  size_t element_ = 0;
   size_t nextItem_ = 0;
   size_t item_ = 0;
 };

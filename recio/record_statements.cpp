@@ -1,7 +1,9 @@
 #include "recio/record_statements.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "recio/fields.h"
@@ -25,19 +27,27 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
   // A closed unit has no file: its old descriptor may name another file since.
   if (!unit.isOpen()) return unit.status(IoFailure::WriteFailure);
   UnitInternals::beginWriteStatement(unit);
-  std::string& record = UnitInternals::recordBuffer(unit);
-  record.clear();
-  size_t column = 0;  // where the next character goes; skips move it ahead
-  IoStatus result = IoStatus::success();
+  OutputBuffer& output = UnitInternals::output(unit);
+  // Room for every record of the statement: each walk through the format
+  // lays out at most its characters and ends its records.
+  size_t walks = 1;
+  if (format.fieldCount() > 0 && items.size() > format.fieldCount())
+    walks = (items.size() + format.fieldCount() - 1) / format.fieldCount();
+  size_t room =
+      walks * (format.mostCharacters() + format.recordsPerWalk() * UnitInternals::RecordEndRoom);
+  char* start = output.room(room);  // the record's first character
+  char* end = start;                // the end of the characters laid out
+  char* column = start;             // where the next character goes; skips move it ahead
+  std::optional<IoStatus> failure;  // the first record the unit could not take
 
   auto padToColumn = [&] {
-    if (column > record.size()) record.append(column - record.size(), ' ');
+    if (column > end) end = PutBlanks(end, static_cast<size_t>(column - end));
   };
   auto endRecord = [&] {
-    IoStatus s = UnitInternals::emitRecord(unit, record);
-    if (result.ok() && !s.ok()) result = s;
-    record.clear();
-    column = 0;
+    if (!UnitInternals::endRecord(unit, start, end) && !failure)
+      failure = unit.status(IoFailure::WriteFailure);
+    room -= std::min(room, static_cast<size_t>(end - start) + UnitInternals::RecordEndRoom);
+    start = end = column = output.room(room);
   };
 
   FormatScan scan(format, items.size());
@@ -45,35 +55,38 @@ IoStatus WriteRecords(Unit& unit, const RecordFormat& format, std::span<const It
     switch (e->kind) {
       case ElementKind::Literal:
         padToColumn();
-        record.append(e->text);
-        column = record.size();
+        end = column = PutChars(end, e->text.data(), e->text.size());
         break;
       case ElementKind::Skip:
-        column += static_cast<size_t>(e->width);  // blanks only if a character follows
+        column += e->width;  // blanks only if a character follows
         break;
       case ElementKind::RecordEnd: endRecord(); break;
-      case ElementKind::CharField:
-      case ElementKind::IntField:
+      case ElementKind::CharField: {
+        const Item& item = items[scan.item()];
+        if (item.kind != Item::Kind::Chars) ProgramFault("item does not suit its field", format);
+        padToColumn();
+        end = column = PutCharField(end, e->width, item.chars);
+        break;
+      }
+      case ElementKind::IntField: {
+        const Item& item = items[scan.item()];
+        if (item.kind != Item::Kind::Integer) ProgramFault("item does not suit its field", format);
+        padToColumn();
+        end = column = PutIntegerField(end, e->width, item.integer);
+        break;
+      }
       case ElementKind::ExpField: {
         const Item& item = items[scan.item()];
+        if (item.kind != Item::Kind::Real) ProgramFault("item does not suit its field", format);
         padToColumn();
-        if (e->kind == ElementKind::CharField && item.kind == Item::Kind::Chars)
-          WriteCharField(record, e->width, item.chars);
-        else if (e->kind == ElementKind::IntField && item.kind == Item::Kind::Integer)
-          WriteIntegerField(record, e->width, item.integer);
-        else if (e->kind == ElementKind::ExpField && item.kind == Item::Kind::Real)
-          WriteExponentField(record, e->width,
-                             item.real < 0 && e->negativeDigits > 0 ? e->negativeDigits : e->digits,
-                             item.real);
-        else
-          ProgramFault("item does not suit its field", format);
-        column = record.size();
+        int digits = item.real < 0 && e->negativeDigits > 0 ? e->negativeDigits : e->digits;
+        end = column = PutExponentField(end, e->width, digits, item.real);
         break;
       }
     }
   }
   endRecord();
-  return result;
+  return failure ? std::move(*failure) : IoStatus::success();
 }
 
 IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
@@ -93,14 +106,21 @@ IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
     if (started != IoFailure::None) return unit.status(started);
     return IoStatus::success();
   };
+  // A statement of one record takes the columns its layout spans at once.
+  // A read that fails on the way is told where the fields would have met
+  // it: at the first field past the columns taken, or else at the end of
+  // the statement, where the rest of the line is dropped.
+  bool oneRecord = format.recordsPerWalk() == 1 && destinations.size() <= format.fieldCount();
+  IoFailure takeFailed = IoFailure::None;
   auto finish = [&](IoStatus result) {
-    if (lines.dropRest() != IoFailure::None && result.ok())
+    if ((takeFailed != IoFailure::None || lines.dropRest() != IoFailure::None) && result.ok())
       result = unit.status(IoFailure::ReadFailure);
     return result;
   };
 
   IoStatus started = startRecord();
   if (!started.ok()) return started;
+  if (oneRecord) takeFailed = lines.take(taken, format.mostCharacters());
 
   FormatScan scan(format, destinations.size());
   while (const FormatElement* e = scan.next()) {
@@ -118,7 +138,8 @@ IoStatus ReadRecords(Unit& unit, const RecordFormat& format,
         const Destination& d = destinations[scan.item()];
         size_t width = static_cast<size_t>(e->width);
         if (taken.size() < column + width &&
-            lines.take(taken, column + width - taken.size()) != IoFailure::None)
+            (takeFailed != IoFailure::None ||
+             lines.take(taken, column + width - taken.size()) != IoFailure::None))
           return unit.status(IoFailure::ReadFailure);
         // Columns past the end of the line read as blanks.
         if (taken.size() < column + width) taken.resize(column + width, ' ');

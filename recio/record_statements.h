@@ -29,15 +29,21 @@ namespace peltori {
 
 class Unit;
 
+// What the holder of a text knows of its control bytes
+// (recio/message_text.h): nothing, that it holds none, or that it holds some.
+enum class ControlBytes { Unknown, None, Some };
+
 // One value handed to an output field.
 struct Item {
   enum class Kind { Chars, Integer, Real };
   Kind kind;
   std::string_view chars;
+  ControlBytes controlBytes = ControlBytes::Unknown;  // of `chars`
   std::int32_t integer = 0;
   double real = 0;
 
-  Item(std::string_view text) : kind(Kind::Chars), chars(text) {}
+  Item(std::string_view text, ControlBytes known = ControlBytes::Unknown)
+      : kind(Kind::Chars), chars(text), controlBytes(known) {}
   Item(const char* text) : kind(Kind::Chars), chars(text) {}
   Item(std::int32_t value) : kind(Kind::Integer), integer(value) {}
   Item(double value) : kind(Kind::Real), real(value) {}

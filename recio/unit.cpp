@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "recio/file_paths.h"
 #include "recio/unit_internals.h"
@@ -86,6 +88,10 @@ IoStatus Unit::status(IoFailure kind, long position) const {
   s.unit = number_;
   s.record = records_;
   s.position = position;
+  // A failure of the system's reads, writes and closes keeps its reason.
+  if (kind == IoFailure::ReadFailure || kind == IoFailure::WriteFailure ||
+      kind == IoFailure::CloseFailure)
+    s.error = errno;
   return s;
 }
 
@@ -107,23 +113,30 @@ void UnitInternals::beginWriteStatement(Unit& unit) {
   unit.lastWasWrite_ = true;
 }
 
-IoStatus UnitInternals::emitRecord(Unit& unit, std::string_view record) {
-  std::string& pending = unit.pending_;
+void OutputBuffer::grow(size_t bytes) {
+  size_t capacity = std::max({capacity_ * 2, size_ + bytes, size_t{256}});
+  auto data = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
+
+bool UnitInternals::endRecord(Unit& unit, char* start, char* end) {
   if (unit.console_) {
     // The first character moves to a new line; only a blank occurs.
-    pending.push_back('\n');
-    if (!record.empty()) pending.append(record.substr(1));
+    if (start == end) ++end;
+    *start = '\n';
     cursorOnLine = 1;
   } else {
-    pending.append(record);
-    pending.append("\r\n");
+    *end++ = '\r';
+    *end++ = '\n';
   }
-  if (pending.size() >= OutputBlock) return flushOutput(unit);
-  return IoStatus::success();
+  unit.pending_.endAt(end);
+  return unit.pending_.size() < OutputBlock || flushOutput(unit).ok();
 }
 
 IoStatus UnitInternals::flushOutput(Unit& unit) {
-  std::string& pending = unit.pending_;
+  OutputBuffer& pending = unit.pending_;
   if (pending.empty()) return IoStatus::success();
   if (!unit.console_ && unit.reader_ != nullptr) {
     // Records read from the file before this write end where the reads
@@ -146,7 +159,7 @@ IoStatus UnitInternals::flushOutput(Unit& unit) {
       return unit.status(IoFailure::WriteFailure);
     }
   }
-  bool written = WriteAll(unit.outFd_, pending);
+  bool written = WriteAll(unit.outFd_, pending.view());
   pending.clear();
   if (!written) return unit.status(IoFailure::WriteFailure);
   return IoStatus::success();
@@ -183,6 +196,7 @@ IoStatus BindOpenedFile(Unit& unit, std::string_view fileName, int fd, int openE
   s.unit = unit.number();
   if (fd < 0) {
     int error = openErrno;
+    s.error = error;
     s.kind = error == ENOENT && openStatus == OpenStatus::Old ? IoFailure::FileNotFound
              : error == EISDIR                                ? IoFailure::NotRegularFile
              : (error == EMFILE || error == ENFILE)           ? IoFailure::TooManyFiles
@@ -210,7 +224,7 @@ IoStatus DataAfterEndMark(Unit& unit, bool& found) {
 IoStatus CloseUnit(Unit& unit, CloseMode mode) {
   if (!unit.open_) return IoStatus::success();
   bool endsScreenLine = unit.console_ && unit.lastWasWrite_;
-  if (endsScreenLine) unit.pending_.push_back('\n');  // end the screen's last line
+  if (endsScreenLine) unit.pending_.pushBack('\n');  // end the screen's last line
   IoStatus result = UnitInternals::flushOutput(unit);
   if (endsScreenLine) cursorOnLine = 0;
   if (unit.ownsFd_) {

@@ -38,6 +38,35 @@ enum class OpenStatus { Unknown, Old };
 enum class OpenAction { ReadWrite, Read };
 enum class CloseMode { Release, SyncToDisk };
 
+// Bytes written in place at the end of one growing block: the output a
+// unit has not yet handed to the system.
+class OutputBuffer {
+ public:
+  // The end of the bytes held, with room for `bytes` more behind it.
+  char* room(size_t bytes) {
+    if (capacity_ - size_ < bytes) grow(bytes);
+    return data_.get() + size_;
+  }
+  // The bytes held end at `end`, within the room last given.
+  void endAt(const char* end) { size_ = static_cast<size_t>(end - data_.get()); }
+  void pushBack(char c) {
+    char* at = room(1);
+    *at = c;
+    endAt(at + 1);
+  }
+  std::string_view view() const { return {data_.get(), size_}; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+
+ private:
+  void grow(size_t bytes);
+
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 class Unit {
  public:
   static constexpr int ConsoleInNumber = 5;
@@ -84,8 +113,8 @@ class Unit {
   bool lastWasWrite_ = false;
   bool endOfInput_ = false;
   long records_ = 0;
-  std::string pending_;  // output not yet handed to the system
-  // Room for the record that a statement builds or takes, kept from one
+  OutputBuffer pending_;  // output not yet handed to the system
+  // Room for the record that a read statement takes, kept from one
   // statement to the next so that a record costs no allocation of its own.
   std::string record_;
   std::unique_ptr<LineReader> reader_;

@@ -26,13 +26,21 @@ struct UnitInternals {
   // One write statement begins: counted, and the unit's last operation is
   // a write.
   static void beginWriteStatement(Unit& unit);
-  // One whole record: on the screen its first character becomes a line
-  // end, on disk CR LF follows it. Handed to the system a block at a time.
-  static IoStatus emitRecord(Unit& unit, std::string_view record);
+  // The unit's output, into which a write statement lays out its records
+  // in place.
+  static OutputBuffer& output(Unit& unit) { return unit.pending_; }
+  // The most characters that ending a record adds to it.
+  static constexpr size_t RecordEndRoom = 2;
+  // One whole record, laid out in the output from `start` to `end`, with
+  // RecordEndRoom more behind it: on the screen its first character becomes
+  // a line end (an empty record is one), on disk CR LF follows it. The
+  // output is handed to the system a block at a time: false when the
+  // system refused it (flushOutput's failure).
+  static bool endRecord(Unit& unit, char* start, char* end);
   // Hands what is buffered to the system.
   static IoStatus flushOutput(Unit& unit);
 
-  // The unit's room for the record a statement builds or takes.
+  // The unit's room for the record a read statement takes.
   static std::string& recordBuffer(Unit& unit) { return unit.record_; }
 };
 

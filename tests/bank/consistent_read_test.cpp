@@ -13,8 +13,8 @@
 #include <string>
 
 #include "bank/bank_files.h"
-#include "bank/bank_place.h"
 #include "bank/consistent_read.h"
+#include "place/bank_place.h"
 #include "support/faulty_file_system.h"
 #include "support/planted_save.h"
 #include "support/temp_dir.h"

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "bank/bank_files.h"
-#include "bank/bank_heal.h"
-#include "bank/bank_place.h"
 #include "bank/bank_test_support.h"
+#include "commit/bank_heal.h"
+#include "place/bank_place.h"
+#include "recio/failure_report.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 
@@ -96,11 +97,22 @@ TEST(BankSeam, AFailureAtEveryCallOfASaveLeavesOneWholeBank) {
         EXPECT_TRUE(OnDisk(dir) == NewBank) << "the new bank is not whole";
         if (call.rfind("unlinkAt PELNAM.", 0) == 0 && EndsWith(call, ".old")) {
           // The second name's removal, after both renames: it stays, with
-          // the record, for the next start to remove.
+          // the record, for the next start to remove, and the save says it.
           ASSERT_EQ(left.size(), 4u);
           EXPECT_TRUE(EndsWith(left[2], ".old") && EndsWith(left[3], ".save")) << left[2];
+          ASSERT_EQ(warnings.notRemoved.size(), 1u);
+          EXPECT_EQ(warnings.notRemoved[0].name, left[2]);
+          EXPECT_EQ(warnings.notRemoved[0].error, error);
+        } else if (call.rfind("unlinkAt PELNAM.", 0) == 0 && EndsWith(call, ".save")) {
+          // The record's removal: it stays, and the save says it.
+          ASSERT_EQ(left.size(), 3u);
+          EXPECT_TRUE(EndsWith(left[2], ".save")) << left[2];
+          ASSERT_EQ(warnings.notRemoved.size(), 1u);
+          EXPECT_EQ(warnings.notRemoved[0].name, left[2]);
+          EXPECT_EQ(warnings.notRemoved[0].error, error);
         } else {
           EXPECT_EQ(left, (std::vector<std::string>{"PELDAT", "PELNAM"}));
+          EXPECT_TRUE(warnings.notRemoved.empty());
         }
       } else {
         ++oldKept;
@@ -112,6 +124,10 @@ TEST(BankSeam, AFailureAtEveryCallOfASaveLeavesOneWholeBank) {
       bool essential = call.rfind("renameAt", 0) == 0 || call.rfind("linkAt", 0) == 0 ||
                        (call.rfind("openAt", 0) == 0 && EndsWith(call, ".tmp"));
       EXPECT_TRUE(!essential || !s.ok()) << "a call that makes the new bank failed unseen";
+      // A failure keeps the system's reason for the call that failed.
+      if (essential && !s.ok()) {
+        EXPECT_EQ(s.error, error) << FailureText(s.kind);
+      }
     }
   }
   std::printf(

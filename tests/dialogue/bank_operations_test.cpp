@@ -2,6 +2,12 @@
 // values, and the slot that Delete frees is cleared.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "dialogue/in_process.h"
 #include "dialogue/operations.h"
 
@@ -61,6 +67,49 @@ TEST(SortDataBank, EqualNamesChangeOrderAsTheExchangesGive) {
       EXPECT_EQ(bank.slot(slot).name, expected.name) << "slot " << slot;
       EXPECT_EQ(bank.slot(slot), expected) << "slot " << slot;
       ++slot;
+    }
+  }
+}
+
+// The exchanges as the rule above states them, on whole materials: the
+// reference the sort is held to.
+void ExchangeSort(DataBank& bank) {
+  for (int slot = 1; slot <= bank.count; ++slot) {
+    int later = slot + 1;
+    while (later <= bank.count) {
+      if (std::memcmp(bank.slot(later).name.data(), bank.slot(slot).name.data(), NameWidth) < 0) {
+        std::swap(bank.slot(slot), bank.slot(later));
+        later = slot + 1;
+      } else {
+        ++later;
+      }
+    }
+  }
+}
+
+TEST(SortDataBank, MovesEveryMaterialAsTheExchangesOnWholeMaterialsDo) {
+  // Names from few letters, so that many are equal, and from bytes above
+  // 127 and control bytes, which compare as unsigned codes; every count of
+  // materials from an empty bank to a full one.
+  std::mt19937 random(31);
+  const std::string letters[] = {"AB \x01", "\x80\xff a", "XYZ"};
+  for (int count = 0; count <= BankCapacity; ++count) {
+    for (const std::string& alphabet : letters) {
+      InProcessDialogue dialogue("");
+      DataBank& bank = dialogue.session.bank;
+      for (int i = 1; i <= count; ++i) {
+        std::string name;
+        size_t length = random() % (NameWidth + 1);
+        for (size_t k = 0; k < length; ++k) name.push_back(alphabet[random() % alphabet.size()]);
+        bank.slot(++bank.count) = Material(name, std::to_string(i), i);
+      }
+      DataBank expected = dialogue.session.bank;
+      ExchangeSort(expected);
+      SortDataBank(dialogue.session);
+      ASSERT_EQ(dialogue.session.bank.count, count);
+      for (int slot = 1; slot <= count; ++slot)
+        ASSERT_EQ(dialogue.session.bank.slot(slot), expected.slot(slot))
+            << count << " materials, slot " << slot;
     }
   }
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank_place.h"
 #include "dialogue/in_process.h"
 #include "dialogue/main_loop.h"
+#include "place/bank_place.h"
 #include "recio/failure_report.h"
 #include "support/temp_dir.h"
 

@@ -125,13 +125,11 @@ TEST(Arguments, ADirectoryThatIsNotThereIsAnError) {
 }
 
 // DIR is usable when its user may search it, whether or not they may read
-// it: a directory of mode 0300 holds a bank that both programs work on (the
-// save's only loss is the flush of a directory it cannot open), one of mode
-// 0600 is refused before anything is read or created. Run as a user whom
-// the modes bind (root passes every check).
+// it: a directory of mode 0300 holds a bank that both programs read, but in
+// which no save is begun (a save's record could not be found there after a
+// crash), one of mode 0600 is refused before anything is read or created.
+// Run as a user whom the modes bind (root passes every check).
 TEST(Arguments, DirIsUsableWhenItMayBeSearched) {
-  const std::string flushWarning =
-      "peltori: the data bank was saved, but its directory could not be flushed to disk\n";
   struct Case {
     const char* program;  // "peltori" (start, list, Exit) or "pelbank" (check)
     mode_t mode;
@@ -142,7 +140,11 @@ TEST(Arguments, DirIsUsableWhenItMayBeSearched) {
   };
   const std::vector<Case> cases = {
       {"peltori", 0700, 0, "", true},
-      {"peltori", 0300, 0, flushWarning, true},
+      {"peltori", 0300, 4,
+       "peltori: the data bank in bank cannot be saved: its directory cannot be listed, so a "
+       "save could not be put right after a crash; changes cannot be kept\n\r\nCannot open or "
+       "create the file, File=PELNAM, Unit=8\r\n in _MAIN\r\n",
+       false},
       {"peltori", 0600, 2, "peltori: bank: Permission denied\n", false},
       {"pelbank", 0700, 0, "", false},
       // A directory that cannot be listed cannot be searched for a save's record.
@@ -176,7 +178,7 @@ TEST(Arguments, DirIsUsableWhenItMayBeSearched) {
     ::chmod(dir.pathOf("bank").c_str(), 0700);
     EXPECT_EQ(run.exitStatus, c.status) << run.out << run.err;
     EXPECT_EQ(run.err, c.err);
-    if (isPeltori && c.status == 0) {
+    if (isPeltori && c.status != 2) {
       EXPECT_NE(run.out.find(" 1 PINE"), std::string::npos) << run.out;
     } else {
       EXPECT_EQ(run.out, c.out);
@@ -185,7 +187,7 @@ TEST(Arguments, DirIsUsableWhenItMayBeSearched) {
     EXPECT_EQ(dir.read("bank/PELDAT"), values);
     // The lock file a run of peltori leaves, and nothing else.
     std::vector<std::string> names{"PELDAT", "PELNAM"};
-    if (c.saved) names.push_back("PELNAM.lock");
+    if (isPeltori && c.status != 2) names.push_back("PELNAM.lock");
     EXPECT_EQ(NamesIn(dir.pathOf("bank")), names);
   }
 }

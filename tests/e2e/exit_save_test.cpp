@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, ExitRewrites,
 
 TEST(Exit, FillsShortRecordsAndWritesValuesInTheirOwnForm) {
   TempDir dir;
-  dir.write("PELNAM", Fixture("spine/PELNAM.short_and_long_lines"));
-  dir.write("PELDAT", Fixture("spine/PELDAT.values_in_other_forms"));
+  dir.write("PELNAM", Fixture("bank/PELNAM.short_and_long_lines_without_terminator"));
+  dir.write("PELDAT", Fixture("bank/PELDAT.values_in_other_forms"));
   RunResult run = RunPeltori(dir.path(), ListAndExit);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.out, StartToExit({"SHORT", "LONGLINE"}));
@@ -104,7 +104,7 @@ TEST(Exit, WritesOnlyWhatWasLoaded) {
 
 TEST(Exit, AfterABlankNameWritesTheMaterialsBeforeIt) {
   TempDir dir;
-  dir.write("PELNAM", Fixture("spine/PELNAM.blank_record_in_middle"));
+  dir.write("PELNAM", Fixture("bank/PELNAM.materials_after_a_blank_name"));
   dir.write("PELDAT", ValueFile(4));
   RunResult run = RunPeltori(dir.path(), ListAndExit);
   ASSERT_EQ(run.exitStatus, 0) << run.err;

@@ -159,9 +159,9 @@ TEST_P(ValueOutOfRange, EndsWithTheArithmeticReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ValueOutOfRange,
-                         ::testing::Values(OutOfRangeCase{"spine/PELDAT.beyond_double_range",
+                         ::testing::Values(OutOfRangeCase{"bank/PELDAT.beyond_double_range",
                                                           IoFailure::ArithmeticOverflow},
-                                           OutOfRangeCase{"spine/PELDAT.below_double_range",
+                                           OutOfRangeCase{"bank/PELDAT.below_double_range",
                                                           IoFailure::ArithmeticUnderflow}));
 
 // A bank file that is no regular file (a device, a FIFO, a directory, or a

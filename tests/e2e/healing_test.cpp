@@ -109,12 +109,13 @@ std::vector<HealCase> Cases() {
        CompletedNotice,
        true,
        {}},
+      // A save that was done: what is left goes without a notice.
       {"after both renames, the second name and the record left",
        {{"PELNAM", NewNames},
         {"PELDAT", NewValues},
         {Save.secondNameFile(), OldNames},
         {Save.record(), WholeRecord}},
-       CompletedNotice,
+       "",
        true,
        {}},
       {"a record whose last checksum fails: step 2 is not whole",
@@ -233,13 +234,14 @@ TEST(Healing, ABankChangedSinceTheSaveDiedCannotBePutRight) {
     for (const File& f : c.files) bytes.push_back(dir.read(f.name));
     RunResult run = RunPeltori(dir.path(), ExitInput);
     EXPECT_EQ(run.exitStatus, 4);
+    const std::string howToGoOn = " (remove ./" + Save.record() + " to keep the bank as it is)\n";
     EXPECT_EQ(run.err, "peltori: an interrupted save in . cannot be put right: " + c.file +
-                           " was changed since; nothing was changed\n");
+                           " was changed since; nothing was changed" + howToGoOn);
     EXPECT_EQ(run.out, Opening + "\n");  // the pause, and nothing loaded
     RunResult import = RunPelbank({"import", table.pathOf("in.csv")}, dir.path());
     EXPECT_EQ(import.exitStatus, 2);
     EXPECT_EQ(import.err, "pelbank: an interrupted save in . cannot be put right: " + c.file +
-                              " was changed since; nothing is imported\n");
+                              " was changed since; nothing is imported" + howToGoOn);
     RunResult check = RunPelbank({"check"}, dir.path());
     EXPECT_EQ(check.exitStatus, 2) << check.out;
     EXPECT_NE(check.out.find(c.file + ":1:1: error: an interrupted save cannot be put right"),
@@ -275,10 +277,10 @@ TEST(Healing, PelbankCheckTellsWhatTheNextStartWillDoAndImportHeals) {
   const Told told[] = {
       {cases[3],
        "PELNAM:1:1: warning: a save was interrupted between its renames: the next start "
-       "of peltori or pelbank import completes it (the new bank)\n"},
+       "of peltori or pelbank import by this user completes it (the new bank)\n"},
       {cases[2],
        "PELNAM:1:1: warning: a save was interrupted before its renames: the next start "
-       "of peltori or pelbank import undoes it (the old bank)\n"},
+       "of peltori or pelbank import by this user undoes it (the old bank)\n"},
   };
   for (const Told& t : told) {
     SCOPED_TRACE(t.state.what);

@@ -16,6 +16,7 @@
 #include "e2e/screens_and_files.h"
 #include "support/fault_injector.h"
 #include "support/run_program.h"
+#include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
 #include "support/typed.h"
 
@@ -24,20 +25,8 @@ namespace {
 
 using namespace screens;
 
-// A build with the address sanitizer holds freed memory back and shadows
-// every byte, and runs the byte loops many times slower: there the long
-// lines are shorter and the resident size is told, not bounded.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SanitizerBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SanitizerBuild = true;
-#else
-constexpr bool SanitizerBuild = false;
-#endif
-#else
-constexpr bool SanitizerBuild = false;
-#endif
+// In a sanitizer build (support/sanitizer_build.h) the long lines are
+// shorter and the resident size is told, not bounded.
 
 constexpr size_t MiB = size_t{1} << 20;
 constexpr size_t GiB = size_t{1} << 30;

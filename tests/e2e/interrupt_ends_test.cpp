@@ -136,6 +136,24 @@ const Moment Moments[] = {
      2,
      0,
      Left::ForTheNextStart},
+    // The save's own rename of PELDAT fails (and so does every later one):
+    // the signal comes at its way back, or once that has failed too and
+    // the run goes to its end. Either way it ends as the signal says, with
+    // no failure report.
+    {"between the renames, the save's rename of PELDAT failing, at its way back",
+     {"FAULT_CALL=rename", "FAULT_AT=2", "FAULT_EVERY=1", "FAULT_ERRNO=EIO",
+      "FAULT_AFTER_CALL=rename", "FAULT_AFTER_AT=2", "FAULT_AFTER_DELAY_MS=" + Stall},
+     "rename",
+     3,
+     0,
+     Left::ForTheNextStart},
+    {"after the save's rename of PELDAT and its way back failed, before the run's end",
+     {"FAULT_CALL=rename", "FAULT_AT=2", "FAULT_EVERY=1", "FAULT_ERRNO=EIO",
+      "FAULT_AFTER_CALL=rename", "FAULT_AFTER_AT=3", "FAULT_AFTER_DELAY_MS=" + Stall},
+     "rename",
+     3,
+     1,
+     Left::ForTheNextStart},
 };
 
 const int Signals[] = {SIGINT, SIGTERM, SIGHUP};

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "bank/armed_save.h"
-#include "bank/bank_place.h"
-#include "bank/replacement_file.h"
+#include "commit/armed_save.h"
+#include "commit/replacement_file.h"
 #include "e2e/screens_and_files.h"
+#include "place/bank_place.h"
 #include "support/background_run.h"
 #include "support/fault_injector.h"
 #include "support/run_program.h"

@@ -215,12 +215,15 @@ TEST(LockRules, ABankThatCannotBeSavedIsShownAndNeverHealed) {
   EXPECT_NE(run.out.find(" 1 ALPHA"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("An interrupted save"), std::string::npos) << run.out;
   EXPECT_EQ(run.end.exitStatus, 4);
-  EXPECT_EQ(run.err, "\r\nCannot open or create the file, File=PELNAM, Unit=8\r\n in _MAIN\r\n");
+  const std::string why = "cannot be saved: you may not write the directory of PELNAM; ";
+  EXPECT_EQ(run.err,
+            "peltori: the data bank in . " + why + "changes cannot be kept\n" +
+                "\r\nCannot open or create the file, File=PELNAM, Unit=8\r\n in _MAIN\r\n");
 
   FinishedRun import = RunAs(Nobody, nobody.pelbank, dir.path(), {"import", table.path()}, "");
   EXPECT_EQ(import.end.exitStatus, 2);
-  EXPECT_EQ(import.err.find("could not be put right"), std::string::npos) << import.err;
-  EXPECT_NE(import.err.find("pelbank: PELNAM: the save failed"), std::string::npos) << import.err;
+  EXPECT_EQ(import.out, "");
+  EXPECT_EQ(import.err, "pelbank: the data bank in . " + why + "nothing is imported\n");
 
   EXPECT_TRUE(dir.exists(Leftover));
   EXPECT_FALSE(dir.exists("PELNAM.lock"));

@@ -218,8 +218,8 @@ TEST(OneWriter, RunsInTwoPidNamespacesSharingTheDirectory) {
 }
 
 // Where the lock file cannot be made (a directory this user may not write)
-// the run goes on without it: it lists the bank; its save then fails as
-// any save there must.
+// the run goes on without it, saying at its start that the bank cannot be
+// saved: it lists the bank; its save then fails as any save there must.
 TEST(OneWriter, WithoutALockFileTheRunGoesOn) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
   ProgramForUser peltori(PeltoriBinary());
@@ -235,7 +235,10 @@ TEST(OneWriter, WithoutALockFileTheRunGoesOn) {
   FinishedRun done = RunToTheEnd(run, ExitInput);
   EXPECT_NE(done.out.find(" 1 ALPHA"), std::string::npos) << done.out;
   EXPECT_EQ(done.end.exitStatus, 4);
-  EXPECT_EQ(done.err, "\r\nCannot open or create the file, File=PELNAM, Unit=8\r\n in _MAIN\r\n");
+  EXPECT_EQ(done.err,
+            "peltori: the data bank in . cannot be saved: you may not write the directory of "
+            "PELNAM; changes cannot be kept\n"
+            "\r\nCannot open or create the file, File=PELNAM, Unit=8\r\n in _MAIN\r\n");
   EXPECT_FALSE(dir.exists("PELNAM.lock"));
   EXPECT_EQ(dir.read("PELNAM"), NameFile({"ALPHA"}));
 }

@@ -12,10 +12,14 @@
 
 #include "bank/bank_files.h"
 #include "e2e/screens_and_files.h"
+#include "place/bank_place.h"
+#include "recio/failure_report.h"
 #include "support/background_run.h"
+#include "support/faulty_file_system.h"
 #include "support/other_user.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "texts/bank_texts.h"
 
 namespace peltori::testing {
 namespace {
@@ -93,27 +97,30 @@ TEST(Ownership, AFileThisUserMayNotWriteIsNotReplaced) {
   }
 }
 
-// A directory its user may write and search but not read (mode 0300)
-// cannot be opened to flush it: the save succeeds all the same, with one
-// warning after it, and the status is 0.
+// A directory whose flush to disk fails (EIO) fails no save: both files are
+// in place, nothing is left beside them, and the save tells it for the
+// warning after it.
 TEST(Ownership, ADirectoryThatCannotBeFlushedIsAWarningAfterTheSave) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
-  ProgramForUser peltori(PeltoriBinary());
-  if (!peltori.whyNot().empty()) GTEST_SKIP() << peltori.whyNot();
   TempDir dir;
   dir.write("PELNAM", WithLineEnds(NameFile({"ALPHA"}), "\n"));
   dir.write("PELDAT", WithLineEnds(ValueFile(1), "\n"));
-  for (const std::string& path : {dir.path(), dir.pathOf("PELNAM"), dir.pathOf("PELDAT")})
-    ASSERT_EQ(::chown(path.c_str(), Nobody, NoGroup), 0);
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0300), 0);
-  BackgroundRun run;
-  run.binary = peltori.path();
-  run.directory = dir.path();
-  run.user = peltori.user();
-  FinishedRun done = RunToTheEnd(run, "\n\nE\n");
-  ::chmod(dir.path().c_str(), 0700);
-  EXPECT_EQ(done.end.exitStatus, 0);
-  EXPECT_EQ(done.err,
+  FaultyFileSystem files;
+  files.alsoFails = [](const std::string& call, const std::string& name) {
+    return call == "sync" && name == "directory";
+  };
+  BankFileNames names;
+  names.directory = dir.path();
+  const BankPlace place(names, files);
+  DataBank bank;
+  LoadNotices notices;
+  Unit unit{Unit::BankUnitNumber};
+  ASSERT_TRUE(LoadDataBank(unit, place, bank, notices).ok());
+  SaveWarnings warnings;
+  IoStatus saved = SaveDataBank(unit, place, bank, &warnings);
+  EXPECT_TRUE(saved.ok()) << FailureText(saved.kind);
+  EXPECT_TRUE(warnings.directoryNotFlushed);
+  EXPECT_TRUE(warnings.notRemoved.empty());
+  EXPECT_EQ(DirectoryNotFlushedWarning("peltori"),
             "peltori: the data bank was saved, but its directory could not be flushed to disk\n");
   EXPECT_EQ(dir.read("PELNAM"), NameFile({"ALPHA"}));
   EXPECT_EQ(dir.read("PELDAT"), ValueFile(1));

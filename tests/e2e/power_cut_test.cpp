@@ -9,7 +9,8 @@
 // cut during it judged the same way. The saves: a delete (the files change
 // size) and a sort (they keep it); each with the bank in one directory, and
 // with PELNAM or PELDAT a symbolic link into another directory, where the
-// models differ.
+// models differ. Each state is started again in a copy of the directories,
+// as a copy or a restore after the cut leaves them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -261,6 +262,7 @@ std::map<std::string, std::string> BesidesTheLock(const Tree& tree) {
 // cut, during that start, may leave when it put something right.
 struct StateOutcome {
   Outcome start;
+  Outcome inACopy;  // the same state laid out in a copy of the directories
   std::vector<std::pair<std::string, Outcome>> cutDuringTheStart;  // how, outcome
   std::string error;  // the start could not be replayed
 };
@@ -272,8 +274,8 @@ void Clear(const Layouts& at) {
 }
 
 // A crash state is a state of the very directories the save ran in: it is
-// laid out in them (their identity is part of the save's record), one state
-// at a time.
+// laid out in them, one state at a time, and again in a copy of them (other
+// directories of the same layout, as cp -a or a restore leaves them).
 StateOutcome StartOn(const Recording& r, const CrashState& state, Save save, CrashModel model) {
   StateOutcome o;
   TempDir scratch;
@@ -282,6 +284,15 @@ StateOutcome StartOn(const Recording& r, const CrashState& state, Save save, Cra
   if (!Materialise(state.tree, r.at, at)) {
     o.error = "the state could not be laid out";
     return o;
+  }
+  {
+    TempDir copyRoot;
+    const Layouts copy = MakeDirectories(copyRoot);
+    if (!Materialise(state.tree, r.at, copy)) {
+      o.error = "the state could not be laid out in a copy";
+      return o;
+    }
+    o.inACopy = Judge(r, copy, RunPeltori(copy.bank, "\n"), save);
   }
   const Tree laidOut = TreeOf(at.both());
   const std::string log = scratch.pathOf("trace");
@@ -375,19 +386,21 @@ TEST_P(PowerCut, EveryStateStartsAsTheOldOrTheNewBankWithNothingBeside) {
     });
   for (std::thread& t : workers) t.join();
 
-  Tally first, second;
+  Tally first, second, copied;
   int healing = 0;
   for (size_t i = 0; i < outcomes.size(); ++i) {
     const StateOutcome& o = outcomes[i];
     EXPECT_EQ(o.error, "") << states.states[i].how;
     first.add(states.states[i].how, o.start);
+    copied.add(states.states[i].how + "\n  laid out in a copy of the directories", o.inACopy);
     healing += !o.cutDuringTheStart.empty();
     for (const auto& [how, outcome] : o.cutDuringTheStart)
       second.add(states.states[i].how + "\n  then, during the start on it, " + how, outcome);
   }
   std::printf(
       "[ figures  ] %s, %s, %s: %d moments, %lld states generated, %zu different: %s. "
-      "%d starts put something right; a cut during them leaves %zu states more: %s\n",
+      "%d starts put something right; a cut during them leaves %zu states more: %s. "
+      "In a copy of the directories: %s\n",
       ModelName(c.model), c.save == Save::Delete ? "delete" : "sort",
       c.layout == Layout::NameLinked    ? "PELNAM a link into another directory"
       : c.layout == Layout::ValueLinked ? "PELDAT a link into another directory"
@@ -398,10 +411,10 @@ TEST_P(PowerCut, EveryStateStartsAsTheOldOrTheNewBankWithNothingBeside) {
         for (const StateOutcome& o : outcomes) n += o.cutDuringTheStart.size();
         return n;
       }(),
-      second.figures().c_str());
+      second.figures().c_str(), copied.figures().c_str());
   EXPECT_GT(first.starts[0], 0) << "no state starts as the old bank";
   EXPECT_GT(first.starts[1], 0) << "no state starts as the new bank";
-  EXPECT_EQ(first.faults + second.faults, 0);
+  EXPECT_EQ(first.faults + second.faults + copied.faults, 0);
 }
 
 // Every model, save and layout.

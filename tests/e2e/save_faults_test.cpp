@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -194,7 +195,20 @@ TEST_F(SaveFaults, EveryFailingCallLeavesOneWholeBank) {
                                  std::string("FAULT_ERRNO=") + error}));
         ++injected;
         const Bank after = OnDisk(dir);
-        if (OnDirectory(call) && call.kind == "open" && error != std::string("EACCES")) {
+        if (OnDirectory(call) && call.kind == "open" && error == std::string("EACCES")) {
+          // A directory that cannot be opened for reading is held for
+          // naming its files alone and cannot be listed: the start says
+          // that the bank cannot be saved, and Exit begins no save.
+          ++oldKept;
+          EXPECT_EQ(run.exitStatus, 4);
+          EXPECT_TRUE(after == oldBank) << "the old bank was changed";
+          EXPECT_EQ(run.err,
+                    "peltori: the data bank in . cannot be saved: its directory cannot be "
+                    "listed, so a save could not be put right after a crash; changes cannot be "
+                    "kept\n\r\nCannot open or create the file, File=PELNAM, Unit=8\r\n in "
+                    "_MAIN\r\n");
+          EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+        } else if (OnDirectory(call) && call.kind == "open") {
           // The bank's directory is opened once, at start, before the load:
           // one that cannot be opened is the load's failure, reported where
           // the load reports it, and the old bank stays.
@@ -205,8 +219,7 @@ TEST_F(SaveFaults, EveryFailingCallLeavesOneWholeBank) {
                     "\r\nCannot open or create the file, File=PELNAM, Unit=8\r\n in _MAIN\r\n");
           EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
         } else if (OnDirectory(call)) {
-          // A directory that cannot be flushed (nor opened for reading, and
-          // so held for naming its files alone) fails no save: the new bank
+          // A directory that cannot be flushed fails no save: the new bank
           // is in place, and one warning follows (none when only the close
           // of the directory fails).
           ++newInPlace;
@@ -247,17 +260,23 @@ TEST_F(SaveFaults, EveryFailingCallLeavesOneWholeBank) {
           ++newInPlace;
           EXPECT_TRUE(after == newBank) << "the new bank is not whole";
           EXPECT_EQ(run.exitStatus, 0);
-          EXPECT_EQ(run.err, "");
           std::vector<std::string> left = dir.names();
           if (call.kind == "unlink") {
             // PELNAM.<id>.old with the record PELNAM.<id>.save, or the
-            // record alone, or nothing (a second try removed it).
+            // record alone: the first file left is said, with its reason.
+            ASSERT_GT(left.size(), 2u);
             for (size_t i = 2; i < left.size(); ++i)
               EXPECT_TRUE(left[i].rfind("PELNAM.", 0) == 0 &&
                           (EndsWith(left[i], ".old") || EndsWith(left[i], ".save")))
                   << left[i];
-            EXPECT_TRUE(left.size() == 2 || EndsWith(left.back(), ".save")) << left.back();
+            EXPECT_TRUE(EndsWith(left.back(), ".save")) << left.back();
+            const int errorNumber = error == std::string("ENOSPC") ? ENOSPC
+                                    : error == std::string("EIO")  ? EIO
+                                                                   : EACCES;
+            EXPECT_EQ(run.err, "peltori: the data bank was saved, but ./" + left[2] +
+                                   " could not be removed: " + std::strerror(errorNumber) + "\n");
           } else {
+            EXPECT_EQ(run.err, "");
             EXPECT_EQ(left, (std::vector<std::string>{"PELDAT", "PELNAM"}));
           }
           if (error == std::string("EIO"))
@@ -356,7 +375,9 @@ TEST_F(SaveFaults, KilledAtAnyCallTheNextStartHasOneWholeBankAndNothingBesideIt)
     } else {
       ++newWhole;
       EXPECT_TRUE(after == newBank);
-      if (recorded) notice = Completed;
+      // Once the last rename is made the save is done: the next start
+      // removes what is left of it without a notice.
+      if (recorded && at <= secondRename) notice = Completed;
     }
     completed += notice == Completed;
     undone += notice == Undone;

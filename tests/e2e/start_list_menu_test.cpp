@@ -104,7 +104,7 @@ TEST_P(EmptyBank, ShowsTheEmptyNoticeAndTheMenuWithoutAList) {
 INSTANTIATE_TEST_SUITE_P(
     NameFiles, EmptyBank,
     ::testing::Values(EmptyBankCase{"empty", ""},
-                      EmptyBankCase{"terminator", Fixture("spine/PELNAM.terminator_only")},
+                      EmptyBankCase{"terminator", Fixture("bank/PELNAM.terminator_only")},
                       EmptyBankCase{"terminator_lf", std::string(23, ' ') + "\n"},
                       EmptyBankCase{"empty_lines", "\r\n\r\n"},
                       EmptyBankCase{"blank_line_no_line_end", "   "}),
@@ -168,7 +168,7 @@ TEST(List, FiftyMaterialsEndWithTheRecordOfMaterials49And50) {
 
 TEST(List, NamesAreShownExactlyAsStored) {
   TempDir dir;
-  dir.write("PELNAM", Fixture("spine/PELNAM.names_as_typed"));
+  dir.write("PELNAM", Fixture("bank/PELNAM.names_as_typed"));
   dir.write("PELDAT", ValueFile(3));
   RunResult run = RunPeltori(dir.path(), "\n\nE\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"fifty_blank_then_one", NamesThen(50, Terminator + NameRecord("LATE")), 51,
                    AfterBlankNameNotice, MaterialNames(50)},
         NoticeCase{"blank_record_in_middle",
-                   Fixture("spine/PELNAM.blank_record_in_middle"),
+                   Fixture("bank/PELNAM.materials_after_a_blank_name"),
                    3,
                    AfterBlankNameNotice,
                    {"ALPHA", "BETA"}},

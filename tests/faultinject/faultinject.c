@@ -36,6 +36,12 @@
  *   FAULT_NEXT_ERRNO=name  the counted call right after the chosen one is
  *                       not made and fails with this errno (after the wait
  *                       of FAULT_NEXT_DELAY_MS, if any)
+ *   FAULT_AFTER_CALL=kind, FAULT_AFTER_AT=n, FAULT_AFTER_DELAY_MS=ms
+ *                       the counted call right after the n-th counted call
+ *                       of that kind (open, ..., link) waits this long
+ *                       before it is made, whatever FAULT_CALL chooses: a
+ *                       stall after a chosen call's failure, where the
+ *                       program goes on to its end
  *   FAULT_FLOCK_ERRNO=name  every flock fails with this errno, as on a file
  *                       system that offers no locks (ENOLCK)
  *   FAULT_COUNT_FILE=p  one line is appended to p for every counted call,
@@ -74,6 +80,10 @@ static int everyFrom = 0;
 static int renewAtChosen = 0;
 static long nextDelayMs = 0;
 static int nextErrno = 0;
+static int afterKind = -1;
+static long afterAt = 0;
+static long afterDelayMs = 0;
+static long afterTotal = 0;  /* the overall index of the call FAULT_AFTER_* names, once met */
 static long chosenTotal = 0; /* the overall index of the chosen call, once met */
 static int countDirectory = 0;
 static int flockErrno = 0;
@@ -178,6 +188,14 @@ __attribute__((constructor)) static void readSettings(void) {
   if (nextDelay) nextDelayMs = atol(nextDelay);
   const char* nextError = getenv("FAULT_NEXT_ERRNO");
   if (nextError && *nextError) nextErrno = errnoNamed(nextError);
+  const char* afterCall = getenv("FAULT_AFTER_CALL");
+  if (afterCall)
+    for (int k = 0; k < KindCount; ++k)
+      if (strcmp(afterCall, kindNames[k]) == 0) afterKind = k;
+  const char* afterIndex = getenv("FAULT_AFTER_AT");
+  if (afterIndex) afterAt = atol(afterIndex);
+  const char* afterDelay = getenv("FAULT_AFTER_DELAY_MS");
+  if (afterDelay) afterDelayMs = atol(afterDelay);
   const char* flockError = getenv("FAULT_FLOCK_ERRNO");
   if (flockError && *flockError) flockErrno = errnoNamed(flockError);
   const char* dir = getenv("FAULT_DIR");
@@ -314,6 +332,8 @@ static int counted(int kind, const char* path) {
   ++totalCounted;
   long ofKind = ++kindCounted[kind];
   recordCall(kind, ofKind, path);
+  if (afterTotal > 0 && totalCounted == afterTotal + 1 && afterDelayMs > 0) pause_ms(afterDelayMs);
+  if (kind == afterKind && ofKind == afterAt) afterTotal = totalCounted;
   if (chosenTotal > 0 && totalCounted == chosenTotal + 1) {
     if (nextDelayMs > 0) pause_ms(nextDelayMs);
     if (nextErrno) return nextErrno;

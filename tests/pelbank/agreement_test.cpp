@@ -14,10 +14,10 @@
 #include <regex>
 
 #include "bank/bank_files.h"
-#include "dialogue/screens.h"
 #include "pelbank/bank_access.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "texts/load_notices.h"
 
 namespace peltori::testing {
 namespace {
@@ -87,13 +87,13 @@ void expectAgreement(const std::optional<std::string>& names,
   }
   // The records left unread: peltori's notices.
   if (!loadFailed) {
-    EXPECT_EQ(peltori.out.find(shown(screens::PastCapacityNotice)) != std::string::npos,
+    EXPECT_EQ(peltori.out.find(shown(texts::PastCapacityNotice)) != std::string::npos,
               check.out.find(" is past the 50th ") != std::string::npos)
         << check.out;
-    EXPECT_EQ(peltori.out.find(shown(screens::AfterBlankNameNotice)) != std::string::npos,
+    EXPECT_EQ(peltori.out.find(shown(texts::AfterBlankNameNotice)) != std::string::npos,
               check.out.find(" comes after the blank name ") != std::string::npos)
         << check.out;
-    EXPECT_EQ(peltori.out.find(shown(screens::AfterEndMarkNotice)) != std::string::npos,
+    EXPECT_EQ(peltori.out.find(shown(texts::AfterEndMarkNotice)) != std::string::npos,
               check.out.find(" an end-of-file mark (Ctrl-Z) hides ") != std::string::npos)
         << check.out;
   }

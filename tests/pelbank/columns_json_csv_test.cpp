@@ -1,9 +1,9 @@
 // The pieces of pelbank: value texts, JSON strings, the CSV reader.
 #include <gtest/gtest.h>
 
-#include "pelbank/columns.h"
-#include "pelbank/csv.h"
-#include "pelbank/json.h"
+#include "pelbank/formats/columns.h"
+#include "pelbank/formats/csv.h"
+#include "pelbank/formats/json.h"
 
 namespace peltori::pelbank {
 namespace {
@@ -73,11 +73,13 @@ TEST(PelbankJsonString, EscapesWhatJsonRequiresAndKeepsUtf8) {
 }
 
 std::vector<CsvRecord> parsed(std::string_view data) {
-  std::vector<CsvRecord> records;
-  CsvError error;
-  EXPECT_TRUE(ParseCsv(data, records, error))
-      << error.line << ":" << error.column << " " << error.what;
-  return records;
+  Checked<std::vector<CsvRecord>> records = ParseCsv(data);
+  if (!records) {
+    const Problem& problem = records.problem();
+    ADD_FAILURE() << problem.where.line << ":" << problem.where.column << " " << problem.what;
+    return {};
+  }
+  return std::move(records).value();
 }
 
 TEST(PelbankCsv, QuotedFieldsHoldCommasQuotesAndLineEnds) {
@@ -126,12 +128,11 @@ TEST(PelbankCsv, MalformedFieldsNameTheirPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
-    std::vector<CsvRecord> records;
-    CsvError error;
-    EXPECT_FALSE(ParseCsv(c.data, records, error));
-    EXPECT_EQ(error.line, c.line);
-    EXPECT_EQ(error.column, c.column);
-    EXPECT_EQ(error.what, c.what);
+    Checked<std::vector<CsvRecord>> records = ParseCsv(c.data);
+    ASSERT_FALSE(records.ok());
+    EXPECT_EQ(records.problem().where.line, c.line);
+    EXPECT_EQ(records.problem().where.column, c.column);
+    EXPECT_EQ(records.problem().what, c.what);
   }
 }
 

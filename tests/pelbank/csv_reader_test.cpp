@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pelbank/csv.h"
+#include "pelbank/formats/csv.h"
 
 namespace peltori::pelbank {
 namespace {

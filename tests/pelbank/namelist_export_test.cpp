@@ -1,6 +1,6 @@
 // The FDS and CFAST namelist writer on banks built in memory: the exact
 // text of each rule, its warnings and its status.
-#include "pelbank/namelist_export.h"
+#include "pelbank/formats/namelist_export.h"
 
 #include <gtest/gtest.h>
 

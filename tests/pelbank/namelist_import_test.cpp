@@ -11,8 +11,8 @@
 
 #include "bank/bank_files.h"
 #include "pelbank/bank_in_dir.h"
+#include "pelbank/formats/namelist_reader.h"
 #include "pelbank/matl_reading.h"
-#include "pelbank/namelist_reader.h"
 #include "recio/fields.h"
 #include "support/bank_fixtures.h"
 #include "support/run_program.h"
@@ -133,6 +133,9 @@ TEST_F(FortranAndPelbank, ReadEveryFixtureAlikeValueByValue) {
   } cases[] = {
       {"building.fds", "fds", 9, false},
       {"walls.in", "cfast", 5, false},
+      // CR LF line ends, a string over two lines, groups ended by "&ENDS",
+      // "$END" and "&end" with text after it.
+      {"line_ends.fds", "fds", 4, false},
       // A string where a number belongs: gfortran stops there.
       {"wrong_kind.fds", "fds", 1, true},
   };
@@ -178,7 +181,8 @@ const std::string Usable = "CONDUCTIVITY=1, SPECIFIC_HEAT=1, DENSITY=800";
 const std::string UsableLines = "  ZJOZZ .10000E+01\n  ZCOZZ .10000E+04\n  VMOZZ .80000E+03\n";
 
 TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
-  // The sample bank: 1 GYPSUM BOARD ... 4 OAK ... 8 STEEL (ZJOZZ .53300E+02).
+  // The sample bank: 1 GYPSUM BOARD ... 4 OAK ... 8 STEEL (ZJOZZ .53300E+02),
+  // or the fixtures a case names.
   struct Case {
     const char* name;
     const char* model;
@@ -186,6 +190,8 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
     int status;
     std::string out;
     std::string err;
+    const char* names = nullptr;  // under tests/fixtures; the sample bank without
+    const char* values = nullptr;
   };
   const Case cases[] = {
       {"units: kJ to J, the comment from FYI, five digits kept", "fds",
@@ -349,17 +355,25 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
        "&MATL ID='A' MATERIAL='Gypsum' /", 0, "add material 9 \"A\"\n" + std::string(DryRun),
        "in.txt:1:14: warning: material 9 \"A\": MATERIAL='Gypsum' not taken: the bank has no "
        "place for it\n"},
+      // PINE is materials 1 and 3 (both VMOZZ .50000E+03): the first is the
+      // one replaced.
+      {"a name the bank holds twice: its first material", "fds", "&MATL ID='PINE', DENSITY=1 /", 0,
+       "replace material 1 \"PINE\"\n  VMOZZ .50000E+03 -> .10000E+01\n" + std::string(DryRun), "",
+       "pelbank/PELNAM.same_names", "pelbank/PELDAT.five_materials"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    CopySampleBank(dir);
+    const std::string names = c.names ? Fixture(c.names) : SampleFile("PELNAM");
+    const std::string values = c.values ? Fixture(c.values) : SampleFile("PELDAT");
+    dir.write("PELNAM", names);
+    dir.write("PELDAT", values);
     ImportRun r = Import(dir, c.model, c.input);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(dir.read("PELNAM"), SampleFile("PELNAM"));
-    EXPECT_EQ(dir.read("PELDAT"), SampleFile("PELDAT"));
+    EXPECT_EQ(dir.read("PELNAM"), names);
+    EXPECT_EQ(dir.read("PELDAT"), values);
   }
 }
 
@@ -395,7 +409,9 @@ TEST(NamelistImport, EveryFixtureImportsAsGfortranReadsIt) {
     const char* file;
     const char* model;
     const char* comment;  // the parameter of the comment
-  } cases[] = {{"building.fds", "fds", "FYI"}, {"walls.in", "cfast", "MATERIAL"}};
+  } cases[] = {{"building.fds", "fds", "FYI"},
+               {"walls.in", "cfast", "MATERIAL"},
+               {"line_ends.fds", "fds", "FYI"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     TempDir dir;

@@ -1,7 +1,7 @@
 // The namelist reader on texts in memory: what each group holds, item by
 // item and value by value; the groups passed over and their warnings; each
 // error at its line and column.
-#include "pelbank/namelist_reader.h"
+#include "pelbank/formats/namelist_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +98,13 @@ TEST(NamelistReader, ReadsValuesAsFortranNamelistInput) {
       {"&MATL ID='A' ! the name\n DENSITY=1 ! kg/m3 /\n/", "1:1 ID='A' | DENSITY=1"},
       {"&MATL ID='A', DENSITY=1 &END\n", "1:1 ID='A' | DENSITY=1"},
       {"&MATL ID='A', DENSITY=1 $end\n", "1:1 ID='A' | DENSITY=1"},
+      // gfortran ends the group at "&END" whatever follows it, and reads no
+      // more of that line.
+      {"&MATL ID='A', DENSITY=1 &ENDS\n", "1:1 ID='A' | DENSITY=1"},
+      {"&MATL ID='A'\n &EndX DENSITY=2\n&MATL ID='B' /", "1:1 ID='A' / 3:1 ID='B'"},
+      {"&MATL ID='A', DENSITY=1 $ENDMATL\n", "1:1 ID='A' | DENSITY=1"},
+      // CR LF line ends: the CR is no part of a string that goes on over lines.
+      {"&MATL ID='A',\r\n FYI='first\r\nsecond' /\r\n", "1:1 ID='A' | FYI='firstsecond'"},
       // Text outside groups; groups of other kinds, strings and all.
       {"A title line, don't mind it / really\n& not a group\n&MATL ID='B' /", "3:1 ID='B'"},
       {"&SURF ID='S', MATL_ID='&MATL X /',\n THICKNESS=0.01 /\n&MATL ID='C' /", "3:1 ID='C'"},
@@ -187,6 +194,8 @@ TEST(NamelistReader, AGroupThatDoesNotParseIsAnErrorAtItsLineAndColumn) {
       {"&MATL ID='A', (1)=2 /", "1:15: a value is expected"},
       {"&MATL (1)=2 /", "1:7: a parameter name or the closing / is expected"},
       {"&MATL X=(1.0,2.0) /", "1:9: a value is expected"},
+      // Less than "&END" ends no group; gfortran refuses it too.
+      {"&MATL ID='A' &EN /", "1:14: a value is expected"},
       // A line that begins a group ends another group left open before it.
       {"&SURF ID='S',\n&MATL ID='A' /\n&MATL ID='B'", "3:1: the MATL group has no closing /"},
       {"&MATL ID='A' /\n&MATL ID='B', DENSITY=? /", "2:23: a value is expected"},

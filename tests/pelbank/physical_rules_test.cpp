@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "pelbank/columns.h"
-#include "pelbank/physical_rules.h"
+#include "pelbank/formats/columns.h"
+#include "pelbank/formats/physical_rules.h"
 #include "support/bank_fixtures.h"
 #include "support/run_program.h"
 #include "support/saved_bank.h"

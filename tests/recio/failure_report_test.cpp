@@ -132,7 +132,7 @@ ChildRun runReport(const IoStatus& status) {
     units.bank.bindFile("PELNAM", ::dup(file), true);
     WriteRecords(units.consoleOut, RecordFormat("' Saving...'"));
     WriteRecords(units.bank, RecordFormat("A23"), {"STEEL"});
-    FailureReport(units, status);
+    FailureReport(units, status, EndRun);
   }
   ::close(errPipe[1]);
   char buffer[4096];

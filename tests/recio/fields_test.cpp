@@ -12,6 +12,32 @@ namespace peltori {
 namespace {
 
 // ---------------------------------------------------------------------------
+// The runs the writers lay out
+
+// Every length a run takes its own stores for, and past them: exactly the
+// run's characters, nothing before or after it touched.
+TEST(PutRuns, CopyOrBlankExactlyTheirCharactersAtEveryLength) {
+  std::string source;
+  for (int i = 0; i < 80; ++i) source.push_back(static_cast<char>(33 + i));  // no two alike
+  for (size_t count = 0; count <= 66; ++count) {
+    for (size_t offset : {0, 1, 7}) {
+      std::string buffer(80, '#');
+      char* end = PutChars(buffer.data() + offset, source.data() + offset, count);
+      EXPECT_EQ(end, buffer.data() + offset + count) << count;
+      EXPECT_EQ(buffer, std::string(offset, '#') + source.substr(offset, count) +
+                            std::string(80 - offset - count, '#'))
+          << "chars, " << count << " at " << offset;
+      buffer.assign(80, '#');
+      end = PutBlanks(buffer.data() + offset, count);
+      EXPECT_EQ(end, buffer.data() + offset + count) << count;
+      EXPECT_EQ(buffer, std::string(offset, '#') + std::string(count, ' ') +
+                            std::string(80 - offset - count, '#'))
+          << "blanks, " << count << " at " << offset;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // A w
 
 struct CharOutput {

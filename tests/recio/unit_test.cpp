@@ -152,6 +152,39 @@ TEST(WriteRecords, AValueRecordIsFortyExponentFieldsInFourHundredColumns) {
   EXPECT_EQ(expected.substr(0, 20), ".15000E+01.30000E+01");
 }
 
+// One statement of more records than a block holds: the output is handed
+// on a block at a time within the statement, and every record is whole, on
+// disk and on the screen, whatever the block's end falls on.
+TEST(WriteRecords, AStatementOfManyBlocksWritesEveryRecordWhole) {
+  const RecordFormat format("I6, 2X, A3, 4X");
+  std::vector<Item> items;
+  std::string disk;
+  std::string screen;
+  for (std::int32_t n = 0; n < 40000; ++n) {
+    items.emplace_back(n * 7);
+    items.emplace_back(n % 3 == 0 ? "abc" : "x");
+    std::string number = std::to_string(n * 7);
+    std::string record =
+        std::string(6 - number.size(), ' ') + number + "  " + (n % 3 == 0 ? "abc" : "  x");
+    disk += record + "\r\n";
+    screen += "\n" + record.substr(1);
+  }
+  {
+    BankFile bank;
+    ASSERT_TRUE(WriteRecords(bank.unit, format, items).ok());
+    ASSERT_TRUE(CloseUnit(bank.unit).ok());
+    EXPECT_EQ(bank.file.bytes().size(), disk.size());
+    EXPECT_TRUE(bank.file.bytes() == disk);
+  }
+  {
+    Console console;
+    ASSERT_TRUE(WriteRecords(console.units.consoleOut, format, items).ok());
+    ASSERT_EQ(UnitInternals::flushOutput(console.units.consoleOut).code(), 0);
+    EXPECT_EQ(console.shown().size(), screen.size());
+    EXPECT_TRUE(console.shown() == screen);
+  }
+}
+
 TEST(WriteRecords, EachStatementStartsAFreshRecord) {
   const RecordFormat prompt("' Name', 3X");
   const RecordFormat line("' Next'");
@@ -775,6 +808,51 @@ TEST(ReadRecords, ARefusedReadIsAReadFailureOfTheUnit) {
   EXPECT_EQ(s.file, "PELNAM");
   EXPECT_EQ(s.record, 1);
   CloseUnit(unit);
+}
+
+// A read refused in the middle of a line (the bytes before it arrived, the
+// next read finds none: a pipe that would block) is told where the fields
+// meet it: the fields before it are stored, a field that fails on the
+// columns that came is told as that field's failure, and a statement whose
+// fields all came fails when it drops the rest of the line.
+TEST(ReadRecords, AReadRefusedInTheLineIsToldWhereTheFieldsMeetIt) {
+  struct Case {
+    const char* layout;
+    std::string arrived;  // the line's bytes before the refused read
+    IoFailure kind;
+    int field;           // the failing field's destination, 0 for none
+    std::string stored;  // the three destinations after the statement
+  };
+  const Case cases[] = {
+      {"A3, I3, A3", "abc12x", IoFailure::InvalidCharacter, 2, "abc -7 ###"},
+      {"A3, I3, A3", "abc123", IoFailure::ReadFailure, 0, "abc 123 ###"},
+      {"A3, I3, A3", "abc123xy", IoFailure::ReadFailure, 0, "abc 123 ###"},
+      {"A3, I3, A3", "abc123xyz", IoFailure::ReadFailure, 0, "abc 123 xyz"},
+      {"A3, I3, A3, ' text'", "abc123xyz", IoFailure::ReadFailure, 0, "abc 123 xyz"},
+      {"A3, I3, 4X, A3", "abc 45", IoFailure::ReadFailure, 0, "abc 45 ###"},
+      {"A3, I3, A3", "ab", IoFailure::ReadFailure, 0, "### -7 ###"},
+  };
+  for (const Case& c : cases) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(fds[1], c.arrived.data(), c.arrived.size()),
+              static_cast<ssize_t>(c.arrived.size()));
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    Unit unit(Unit::BankUnitNumber);
+    unit.bindFile("PELDAT", fds[0], false);
+    char first[3] = {'#', '#', '#'};
+    std::int32_t number = -7;
+    char last[3] = {'#', '#', '#'};
+    IoStatus s = ReadRecords(unit, RecordFormat(c.layout),
+                             {std::span<char>(first), &number, std::span<char>(last)});
+    EXPECT_EQ(s.kind, c.kind) << c.layout << " on \"" << c.arrived << '"';
+    EXPECT_EQ(s.field, c.field) << c.layout << " on \"" << c.arrived << '"';
+    EXPECT_EQ(std::string(first, 3) + " " + std::to_string(number) + " " + std::string(last, 3),
+              c.stored)
+        << c.layout << " on \"" << c.arrived << '"';
+    CloseUnit(unit);
+    ::close(fds[1]);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,12 +3,14 @@
 // the test asks for it: the in-process counterpart of the preload injector.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "bank/file_system.h"
+#include "place/file_system.h"
 
 namespace peltori::testing {
 
@@ -49,7 +51,12 @@ class FaultyFileSystem final : public FileSystem {
   ssize_t read(int fd, void* data, size_t size) override {
     return chosen("read", "") ? -1 : real().read(fd, data, size);
   }
-  int sync(int fd) override { return chosen("sync", "") ? -1 : real().sync(fd); }
+  // Named "directory" for the flush of a directory, "" for a file's.
+  int sync(int fd) override {
+    struct stat st {};
+    const char* what = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? "directory" : "";
+    return chosen("sync", what) ? -1 : real().sync(fd);
+  }
   int lock(int fd, int operation) override {
     return chosen("lock", "") ? -1 : real().lock(fd, operation);
   }

@@ -23,6 +23,25 @@ namespace peltori::testing {
 inline constexpr uid_t Nobody = 65534;
 inline constexpr gid_t NobodyGroup = 65534;
 
+// The command line that runs `program` with `arguments` as the numeric
+// user `user` of the group `group` (and no other groups), through setpriv;
+// empty when this process is not root or setpriv is missing.
+inline std::vector<std::string> CommandAsMember(uid_t user, gid_t group, const std::string& program,
+                                                const std::vector<std::string>& arguments) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) return {};
+  std::vector<std::string> command = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user),
+                                      "--regid=" + std::to_string(group), "--clear-groups",
+                                      program};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+// CommandAsMember of the user's own group, of the same number.
+inline std::vector<std::string> CommandAsUser(uid_t user, const std::string& program,
+                                              const std::vector<std::string>& arguments) {
+  return CommandAsMember(user, static_cast<gid_t>(user), program, arguments);
+}
+
 // Whether `user` may run the program at `path` (every directory on the
 // way searchable, the file executable, its file system not noexec), as
 // that user sees it.

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "bank/save_record.h"
+#include "commit/save_record.h"
 #include "support/temp_dir.h"
 
 namespace peltori::testing {
