@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view Usage =
     "usage: pelbank check [DIR]\n"
     "       pelbank export [--format csv|json] [--delimiter ,|;] [--columns KEY,...] [DIR]\n"
-    "       pelbank export --format fds [--material N]... [DIR]\n"
+    "       pelbank export --format fds [--reactions SPEC] [--material N]... [DIR]\n"
     "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... [DIR]\n"
     "       pelbank import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
     "       pelbank diff [--format csv|json] DIR1 DIR2\n"
@@ -44,7 +44,9 @@ constexpr std::string_view Help =
     "                   models' units; CFAST needs --thickness METRES for every\n"
     "                   material, or N=METRES for material N; exit 1 when a\n"
     "                   material without conductivity, specific heat or density\n"
-    "                   is left out\n"
+    "                   is left out; --reactions SPEC (fds) writes each material\n"
+    "                   with ZKOPY and QVAP as a one-step reaction giving the gas\n"
+    "                   SPEC that the input's &REAC burns\n"
     "  import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
     "                   add or replace (by exact name) the materials of a CSV\n"
     "                   table in the export's columns, or of the &MATL groups of\n"
@@ -226,9 +228,18 @@ std::string AddMaterial(OptionState& state, const std::optional<std::string>& va
   return "";
 }
 
+std::string SetReactions(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--reactions needs the gas species that the input's &REAC burns";
+  if (Checked<> species = CheckReactionSpecies(*value); !species) return species.problem().what;
+  ExportRequest& exporting = state.invocation.exportRequest;
+  if (exporting.reactions) return "--reactions is given twice: one gas species";
+  exporting.reactions = *value;
+  return "";
+}
+
 // Every option, each named once for each set of commands that takes it
 // alike (--format says its own values to each command).
-constexpr std::array<OptionRule, 10> Options{{
+constexpr std::array<OptionRule, 11> Options{{
     {"--help", EveryCommand, false, AskForHelp},
     {"-h", EveryCommand, false, AskForHelp},
     {"--dry-run", CommandBit(Command::Import), false, SetDryRun},
@@ -239,6 +250,7 @@ constexpr std::array<OptionRule, 10> Options{{
     {"--thickness", CommandBit(Command::Export), true, SetThickness},
     {"--columns", CommandBit(Command::Export), true, SetColumns},
     {"--material", CommandBit(Command::Export), true, AddMaterial},
+    {"--reactions", CommandBit(Command::Export), true, SetReactions},
 }};
 
 // The option that `word` is for `command`: its name alone, or, for an
@@ -264,8 +276,9 @@ std::optional<std::string> OptionValue(const OptionRule& rule, const std::string
 }
 
 // What the options given say together: --delimiter for the csv format
-// alone, --columns for export's csv and json formats, and the namelist
-// options of export's format. The words of the usage error, or nothing.
+// alone, --columns for export's csv and json formats, --reactions for fds
+// alone, and the namelist options of export's format. The words of the
+// usage error, or nothing.
 std::string OptionsTogether(const OptionState& state) {
   const Invocation& invocation = state.invocation;
   TableFormat format = invocation.command == Command::Import ? invocation.importRequest.format
@@ -277,6 +290,8 @@ std::string OptionsTogether(const OptionState& state) {
     if (exporting.columns.given && NamelistModel(exporting.format))
       return "--columns is for the csv and json formats, not " +
              std::string(FormatWord(exporting.format));
+    if (exporting.reactions && exporting.format != TableFormat::Fds)
+      return "--reactions is for --format fds, not " + std::string(FormatWord(exporting.format));
     bool thickness = exporting.thickness.has_value() || !exporting.thicknessOf.empty();
     if (Checked<> options = CheckNamelistOptions(NamelistModel(exporting.format), thickness,
                                                  !exporting.materials.empty());

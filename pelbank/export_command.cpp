@@ -31,6 +31,7 @@ CommandResult ExportGroups(const ExportRequest& given, FireModel model, const Da
   request.thicknessOf = std::move(resolved.value().thicknessOf);
   request.thickness = given.thickness.value_or(0);
   request.directory = given.directory.value_or("");
+  request.reactionSpecies = given.reactions;
   NamelistExport exported = ExportNamelist(bank, request);
   for (const std::string& warning : exported.warnings) result.err += "pelbank: " + warning + "\n";
   result.out = std::move(exported.text);

@@ -37,6 +37,17 @@ Checked<ThicknessOption> ParseThicknessOption(std::string_view text) {
   return option;
 }
 
+Checked<> CheckReactionSpecies(std::string_view species) {
+  constexpr size_t MaxSpecies = 30;
+  bool printable =
+      std::all_of(species.begin(), species.end(), [](char c) { return c >= ' ' && c <= '~'; });
+  if (!species.empty() && species.size() <= MaxSpecies && printable &&
+      species.find_first_not_of(' ') != std::string_view::npos)
+    return {};
+  return Problem{"--reactions takes a gas species of 1 to " + std::to_string(MaxSpecies) +
+                 " printable ASCII characters, not " + QuotedWhole(species)};
+}
+
 Checked<> CheckNamelistOptions(std::optional<FireModel> model, bool thickness, bool materials) {
   const bool cfast = model == FireModel::Cfast;
   if (thickness && !cfast) return Problem{"--thickness is for --format cfast"};

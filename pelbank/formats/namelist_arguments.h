@@ -8,6 +8,9 @@
 //   export --material N           fds and cfast, repeatable: a material number
 //                                 (digits alone) or name (exact, padding
 //                                 blanks aside), checked once the bank is loaded
+//   export --reactions SPEC       fds only, once: the gas species SPEC_ID of
+//                                 each material's one-step reaction, 1 to 30
+//                                 printable ASCII characters, not all blanks
 //   import --format FORMAT        csv (the default), fds or cfast
 //
 // cfast needs the default thickness unless every material exported has its
@@ -38,6 +41,9 @@ struct ThicknessOption {
   double metres = 0;
 };
 Checked<ThicknessOption> ParseThicknessOption(std::string_view text);
+
+// Whether `species` may be the gas species of --reactions SPEC.
+Checked<> CheckReactionSpecies(std::string_view species);
 
 // Whether the options given suit the export's format, the groups of
 // `model` or (nothing) a csv or json table: --thickness for cfast alone and

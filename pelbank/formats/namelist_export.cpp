@@ -10,77 +10,13 @@
 #include "bank/bank_files.h"
 #include "pelbank/formats/columns.h"
 #include "pelbank/formats/messages.h"
+#include "pelbank/formats/namelist_decimal.h"
 #include "pelbank/formats/namelist_models.h"
 #include "pelbank/formats/physical_rules.h"
 
 namespace peltori::pelbank {
 
 namespace {
-
-// The values that have no parameter in a plain material group, written on
-// the comment line before it in the models' units: heats of combustion and
-// vaporization (J/kg to kJ/kg), ignition temperature (K to degrees C), soot
-// and CO fractions.
-struct CommentValue {
-  int item;
-  std::string_view unit;  // empty: a fraction, which has none
-};
-constexpr std::array<CommentValue, 5> CommentValues{{
-    {8, "KJ/KG"},
-    {9, "KJ/KG"},
-    {17, "DEG C"},
-    {13, ""},
-    {12, ""},
-}};
-constexpr int IgnitionItem = 17;
-
-// The five digits that the bank keeps of `value` (as PELDAT holds them),
-// as mantissa times ten to `scale`.
-struct Decimal {
-  long long mantissa = 0;
-  long scale = 0;
-};
-
-Decimal BankDigits(double value) {
-  // ".17900E+08", "-.5000E+00", ".99999+305": a point, digits, an exponent.
-  std::string text = ValueFieldText(value);
-  size_t point = text.find('.');
-  size_t end = text.find_first_of("E+-", point + 1);
-  Decimal d;
-  for (size_t i = point + 1; i < end; ++i) d.mantissa = d.mantissa * 10 + (text[i] - '0');
-  if (text[0] == '-') d.mantissa = -d.mantissa;
-  size_t exponent = text[end] == 'E' ? end + 1 : end;
-  d.scale = std::stol(text.substr(exponent)) - static_cast<long>(end - point - 1);
-  return d;
-}
-
-double ToDouble(const Decimal& d) {
-  std::string text = std::to_string(d.mantissa) + "E" + std::to_string(d.scale);
-  double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
-
-// A value of the comment line in the model's unit, worked out on the five
-// digits that the bank keeps, so that they come out as they read (.57315E+03 K
-// is 300 C, .17900E+08 J/kg is 17900 kJ/kg): kJ for J, degrees Celsius for
-// kelvin, a fraction as it stands.
-double InModelUnit(double value, int item) {
-  Decimal d = BankDigits(value);
-  if (item != IgnitionItem) {
-    if (item == 8 || item == 9) d.scale -= 3;
-    return ToDouble(d);
-  }
-  // 273.15 is 27315 times ten to -2; both at the smaller scale, when that
-  // keeps the mantissa within 64 bits.
-  constexpr long long Ice = 27315;
-  long scale = std::min(d.scale, -2L);
-  long up = d.scale - scale, iceUp = -2 - scale;
-  if (up > 13 || iceUp > 13) return value - 273.15;  // 273.15 is lost in the value, or it in 273.15
-  long long tens[14] = {1};
-  for (int i = 1; i < 14; ++i) tens[i] = tens[i - 1] * 10;
-  return ToDouble({d.mantissa * tens[up] - Ice * tens[iceUp], scale});
-}
 
 // The shortest text that reads back as `value`, with the exponent letter E.
 std::string NumberText(double value) {
@@ -182,24 +118,88 @@ struct Writer {
     return id;
   }
 
-  // "! NAME: QF 17900 KJ/KG, ..." with the values that are not 0; empty
-  // when all are.
-  static std::string commentLine(const MaterialRecord& m) {
-    std::string values;
-    for (const CommentValue& v : CommentValues) {
-      double value = m.values[v.item];
-      if (value == 0) continue;
-      values += (values.empty() ? " " : ", ") + ItemColumn(v.item) + " " +
-                NumberText(InModelUnit(value, v.item));
-      if (!v.unit.empty()) {  // appended: GCC 12 bug 105329, a false -Wrestrict
-        values += ' ';
-        values += v.unit;
+  // Whether material `m` is written with its reaction: --reactions given,
+  // ZKOPY and QVAP set.
+  bool reacting(const MaterialRecord& m) const {
+    return request.reactionSpecies && m.values[PyrolysisTemperatureItem] != 0 &&
+           m.values[HeatOfReactionItem] != 0;
+  }
+
+  // "! NAME: &REAC HEAT_OF_COMBUSTION=12530, ...; no FDS parameter: XGAMAS
+  // 5.9, ..." with the values that are not 0; empty when all are.
+  std::string commentLine(const MaterialRecord& m) const {
+    const double qf = m.values[HeatOfCombustionItem];
+    const double chi = m.values[CombustionEfficiencyItem];
+    std::vector<std::string> parts;
+    for (const NamedGroup& g : NamedGroups(request.model)) {
+      if (g.reaction && reacting(m)) continue;
+      std::string values;
+      for (const NamedValue& v : g.values) {
+        double value = m.values[v.item];
+        if (value == 0) continue;
+        std::string text;
+        switch (v.unit) {
+          case NamedUnit::AsStored: text = NumberText(value); break;
+          case NamedUnit::Kilo: text = NumberText(KiloOfBankValue(value)); break;
+          case NamedUnit::Celsius: text = NumberText(CelsiusOfBankValue(value)); break;
+          case NamedUnit::EffectiveHeat:
+            text = chi != 0 ? NumberText(EffectiveHeatOfBankValues(qf, chi))
+                            : NumberText(KiloOfBankValue(qf)) + " (CHI not given: QF as complete)";
+            break;
+        }
+        values += (values.empty() ? "" : ", ") + std::string(v.parameter) + "=" + text;
+      }
+      if (values.empty()) continue;
+      std::string part(g.group);
+      part += ' ';
+      if (!g.before.empty()) part.append(g.before).append(", ");
+      part.append(values).append(g.after);
+      parts.push_back(std::move(part));
+    }
+    std::string unnamed;
+    for (int item : UnnamedItems(request.model)) {
+      double value = m.values[item];
+      if (value == 0 || (item == CombustionEfficiencyItem && qf != 0)) continue;
+      unnamed += (unnamed.empty() ? "" : ", ") + ItemColumn(item) + " ";
+      if (item == HeatOfReactionItem) {
+        unnamed += NumberText(KiloOfBankValue(value));
+        unnamed += " KJ/KG";
+      } else if (item == PyrolysisTemperatureItem) {
+        unnamed += NumberText(CelsiusOfBankValue(value));
+        unnamed += " DEG C";
+      } else {
+        unnamed += NumberText(value);
       }
     }
-    if (values.empty()) return "";
-    std::string line = "! " + std::string(WithoutPadding(m.name.view())) + ":" + values;
+    if (!unnamed.empty())
+      parts.push_back("no " + std::string(model.label) + " parameter: " + unnamed);
+    if (parts.empty()) return "";
+    std::string line = "! " + std::string(WithoutPadding(m.name.view())) + ": ";
+    for (size_t i = 0; i < parts.size(); ++i) line.append(i == 0 ? "" : "; ").append(parts[i]);
     ReplaceUnprintable(line);
     return line + "\n";
+  }
+
+  // ", N_REACTIONS=1, REFERENCE_TEMPERATURE=..., HEAT_OF_REACTION=...,
+  // SPEC_ID='SPEC', NU_SPEC=1" for a reacting material; empty, with a
+  // warning, when --reactions is given and ZKOPY or QVAP is 0.
+  std::string reaction(int number, const MaterialRecord& m) {
+    if (!request.reactionSpecies) return "";
+    if (!reacting(m)) {
+      std::string missing;
+      for (int item : {PyrolysisTemperatureItem, HeatOfReactionItem})
+        if (m.values[item] == 0)
+          missing += (missing.empty() ? "" : ", ") + ItemColumn(item) + " is 0";
+      warn(number, "written inert: " + missing);
+      return "";
+    }
+    std::string text = ", " + std::string(ReactionCount) + "=1";
+    text += ", " + std::string(ReferenceTemperature) + "=" +
+            NumberText(CelsiusOfBankValue(m.values[PyrolysisTemperatureItem]));
+    text += ", " + std::string(HeatOfReaction) + "=" +
+            NumberText(KiloOfBankValue(m.values[HeatOfReactionItem]));
+    text += ", SPEC_ID=" + Apostrophed(*request.reactionSpecies) + ", NU_SPEC=1";
+    return text;
   }
 
   void material(int number) {
@@ -225,7 +225,7 @@ struct Writer {
       if (!p.required && value <= 0) continue;
       group += ", " + std::string(p.name) + "=" + NumberText(value / Divisor(p.shift));
     }
-    result.text += group + " /\n";
+    result.text += group + reaction(number, m) + " /\n";
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include "bank/bank_files.h"
 #include "pelbank/formats/columns.h"
+#include "pelbank/formats/namelist_decimal.h"
 #include "recio/fields.h"
 #include "recio/message_text.h"
 
@@ -43,6 +44,7 @@ class GroupReader {
     const NamelistItem* textItem = nullptr;
     const NamelistItem* spareItem = nullptr;
     std::vector<const NamelistItem*> heats;
+    Reaction reaction;
     for (const NamelistItem& item : group.items) {
       const std::string& object = item.object;
       if (object == model_.id.name) {
@@ -58,6 +60,12 @@ class GroupReader {
         number(item, p->item, p->shift);
       } else if (!model_.heatOfCombustion.empty() && object == model_.heatOfCombustion) {
         heats.push_back(&item);
+      } else if (model_.reaction && object == ReactionCount) {
+        reaction.counts.push_back(&item);
+      } else if (model_.reaction && object == ReferenceTemperature) {
+        reaction.temperatures.push_back(&item);
+      } else if (model_.reaction && object == HeatOfReaction) {
+        reaction.heats.push_back(&item);
       } else if (const RampParameter* ramp = rampParameter(object)) {
         note(item, item.written + " not taken: the bank holds one value", ramp->item);
       } else {
@@ -65,6 +73,7 @@ class GroupReader {
       }
     }
     heatOfCombustion(heats);
+    oneStepReaction(reaction);
     // CFAST's MATERIAL is 'NULL' when not given; its FYI stands in then.
     if (text && !model_.spare.empty() && WithoutPadding(*text) == "NULL") text.reset();
     if (spare && !text) text = spare, textItem = spareItem;
@@ -77,6 +86,11 @@ class GroupReader {
   const NamelistItem& idItem() const { return *idItem_; }
 
  private:
+  // The items of FDS's reaction parameters in the group.
+  struct Reaction {
+    std::vector<const NamelistItem*> counts, temperatures, heats;
+  };
+
   void error(long line, long column, std::string what) {
     row_.findings.push_back({Severity::Error, file_, line, column, std::move(what)});
     ++errors_;
@@ -202,6 +216,80 @@ class GroupReader {
       return;
     }
     for (const NamelistItem* item : items) noPlace(*item);
+  }
+
+  // Whether `items` give the first element of a one-dimensional array one
+  // value, or nothing (none given); a value that is not a number is an error.
+  bool firstElementOnly(const std::vector<const NamelistItem*>& items, bool& kindError) {
+    long count = 0;
+    for (const NamelistItem* item : items) {
+      count += ValueCount(*item);
+      for (const NamelistValue& v : item->values)
+        if (v.kind != NamelistValue::Kind::Number && v.kind != NamelistValue::Kind::Null) {
+          error(v.line, v.column,
+                "a number is expected for " + item->object + ", not " + KindWords(v));
+          kindError = true;
+          return false;
+        }
+      if (item->subscripts.size() > 1 ||
+          (item->subscripts.size() == 1 &&
+           (item->subscripts[0].first != 1 || item->subscripts[0].last != 1)))
+        return false;
+    }
+    return count <= 1;
+  }
+
+  // FDS's one-step reaction: with N_REACTIONS=1, or N_REACTIONS absent and
+  // each parameter given once, REFERENCE_TEMPERATURE (degrees C) is ZKOPY
+  // and HEAT_OF_REACTION (kJ/kg) QVAP; otherwise each item is named.
+  void oneStepReaction(const Reaction& r) {
+    bool kindError = false;
+    bool one = r.counts.empty();
+    if (r.counts.size() == 1 && ValueCount(*r.counts[0]) == 1 && r.counts[0]->subscripts.empty()) {
+      const NamelistValue& v = r.counts[0]->values.front();
+      double count = 0;
+      one =
+          v.kind == NamelistValue::Kind::Number &&
+          DecimalToDouble(v.negative, v.digits, v.pointAt, v.exponent, count) == IoFailure::None &&
+          count == 1;
+    }
+    bool temperature = firstElementOnly(r.temperatures, kindError);
+    bool heat = firstElementOnly(r.heats, kindError);
+    if (kindError) return;
+    bool taken = false;
+    if (one && temperature && heat) {
+      for (const NamelistItem* item : r.temperatures) taken |= reactionValue(*item, true);
+      for (const NamelistItem* item : r.heats) taken |= reactionValue(*item, false);
+    }
+    if (taken) return;
+    for (const std::vector<const NamelistItem*>* items : {&r.counts, &r.temperatures, &r.heats})
+      for (const NamelistItem* item : *items) noPlace(*item);
+  }
+
+  // REFERENCE_TEMPERATURE (`temperature`) or HEAT_OF_REACTION into the
+  // bank; false when the item gives no value (null).
+  bool reactionValue(const NamelistItem& item, bool temperature) {
+    if (item.values.empty() || item.values.front().kind != NamelistValue::Kind::Number)
+      return false;
+    NamelistValue value = item.values.front();
+    int bankItem = temperature ? PyrolysisTemperatureItem : HeatOfReactionItem;
+    int shift = temperature ? 0 : 3;
+    if (temperature) {
+      WrittenNumber kelvin =
+          KelvinOfCelsius({value.negative, value.digits, value.pointAt, value.exponent});
+      value.negative = kelvin.negative;
+      value.digits = kelvin.digits;
+      value.pointAt = kelvin.pointAt;
+      value.exponent = kelvin.exponent;
+    }
+    std::optional<double> stored = valueOf(item, value, shift);
+    if (!stored) return true;  // the error is told
+    if (*stored == 0)
+      note(item, item.written + " is stored as 0, which the bank reads as not given");
+    row_.cells.values[bankItem] = *stored;
+    row_.hasItem[bankItem] = true;
+    row_.valueCells[bankItem] = {item.line, item.column};
+    return true;
   }
 
   void comment(std::string text, const NamelistItem& item) {

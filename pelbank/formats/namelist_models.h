@@ -11,6 +11,16 @@
 //   DENSITY         VMOZZ       kg/m3               kg/m3
 //   EMISSIVITY      EB          -                   -           (0: not given)
 //   THICKNESS       (CFAST: --thickness, metres; not kept in the bank)
+//   FDS's one-step reaction (export --reactions SPEC; import):
+//   N_REACTIONS=1
+//   REFERENCE_TEMPERATURE ZKOPY     degrees C           K           (- 273.15)
+//   HEAT_OF_REACTION      QVAP      kJ/kg               J/kg        (times 10^3)
+//   SPEC_ID='SPEC', NU_SPEC=1       (export: the gas the user's &REAC burns)
+//
+// The values that no material group takes are named on the comment line
+// above the group, under the group of the model that takes them
+// (`NamedGroup`), then those the model has no parameter for, in the bank's
+// keys (`UnnamedItems`).
 //
 // A value in the model's unit is the bank's divided by ten to `shift`; the
 // import moves the decimal point of the value as written instead, so that
@@ -37,6 +47,10 @@ struct NumberParameter {
 
 inline constexpr int ThicknessItem = 0;
 
+// The bank item of QF, which HEAT_OF_COMBUSTION gives (kJ/kg to J/kg).
+inline constexpr int HeatOfCombustionItem = 8;
+inline constexpr int HeatOfCombustionShift = 3;
+
 // A text parameter and the number of characters the model's variable holds.
 struct TextParameter {
   std::string_view name;
@@ -57,6 +71,7 @@ struct ModelTable {
   std::span<const NumberParameter> numbers;
   std::string_view heatOfCombustion;  // import: QF (kJ/kg), when given one value; empty: none
   std::span<const RampParameter> ramps;
+  bool reaction = false;  // import: a one-step reaction gives ZKOPY and QVAP (FDS)
 };
 
 // FDS: ID is CHARACTER(60), FYI CHARACTER(200).
@@ -86,16 +101,103 @@ inline constexpr std::array<NumberParameter, 5> CfastNumbers{{
 }};
 
 inline constexpr ModelTable FdsTable{"FDS",      {"ID", 60},           {"FYI", 200}, "",
-                                     FdsNumbers, "HEAT_OF_COMBUSTION", FdsRamps};
+                                     FdsNumbers, "HEAT_OF_COMBUSTION", FdsRamps,     true};
 inline constexpr ModelTable CfastTable{"CFAST", {"ID", 64}, {"MATERIAL", 64}, "FYI", CfastNumbers,
                                        "",      {}};
+
+// The bank items of the values that the groups of the models take.
+inline constexpr int CombustionEfficiencyItem = 7;
+inline constexpr int HeatOfReactionItem = 9;
+inline constexpr int PyrolysisTemperatureItem = 10;
+inline constexpr int IgnitionTemperatureItem = 17;
+
+// FDS's MATL parameters of a one-step reaction.
+inline constexpr std::string_view ReactionCount = "N_REACTIONS";
+inline constexpr std::string_view ReferenceTemperature = "REFERENCE_TEMPERATURE";
+inline constexpr std::string_view HeatOfReaction = "HEAT_OF_REACTION";
+
+// How a value on the comment line is worked out from the bank's.
+enum class NamedUnit {
+  AsStored,       // a fraction, a ratio: as the bank holds it
+  Kilo,           // J to kJ
+  Celsius,        // K to degrees C
+  EffectiveHeat,  // QF x CHI, J/kg to kJ/kg; QF alone when CHI is 0
+};
+
+struct NamedValue {
+  std::string_view parameter;
+  int item;
+  NamedUnit unit;
+};
+
+// A group of the model that takes some of the bank's values: its fixed
+// parameters before them ("IGNITION_CRITERION='TEMPERATURE'") and a note
+// after them. `reaction`: the MATL group's reaction, which export
+// --reactions writes onto the group itself.
+struct NamedGroup {
+  std::string_view group;
+  std::string_view before;
+  std::span<const NamedValue> values;
+  std::string_view after;
+  bool reaction = false;
+};
+
+// FDS User's Guide, the tables of REAC, SURF and MATL.
+inline constexpr std::array<NamedValue, 3> FdsReac{{
+    {"HEAT_OF_COMBUSTION", HeatOfCombustionItem, NamedUnit::EffectiveHeat},
+    {"SOOT_YIELD", 13, NamedUnit::AsStored},
+    {"CO_YIELD", 12, NamedUnit::AsStored},
+}};
+inline constexpr std::array<NamedValue, 1> FdsSurf{{
+    {"IGNITION_TEMPERATURE", IgnitionTemperatureItem, NamedUnit::Celsius},
+}};
+inline constexpr std::array<NamedValue, 2> FdsReaction{{
+    {ReferenceTemperature, PyrolysisTemperatureItem, NamedUnit::Celsius},
+    {HeatOfReaction, HeatOfReactionItem, NamedUnit::Kilo},
+}};
+inline constexpr std::array<NamedGroup, 3> FdsGroups{{
+    {"&REAC", "", FdsReac, "", false},
+    {"&SURF", "", FdsSurf, "", false},
+    {"&MATL", "", FdsReaction, " (with N_REACTIONS=1)", true},
+}};
+
+// CFAST's namelist input: &CHEM (the energy released per unit mass of
+// fuel consumed, kJ/kg, and the yields) and &FIRE (a fire ignited when a
+// target reaches SETPOINT, degrees C).
+inline constexpr std::array<NamedValue, 3> CfastChem{{
+    {"HEAT_OF_COMBUSTION", HeatOfCombustionItem, NamedUnit::EffectiveHeat},
+    {"SOOT_YIELD", 13, NamedUnit::AsStored},
+    {"CO_YIELD", 12, NamedUnit::AsStored},
+}};
+inline constexpr std::array<NamedValue, 1> CfastFire{{
+    {"SETPOINT", IgnitionTemperatureItem, NamedUnit::Celsius},
+}};
+inline constexpr std::array<NamedGroup, 2> CfastGroups{{
+    {"&CHEM", "", CfastChem, "", false},
+    {"&FIRE", "IGNITION_CRITERION='TEMPERATURE'", CfastFire, " (a target's temperature, DEVC_ID)",
+     false},
+}};
+
+// The items no parameter of the model takes, in the order they are named;
+// CHI among them only where no heat of combustion uses it.
+inline constexpr std::array<int, 30> FdsUnnamed{{5,  6,  7,  11, 14, 15, 16, 18, 19, 20,
+                                                 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                                                 31, 32, 33, 34, 35, 36, 37, 38, 39, 40}};
+inline constexpr std::array<int, 32> CfastUnnamed{{9,  10, 5,  6,  7,  11, 14, 15, 16, 18, 19,
+                                                   20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                                                   31, 32, 33, 34, 35, 36, 37, 38, 39, 40}};
+
+inline std::span<const NamedGroup> NamedGroups(FireModel model) {
+  if (model == FireModel::Cfast) return CfastGroups;
+  return FdsGroups;
+}
+inline std::span<const int> UnnamedItems(FireModel model) {
+  if (model == FireModel::Cfast) return CfastUnnamed;
+  return FdsUnnamed;
+}
 
 inline const ModelTable& TableOf(FireModel model) {
   return model == FireModel::Cfast ? CfastTable : FdsTable;
 }
-
-// The bank item of QF, which HEAT_OF_COMBUSTION gives (kJ/kg to J/kg).
-inline constexpr int HeatOfCombustionItem = 8;
-inline constexpr int HeatOfCombustionShift = 3;
 
 }  // namespace peltori::pelbank

@@ -31,7 +31,7 @@ program matl_reader
   character(len=200) :: fyi
   double precision :: conductivity, specific_heat, density, emissivity, thickness
   character(len=64) :: conductivity_ramp, specific_heat_ramp
-  double precision :: heat_of_combustion(n, n), heat_of_reaction(n), a(n), e(n), nu_spec(n)
+  double precision :: heat_of_combustion(n, n), heat_of_reaction(n), a(n), e(n), nu_spec(n, n)
   double precision :: reference_temperature(n), absorption_coefficient, boiling_temperature
   character(len=64) :: spec_id(n, n), matl_id(n, n)
   double precision :: nu_matl(n, n)
@@ -117,7 +117,7 @@ contains
     call put_vector('HEAT_OF_REACTION', heat_of_reaction)
     call put_vector('A', a)
     call put_vector('E', e)
-    call put_vector('NU_SPEC', nu_spec)
+    call put_matrix('NU_SPEC', nu_spec)
     call put_vector('REFERENCE_TEMPERATURE', reference_temperature)
     call put_set_number('ABSORPTION_COEFFICIENT', absorption_coefficient)
     call put_set_number('BOILING_TEMPERATURE', boiling_temperature)

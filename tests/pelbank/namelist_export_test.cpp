@@ -30,8 +30,15 @@ MaterialRecord Pine() {
                    {17, 623}});
 }
 
-const std::string PineComment =
-    "! PINE: QF 17900 KJ/KG, QVAP 1800 KJ/KG, ZKOIG 349.85 DEG C, FS 0.015, FCO 0.005\n";
+// Pine has no CHI here: its heat of combustion is named as complete.
+const std::string PineFdsComment =
+    "! PINE: &REAC HEAT_OF_COMBUSTION=17900 (CHI not given: QF as complete), SOOT_YIELD=0.015, "
+    "CO_YIELD=0.005; &SURF IGNITION_TEMPERATURE=349.85; &MATL HEAT_OF_REACTION=1800 (with "
+    "N_REACTIONS=1)\n";
+const std::string PineCfastComment =
+    "! PINE: &CHEM HEAT_OF_COMBUSTION=17900 (CHI not given: QF as complete), SOOT_YIELD=0.015, "
+    "CO_YIELD=0.005; &FIRE IGNITION_CRITERION='TEMPERATURE', SETPOINT=349.85 (a target's "
+    "temperature, DEVC_ID); no CFAST parameter: QVAP 1800 KJ/KG\n";
 
 NamelistRequest Request(FireModel model, double thickness = 0, std::vector<int> materials = {}) {
   NamelistRequest r;
@@ -44,7 +51,7 @@ NamelistRequest Request(FireModel model, double thickness = 0, std::vector<int> 
 
 TEST(NamelistExport, FdsGroupHasTheBankUnitsButSpecificHeatInKilojoules) {
   NamelistExport e = ExportNamelist(BankOf({Pine()}), Request(FireModel::Fds));
-  EXPECT_EQ(e.text, "! PELTORI data bank in bank: FDS material groups\n" + PineComment +
+  EXPECT_EQ(e.text, "! PELTORI data bank in bank: FDS material groups\n" + PineFdsComment +
                         "&MATL ID='PINE', FYI='Drysdale, 3rd ed.', CONDUCTIVITY=0.14, "
                         "SPECIFIC_HEAT=2.85, DENSITY=640, EMISSIVITY=0.9 /\n");
   EXPECT_TRUE(e.warnings.empty());
@@ -53,7 +60,7 @@ TEST(NamelistExport, FdsGroupHasTheBankUnitsButSpecificHeatInKilojoules) {
 
 TEST(NamelistExport, CfastGroupHasTheBanksConductivityAndTheThicknessGiven) {
   NamelistExport e = ExportNamelist(BankOf({Pine()}), Request(FireModel::Cfast, 0.0127));
-  EXPECT_EQ(e.text, "! PELTORI data bank in bank: CFAST material groups\n" + PineComment +
+  EXPECT_EQ(e.text, "! PELTORI data bank in bank: CFAST material groups\n" + PineCfastComment +
                         "&MATL ID='PINE', MATERIAL='Drysdale, 3rd ed.', "
                         "CONDUCTIVITY=0.14, "
                         "SPECIFIC_HEAT=2.85, DENSITY=640, THICKNESS=0.0127, EMISSIVITY=0.9 /\n");
@@ -238,28 +245,127 @@ TEST(NamelistExport, NoIdIsWrittenTwiceTheFirstFreeNumberIsAppended) {
   }
 }
 
-TEST(NamelistExport, TheCommentLineHasTheValuesNotZeroInTheModelsUnits) {
+// Every value of the 40 set, in the bank's five digits.
+std::initializer_list<std::pair<int, double>> EveryValue() {
+  static const std::initializer_list<std::pair<int, double>> values = {
+      {5, 12},    {6, 5.9},   {7, 0.7},    {8, 1.79E7}, {9, 1.8E6}, {10, 573.12},
+      {11, 1.33}, {12, 5E-3}, {13, 0.015}, {14, 1E-3},  {15, 0.54}, {16, 2},
+      {17, 623},  {18, 30},   {19, 600},   {20, 0.8},   {21, 1},    {40, -2.5}};
+  return values;
+}
+
+TEST(NamelistExport, TheCommentLineNamesEachValueUnderTheGroupThatTakesIt) {
   struct Case {
+    const char* name;
     std::initializer_list<std::pair<int, double>> values;
-    const char* line;  // empty: none
+    const char* fds;  // empty: no line
+    const char* cfast;
   } cases[] = {
-      {{}, ""},
-      {{{8, 1.79E7}}, "! X: QF 17900 KJ/KG\n"},
-      {{{17, 573.15}}, "! X: ZKOIG 300 DEG C\n"},
-      {{{17, 273.15}, {13, 0.1}}, "! X: ZKOIG 0 DEG C, FS 0.1\n"},
-      {{{9, 2.5E-3}, {12, 1E-5}, {17, 1E3}},
-       "! X: QVAP 2.5E-06 KJ/KG, ZKOIG 726.85 DEG C, FCO 1E-05\n"},
-      {{{8, 9.9999E305}, {13, -0.5}}, "! X: QF 9.9999E+302 KJ/KG, FS -0.5\n"},
+      {"nothing set", {}, "", ""},
+      {"QF alone, CHI not given",
+       {{8, 1.79E7}},
+       "! X: &REAC HEAT_OF_COMBUSTION=17900 (CHI not given: QF as complete)\n",
+       "! X: &CHEM HEAT_OF_COMBUSTION=17900 (CHI not given: QF as complete)\n"},
+      {"QF x CHI on five digits, rounded to five",
+       {{8, 1.2345E7}, {7, 0.77777}},
+       "! X: &REAC HEAT_OF_COMBUSTION=9601.6\n",
+       "! X: &CHEM HEAT_OF_COMBUSTION=9601.6\n"},
+      {"CHI without QF has no parameter",
+       {{7, 0.7}},
+       "! X: no FDS parameter: CHI 0.7\n",
+       "! X: no CFAST parameter: CHI 0.7\n"},
+      {"an ignition temperature",
+       {{17, 573.15}},
+       "! X: &SURF IGNITION_TEMPERATURE=300\n",
+       "! X: &FIRE IGNITION_CRITERION='TEMPERATURE', SETPOINT=300 (a target's temperature, "
+       "DEVC_ID)\n"},
+      {"0 degrees C is written",
+       {{17, 273.15}, {13, 0.1}},
+       "! X: &REAC SOOT_YIELD=0.1; &SURF IGNITION_TEMPERATURE=0\n",
+       "! X: &CHEM SOOT_YIELD=0.1; &FIRE IGNITION_CRITERION='TEMPERATURE', SETPOINT=0 (a target's "
+       "temperature, DEVC_ID)\n"},
+      {"small values",
+       {{9, 2.5E-3}, {12, 1E-5}, {17, 1E3}},
+       "! X: &REAC CO_YIELD=1E-05; &SURF IGNITION_TEMPERATURE=726.85; &MATL "
+       "HEAT_OF_REACTION=2.5E-06 (with N_REACTIONS=1)\n",
+       "! X: &CHEM CO_YIELD=1E-05; &FIRE IGNITION_CRITERION='TEMPERATURE', SETPOINT=726.85 (a "
+       "target's temperature, DEVC_ID); no CFAST parameter: QVAP 2.5E-06 KJ/KG\n"},
+      {"large and negative values",
+       {{8, 9.9999E305}, {13, -0.5}},
+       "! X: &REAC HEAT_OF_COMBUSTION=9.9999E+302 (CHI not given: QF as complete), "
+       "SOOT_YIELD=-0.5\n",
+       "! X: &CHEM HEAT_OF_COMBUSTION=9.9999E+302 (CHI not given: QF as complete), "
+       "SOOT_YIELD=-0.5\n"},
+      {"pyrolysis temperatures near 0 degrees C and at the five digits' ends",
+       {{10, 273.16}, {17, 273.14}},
+       "! X: &SURF IGNITION_TEMPERATURE=-0.01; &MATL REFERENCE_TEMPERATURE=0.01 (with "
+       "N_REACTIONS=1)\n",
+       "! X: &FIRE IGNITION_CRITERION='TEMPERATURE', SETPOINT=-0.01 (a target's temperature, "
+       "DEVC_ID); no CFAST parameter: ZKOPY 0.01 DEG C\n"},
+      {"a pyrolysis temperature at the five digits' ends",
+       {{10, 99999}, {17, 1.0001E-5}},
+       "! X: &SURF IGNITION_TEMPERATURE=-273.149989999; &MATL REFERENCE_TEMPERATURE=99725.85 "
+       "(with N_REACTIONS=1)\n",
+       "! X: &FIRE IGNITION_CRITERION='TEMPERATURE', SETPOINT=-273.149989999 (a target's "
+       "temperature, DEVC_ID); no CFAST parameter: ZKOPY 99725.85 DEG C\n"},
+      {"every value", EveryValue(),
+       "! X: &REAC HEAT_OF_COMBUSTION=12530, SOOT_YIELD=0.015, CO_YIELD=0.005; &SURF "
+       "IGNITION_TEMPERATURE=349.85; &MATL REFERENCE_TEMPERATURE=299.97, HEAT_OF_REACTION=1800 "
+       "(with N_REACTIONS=1); no FDS parameter: XGAMMA 12, XGAMAS 5.9, FCO2 1.33, FHC 0.001, "
+       "FH2O 0.54, AFIRE 2, PSI 30, TBURN 600, ZUFZZ 0.8, ITEM21 1, ITEM40 -2.5\n",
+       "! X: &CHEM HEAT_OF_COMBUSTION=12530, SOOT_YIELD=0.015, CO_YIELD=0.005; &FIRE "
+       "IGNITION_CRITERION='TEMPERATURE', SETPOINT=349.85 (a target's temperature, DEVC_ID); no "
+       "CFAST parameter: QVAP 1800 KJ/KG, ZKOPY 299.97 DEG C, XGAMMA 12, XGAMAS 5.9, FCO2 1.33, "
+       "FHC 0.001, FH2O 0.54, AFIRE 2, PSI 30, TBURN 600, ZUFZZ 0.8, ITEM21 1, ITEM40 -2.5\n"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     MaterialRecord m = Material("X", "", c.values);
     m.values[1] = m.values[2] = m.values[3] = 1;
     for (FireModel model : {FireModel::Fds, FireModel::Cfast}) {
       std::string text = ExportNamelist(BankOf({m}), Request(model, 1)).text;
       std::string after = text.substr(text.find('\n') + 1);
-      EXPECT_EQ(after.substr(0, after.find("&MATL")), c.line);
+      EXPECT_EQ(after.substr(0, after.find("&MATL ID")), model == FireModel::Fds ? c.fds : c.cfast);
     }
   }
+}
+
+TEST(NamelistExport, ReactionsPutZkopyAndQvapOnTheGroupOrWriteItInert) {
+  NamelistRequest r = Request(FireModel::Fds);
+  r.reactionSpecies = "WOOD'S GAS";
+  MaterialRecord noZkopy = Pine();
+  MaterialRecord noQvap = Pine();
+  noQvap.values[9] = 0;
+  noQvap.values[10] = 573.12;
+  MaterialRecord both = Pine();
+  both.values[10] = 573.12;
+  MaterialRecord neither = Material("STEEL", "", {{1, 53.3}, {2, 440}, {3, 7850}});
+  NamelistExport e = ExportNamelist(BankOf({both, noZkopy, noQvap, neither}), r);
+  EXPECT_EQ(
+      e.text,
+      "! PELTORI data bank in bank: FDS material groups\n"
+      "! PINE: &REAC HEAT_OF_COMBUSTION=17900 (CHI not given: QF as complete), "
+      "SOOT_YIELD=0.015, CO_YIELD=0.005; &SURF IGNITION_TEMPERATURE=349.85\n"
+      "&MATL ID='PINE', FYI='Drysdale, 3rd ed.', CONDUCTIVITY=0.14, SPECIFIC_HEAT=2.85, "
+      "DENSITY=640, EMISSIVITY=0.9, N_REACTIONS=1, REFERENCE_TEMPERATURE=299.97, "
+      "HEAT_OF_REACTION=1800, SPEC_ID='WOOD''S GAS', NU_SPEC=1 /\n" +
+          PineFdsComment +
+          "&MATL ID='PINE 2', FYI='Drysdale, 3rd ed.', CONDUCTIVITY=0.14, "
+          "SPECIFIC_HEAT=2.85, DENSITY=640, EMISSIVITY=0.9 /\n"
+          "! PINE: &REAC HEAT_OF_COMBUSTION=17900 (CHI not given: QF as complete), "
+          "SOOT_YIELD=0.015, CO_YIELD=0.005; &SURF IGNITION_TEMPERATURE=349.85; &MATL "
+          "REFERENCE_TEMPERATURE=299.97 (with N_REACTIONS=1)\n"
+          "&MATL ID='PINE 3', FYI='Drysdale, 3rd ed.', CONDUCTIVITY=0.14, "
+          "SPECIFIC_HEAT=2.85, DENSITY=640, EMISSIVITY=0.9 /\n"
+          "&MATL ID='STEEL', FYI='', CONDUCTIVITY=53.3, SPECIFIC_HEAT=0.44, DENSITY=7850 /\n");
+  EXPECT_EQ(e.warnings, (std::vector<std::string>{
+                            "material 2 \"PINE\": its ID is taken, written as 'PINE 2'",
+                            "material 2 \"PINE\": written inert: ZKOPY is 0",
+                            "material 3 \"PINE\": its ID is taken, written as 'PINE 3'",
+                            "material 3 \"PINE\": written inert: QVAP is 0",
+                            "material 4 \"STEEL\": written inert: ZKOPY is 0, QVAP is 0",
+                        }));
+  EXPECT_EQ(e.status, 0);
 }
 
 TEST(NamelistExport, MaterialsGivenAreWrittenInTheirOrder) {

@@ -162,6 +162,68 @@ TEST_F(FortranReadsTheExport, ApostrophesSameNamesZerosAndNegativeValues) {
                  {"--material", "3", "--material", "2", "--material", "3"});
 }
 
+// export --reactions: gfortran reads each reacting material's one-step
+// reaction where FDS declares it (REFERENCE_TEMPERATURE(MAX_REACTIONS),
+// NU_SPEC(MAX_SPECIES,MAX_REACTIONS): NU_SPEC=1 is element (1,1)), and an
+// inert one without any.
+TEST_F(FortranReadsTheExport, ReactionsReadBackAsFdsDeclaresThem) {
+  // The double gfortran reads is the one the decimal text names.
+  struct Case {
+    const char* name;
+    double zkopy, qvap;
+    bool reacting;
+    double temperature, heat;  // as read, degrees C and kJ/kg
+    const char* belowRule;     // ZKOPY as stored where it is below the rule's 400 K
+  } cases[] = {
+      {"the sample's pine", 573, 1.8E6, true, 299.85, 1800, nullptr},
+      {"the round trip's case", 573.12, 1.8E6, true, 299.97, 1800, nullptr},
+      {"near 0 degrees C", 273.16, 1E5, true, 0.01, 100, ".27316E+03"},
+      {"at 0 degrees C", 273.15, 1E5, true, 0, 100, ".27315E+03"},
+      {"below 0 degrees C", 273.14, 1E5, true, -0.01, 100, ".27314E+03"},
+      {"five digits at their ends", 99999, 9.9999E9, true, 99725.85, 9999900, nullptr},
+      {"five digits at their small end", 1.0001E-5, 1.0001E5, true, -273.149989999, 100.01,
+       ".10001E-04"},
+      {"no ZKOPY", 0, 1.8E6, false, 0, 0, nullptr},
+      {"no QVAP", 573, 0, false, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    DataBank bank;
+    bank.slot(++bank.count) =
+        Material("WOOD", "", {{1, 0.14}, {2, 2850}, {3, 640}, {9, c.qvap}, {10, c.zkopy}});
+    SaveInto(dir, bank);
+    RunResult r =
+        RunPelbank({"export", "--format", "fds", "--reactions", "PYROLYZATE", "."}, dir.path());
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    std::vector<Group> groups = ReadWithFortran(Model::Fds, r.out);
+    ASSERT_EQ(groups.size(), 1u) << r.out;
+    const Group& g = groups[0];
+    bool inert = !c.reacting;
+    // A temperature near 0 degrees C is below the physical rule's bound.
+    const std::string rule =
+        c.belowRule == nullptr
+            ? ""
+            : std::string("pelbank: material 1 \"WOOD\": ZKOPY ") + c.belowRule +
+                  " K is below 400: looks like degrees Celsius (or a liquid's boiling point)\n";
+    EXPECT_EQ(r.err, inert ? std::string("pelbank: material 1 \"WOOD\": written inert: ") +
+                                 (c.zkopy == 0 ? "ZKOPY" : "QVAP") + " is 0\n"
+                           : rule);
+    if (inert) {
+      for (const char* p : {"N_REACTIONS", "REFERENCE_TEMPERATURE(1)", "HEAT_OF_REACTION(1)",
+                            "SPEC_ID(1,1)", "NU_SPEC(1,1)"})
+        EXPECT_EQ(g.count(p), 0u) << p;
+      continue;
+    }
+    EXPECT_EQ(g.at("N_REACTIONS"), "1");
+    EXPECT_EQ(std::strtod(g.at("REFERENCE_TEMPERATURE(1)").c_str(), nullptr), c.temperature);
+    EXPECT_EQ(std::strtod(g.at("HEAT_OF_REACTION(1)").c_str(), nullptr), c.heat);
+    EXPECT_EQ(g.at("SPEC_ID(1,1)"), "PYROLYZATE");
+    EXPECT_EQ(std::strtod(g.at("NU_SPEC(1,1)").c_str(), nullptr), 1.0);
+    EXPECT_EQ(g.count("NU_SPEC(2,1)") + g.count("REFERENCE_TEMPERATURE(2)"), 0u);
+  }
+}
+
 // What one run writes on standard error and the status it ends with.
 struct Outcome {
   std::vector<std::string> arguments;
@@ -177,7 +239,7 @@ std::string Usage() {
   RunResult r = RunPelbank({}, dir.path());
   std::string usage = r.err.substr(r.err.find('\n') + 1);
   EXPECT_NE(
-      usage.find("\n       pelbank export --format fds [--material N]... [DIR]\n"
+      usage.find("\n       pelbank export --format fds [--reactions SPEC] [--material N]... [DIR]\n"
                  "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... "
                  "[DIR]\n"),
       std::string::npos)
@@ -324,6 +386,52 @@ TEST(NamelistExportUsage, BadThicknessOrMaterialIsAUsageErrorAndWritesNothing) {
            usage("--material 0: the bank holds materials 1 to 8"),
            false},
           {{"--format", "xml"}, 2, usage("unknown format \"xml\": csv, json, fds or cfast"), false},
+          // --reactions SPEC: FDS alone, one species of printable ASCII.
+          {{"--reactions", "GAS"}, 2, usage("--reactions is for --format fds, not csv"), false},
+          {{"--format=json", "--reactions=GAS"},
+           2,
+           usage("--reactions is for --format fds, not json"),
+           false},
+          {{"--format", "cfast", "--thickness", "1", "--reactions", "GAS"},
+           2,
+           usage("--reactions is for --format fds, not cfast"),
+           false},
+          {{"--format", "fds", "--reactions"},
+           2,
+           usage("--reactions needs the gas species that the input's &REAC burns"),
+           false},
+          {{"--format", "fds", "--reactions="},
+           2,
+           usage("--reactions takes a gas species of 1 to 30 printable ASCII characters, not "
+                 "\"\""),
+           false},
+          {{"--format", "fds", "--reactions", "   "},
+           2,
+           usage("--reactions takes a gas species of 1 to 30 printable ASCII characters, not "
+                 "\"   \""),
+           false},
+          {{"--format", "fds", "--reactions", std::string(31, 'G')},
+           2,
+           usage("--reactions takes a gas species of 1 to 30 printable ASCII characters, not \"" +
+                 std::string(31, 'G') + "\""),
+           false},
+          {{"--format", "fds", "--reactions", "caf\xE9\n"},
+           2,
+           usage("--reactions takes a gas species of 1 to 30 printable ASCII characters, not "
+                 "\"caf\xE9\\x0A\""),
+           false},
+          {{"--format", "fds", "--reactions", "A", "--reactions", "B"},
+           2,
+           usage("--reactions is given twice: one gas species"),
+           false},
+          {{"--format", "fds", "--reactions", std::string(30, 'G'), "--material", "3"},
+           0,
+           "",
+           true},
+          {{"--format", "fds", "--reactions", "GAS", "--material", "8"},
+           0,
+           "pelbank: material 8 \"STEEL\": written inert: ZKOPY is 0, QVAP is 0\n",
+           true},
           {{"--format", "fds", "--material", "8"}, 0, "", true},
           // Every comment of the sample bank is longer than CFAST's MATERIAL.
           {{"--format", "cfast", "--thickness", "2.5E-2", "--material", "8"},

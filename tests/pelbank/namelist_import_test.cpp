@@ -32,7 +32,7 @@ std::string FixturePath(const std::string& name) {
 // The shapes of the arrays that matl_reader declares (10, or 10 by 10).
 const std::map<std::string, int> Matrices{
     {"HEAT_OF_COMBUSTION", 2},   {"SPEC_ID", 2}, {"MATL_ID", 2}, {"NU_MATL", 2},
-    {"HEAT_OF_REACTION", 1},     {"A", 1},       {"E", 1},       {"NU_SPEC", 1},
+    {"HEAT_OF_REACTION", 1},     {"A", 1},       {"E", 1},       {"NU_SPEC", 2},
     {"REFERENCE_TEMPERATURE", 1}};
 
 // A number as both sides are compared: the double it reads as, in %.17g.
@@ -177,6 +177,20 @@ const char* const DryRun = "dry run: PELNAM and PELDAT are not written\n";
 // The values a fire model needs, so that the physical rules stay quiet
 // where a case is about something else.
 const std::string Usable = "CONDUCTIVITY=1, SPECIFIC_HEAT=1, DENSITY=800";
+
+// What a dry run lists of a material added with Usable and a ZKOPY.
+std::string AddedWithZkopy(int number, const char* name, const char* zkopy) {
+  return "add material " + std::to_string(number) + " \"" + name +
+         "\"\n  ZJOZZ .10000E+01\n  ZCOZZ .10000E+04\n  VMOZZ .80000E+03\n  ZKOPY " + zkopy + "\n";
+}
+
+// The warning of a ZKOPY below the physical rule's 400 K, at the
+// REFERENCE_TEMPERATURE of a group that begins its line.
+std::string ZkopyBelowRule(int line, int number, const char* name, const char* zkopy) {
+  return "in.txt:" + std::to_string(line) + ":15: warning: material " + std::to_string(number) +
+         " \"" + name + "\": ZKOPY " + zkopy +
+         " K is below 400: looks like degrees Celsius (or a liquid's boiling point)\n";
+}
 // What a dry run lists of a new material with those values.
 const std::string UsableLines = "  ZJOZZ .10000E+01\n  ZCOZZ .10000E+04\n  VMOZZ .80000E+03\n";
 
@@ -377,6 +391,113 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
   }
 }
 
+// FDS's one-step reaction: REFERENCE_TEMPERATURE (degrees C) is ZKOPY in K,
+// HEAT_OF_REACTION (kJ/kg) QVAP in J/kg; the sample's PINE has ZKOPY
+// .57300E+03 and QVAP .18000E+07.
+TEST(NamelistImport, AOneStepReactionGivesZkopyAndQvap) {
+  struct Case {
+    const char* name;
+    std::string input;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::string pine = "&MATL ID='PINE', ";
+  const Case cases[] = {
+      {"N_REACTIONS=1, plain forms",
+       pine + "N_REACTIONS=1, REFERENCE_TEMPERATURE=299.97, "
+              "HEAT_OF_REACTION=2000. /",
+       0,
+       "replace material 3 \"PINE\"\n  QVAP .18000E+07 -> .20000E+07\n  ZKOPY .57300E+03 -> "
+       ".57312E+03\n" +
+           std::string(DryRun),
+       ""},
+      {"subscripted forms, N_REACTIONS absent",
+       pine + "REFERENCE_TEMPERATURE(1)=0., HEAT_OF_REACTION(1:1)=1800. /", 0,
+       "replace material 3 \"PINE\"\n  ZKOPY .57300E+03 -> .27315E+03\n" + std::string(DryRun),
+       "in.txt:1:18: warning: material 3 \"PINE\": ZKOPY .27315E+03 K is below 400: looks like "
+       "degrees Celsius (or a liquid's boiling point)\n"},
+      {"near 0 degrees C, and the five digits' ends",
+       "&MATL ID='A', REFERENCE_TEMPERATURE=-0.01, " + Usable +
+           " /\n&MATL ID='B', REFERENCE_TEMPERATURE=0.01, " + Usable +
+           " /\n&MATL ID='C', REFERENCE_TEMPERATURE=99725.85, " + Usable +
+           " /\n&MATL ID='D', REFERENCE_TEMPERATURE=-273.149989999, " + Usable +
+           " /\n&MATL ID='E', REFERENCE_TEMPERATURE=-2.7314999999999999999999E2, " + Usable +
+           " /\n",
+       0,
+       AddedWithZkopy(9, "A", ".27314E+03") + AddedWithZkopy(10, "B", ".27316E+03") +
+           AddedWithZkopy(11, "C", ".99999E+05") + AddedWithZkopy(12, "D", ".10001E-04") +
+           AddedWithZkopy(13, "E", ".10000E-19") + DryRun,
+       ZkopyBelowRule(1, 9, "A", ".27314E+03") + ZkopyBelowRule(2, 10, "B", ".27316E+03") +
+           ZkopyBelowRule(4, 12, "D", ".10001E-04") + ZkopyBelowRule(5, 13, "E", ".10000E-19")},
+      {"the one from the export, no change",
+       pine + "N_REACTIONS=1, REFERENCE_TEMPERATURE=299.85, "
+              "HEAT_OF_REACTION=1800, SPEC_ID='GAS', "
+              "NU_SPEC=1 /",
+       0, "unchanged material 3 \"PINE\"\nnothing changes\n",
+       "in.txt:1:86: warning: material 3 \"PINE\": SPEC_ID='GAS' not taken: the bank has no "
+       "place for it\n"
+       "in.txt:1:101: warning: material 3 \"PINE\": NU_SPEC=1 not taken: the bank has no place "
+       "for it\n"},
+      {"HEAT_OF_REACTION=0. is stored, with a word", pine + "HEAT_OF_REACTION=0. /", 0,
+       "replace material 3 \"PINE\"\n  QVAP .18000E+07 -> .00000E+00\n" + std::string(DryRun),
+       "in.txt:1:18: warning: material 3 \"PINE\": HEAT_OF_REACTION=0. is stored as 0, which the "
+       "bank reads as not given\n"},
+      {"two reactions stay not taken",
+       pine + "N_REACTIONS=2, REFERENCE_TEMPERATURE(1:2)=2*350., HEAT_OF_REACTION(1)=1. /", 0,
+       "unchanged material 3 \"PINE\"\nnothing changes\n",
+       "in.txt:1:18: warning: material 3 \"PINE\": N_REACTIONS=2 not taken: the bank has no "
+       "place for it\n"
+       "in.txt:1:33: warning: material 3 \"PINE\": REFERENCE_TEMPERATURE(1:2)=2*350. not taken: "
+       "the bank has no place for it\n"
+       "in.txt:1:68: warning: material 3 \"PINE\": HEAT_OF_REACTION(1)=1. not taken: the bank "
+       "has no place for it\n"},
+      {"a second reaction's element, N_REACTIONS absent", pine + "HEAT_OF_REACTION(2)=1. /", 0,
+       "unchanged material 3 \"PINE\"\nnothing changes\n",
+       "in.txt:1:18: warning: material 3 \"PINE\": HEAT_OF_REACTION(2)=1. not taken: the bank "
+       "has no place for it\n"},
+      {"N_REACTIONS=0: the material is inert", pine + "N_REACTIONS=0, REFERENCE_TEMPERATURE=300. /",
+       0, "unchanged material 3 \"PINE\"\nnothing changes\n",
+       "in.txt:1:18: warning: material 3 \"PINE\": N_REACTIONS=0 not taken: the bank has no "
+       "place for it\n"
+       "in.txt:1:33: warning: material 3 \"PINE\": REFERENCE_TEMPERATURE=300. not taken: the "
+       "bank has no place for it\n"},
+      {"N_REACTIONS=1 with no reaction's value", pine + "N_REACTIONS=1 /", 0,
+       "unchanged material 3 \"PINE\"\nnothing changes\n",
+       "in.txt:1:18: warning: material 3 \"PINE\": N_REACTIONS=1 not taken: the bank has no "
+       "place for it\n"},
+      {"a string, and a value beyond a double",
+       pine + "HEAT_OF_REACTION='x' /\n&MATL ID='OAK', REFERENCE_TEMPERATURE=1E999 /", 2, "",
+       "in.txt:1:35: error: a number is expected for HEAT_OF_REACTION, not the string 'x'\n"
+       "in.txt:2:39: error: REFERENCE_TEMPERATURE=1E999 is too large for a double\n"
+       "pelbank: nothing is imported\n"},
+      {"below absolute zero", pine + "REFERENCE_TEMPERATURE=-300 /", 0,
+       "replace material 3 \"PINE\"\n  ZKOPY .57300E+03 -> -.2685E+02\n" + std::string(DryRun),
+       "in.txt:1:18: warning: material 3 \"PINE\": REFERENCE_TEMPERATURE=-300 is negative: "
+       "peltori refuses negative values at its prompts\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    CopySampleBank(dir);
+    ImportRun r = Import(dir, "fds", c.input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(dir.read("PELDAT"), SampleFile("PELDAT"));
+  }
+  // The values the save keeps, in five digits.
+  TempDir dir;
+  dir.write("PELNAM", Terminator);
+  ImportRun r = Import(dir, "fds", cases[2].input, false);
+  ASSERT_EQ(r.status, 0) << r.err;
+  DataBank bank = LoadFrom(dir);
+  std::vector<std::string> zkopy;
+  for (int i = 1; i <= bank.count; ++i) zkopy.push_back(ValueFieldText(bank.slot(i).values[10]));
+  EXPECT_EQ(zkopy, (std::vector<std::string>{".27314E+03", ".27316E+03", ".99999E+05", ".10001E-04",
+                                             ".10000E-19"}));
+}
+
 TEST(NamelistImport, TheSaveStoresTheConvertedValuesInFiveDigits) {
   TempDir dir;
   CopySampleBank(dir);
@@ -443,6 +564,12 @@ TEST(NamelistImport, EveryFixtureImportsAsGfortranReadsIt) {
                      !g.count("HEAT_OF_COMBUSTION(2,1)");
       EXPECT_EQ(ValueFieldText(m.values[8]),
                 oneHeat ? field(g, "HEAT_OF_COMBUSTION(1,1)", 1000) : ".00000E+00");
+      // One reaction (N_REACTIONS 1, or absent): its heat of reaction is QVAP.
+      bool oneReaction = std::string(c.model) == "fds" &&
+                         (!g.count("N_REACTIONS") || g.at("N_REACTIONS") == "1") &&
+                         !g.count("HEAT_OF_REACTION(2)") && !g.count("REFERENCE_TEMPERATURE(2)");
+      EXPECT_EQ(ValueFieldText(m.values[9]),
+                oneReaction ? field(g, "HEAT_OF_REACTION(1)", 1000) : ".00000E+00");
     }
   }
 }
@@ -482,8 +609,9 @@ TEST(NamelistImport, StandardInputUsageAndTheLimitOfFifty) {
 // ----------------------------------------------------------------------
 // Round trips: the export read back lists no change.
 
-std::string Exported(const TempDir& dir, const std::string& model) {
+std::string Exported(const TempDir& dir, const std::string& model, bool reactions = false) {
   std::vector<std::string> arguments{"export", "--format", model};
+  if (reactions) arguments.insert(arguments.end(), {"--reactions", "GAS"});
   if (model == "cfast") arguments.insert(arguments.end(), {"--thickness", "0.0125"});
   arguments.push_back(".");
   RunResult r = RunPelbank(arguments, dir.path());
@@ -552,6 +680,39 @@ TEST(NamelistImport, TheExportReadsBackWithNoChange) {
     if (rest.empty() || rest == "dry run: PELNAM and PELDAT are not written") continue;
     EXPECT_TRUE(rest.rfind("replace material ", 0) == 0 || rest.rfind("  COMMENT ", 0) == 0)
         << rest;
+  }
+}
+
+// A bank of reactions at the edges of the conversion.
+DataBank Reacting() {
+  DataBank bank;
+  auto add = [&](const char* name, double zkopy, double qvap) {
+    bank.slot(++bank.count) =
+        Material(name, "", {{1, 1}, {2, 1000}, {3, 1}, {9, qvap}, {10, zkopy}});
+  };
+  add("ROUND TRIP", 573.12, 1.8E6);
+  add("AT 0 C", 273.15, 1.0001E5);
+  add("NEAR 0 C", 273.16, 9.9999E5);
+  add("BELOW 0 C", 273.14, 1E6);
+  add("TOP", 99999, 9.9999E9);
+  add("BOTTOM", 1.0001E-5, 1E5);
+  add("INERT", 0, 1E6);
+  return bank;
+}
+
+TEST(NamelistImport, TheReactionsReadBackWithNoChange) {
+  for (bool sample : {true, false}) {
+    SCOPED_TRACE(sample ? "sample" : "edges");
+    TempDir dir;
+    if (sample)
+      CopySampleBank(dir);
+    else
+      SaveInto(dir, Reacting());
+    std::string exported = Exported(dir, "fds", true);
+    EXPECT_NE(exported.find("REFERENCE_TEMPERATURE="), std::string::npos);
+    ImportRun r = Import(dir, "fds", exported);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Changes(r.out), "nothing changes\n");
   }
 }
 
