@@ -1,9 +1,15 @@
 #include "pelbank/arguments.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "pelbank/formats/namelist_arguments.h"
+#include "recio/free_form_reader.h"
+#include "recio/unit.h"
 
 namespace peltori::pelbank {
 
@@ -16,6 +22,7 @@ constexpr std::string_view Usage =
     "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... [DIR]\n"
     "       pelbank import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
     "       pelbank diff [--format csv|json] DIR1 DIR2\n"
+    "       pelbank report [--flux KW/M2] [--ambient CELSIUS] [--title TEXT] [DIR]\n"
     "       pelbank --help\n"
     "       pelbank --version\n";
 
@@ -58,6 +65,13 @@ constexpr std::string_view Help =
     "                   one line per material added, removed, moved or changed\n"
     "                   (matched by name) from the bank of DIR1 to that of DIR2;\n"
     "                   exit 0 equal, 1 different, 2 a bank that cannot be read\n"
+    "  report [--flux KW/M2] [--ambient CELSIUS] [--title TEXT] [DIR]\n"
+    "                   write one self-contained HTML page to standard output:\n"
+    "                   the table of materials in reading units with check's\n"
+    "                   warnings marked, the ignitability chart (k rho c against\n"
+    "                   ZKOIG) and the times to ignition at the flux (default\n"
+    "                   25 kW/m2) from the ambient (default 20 C); --title\n"
+    "                   replaces the directory in the heading\n"
     "  --version        print pelbank's name and version\n"
     "\n"
     "DIR is the directory of PELNAM and PELDAT (default: the current one).\n"
@@ -67,11 +81,16 @@ constexpr std::string_view Help =
 
 ParsedArguments Failed(std::string what) { return {Invocation{}, std::move(what)}; }
 
+// The longest word that can be a number: 30 characters of mantissa, a
+// point, an exponent letter and 30 of exponent.
+constexpr size_t LongestNumber = 62;
+
 std::optional<Command> CommandNamed(std::string_view word) {
   if (word == "check") return Command::Check;
   if (word == "export") return Command::Export;
   if (word == "import") return Command::Import;
   if (word == "diff") return Command::Diff;
+  if (word == "report") return Command::Report;
   return std::nullopt;
 }
 
@@ -91,8 +110,8 @@ std::optional<DiffFormat> DiffFormatNamed(std::string_view word) {
   return std::nullopt;
 }
 
-// Places the operands in the command's request: DIR for check and export,
-// FILE and DIR for import, DIR1 and DIR2 for diff.
+// Places the operands in the command's request: DIR for check, export and
+// report, FILE and DIR for import, DIR1 and DIR2 for diff.
 ParsedArguments WithOperands(Invocation invocation, const std::string& command,
                              const std::vector<std::string>& operands) {
   std::optional<std::string> last;
@@ -113,6 +132,7 @@ ParsedArguments WithOperands(Invocation invocation, const std::string& command,
       if (!operands.empty()) last = operands[0];
       if (invocation.command == Command::Check) invocation.check.directory = last;
       if (invocation.command == Command::Export) invocation.exportRequest.directory = last;
+      if (invocation.command == Command::Report) invocation.report.directory = last;
       break;
   }
   return {std::move(invocation), ""};
@@ -123,6 +143,8 @@ ParsedArguments WithOperands(Invocation invocation, const std::string& command,
 struct OptionState {
   Invocation invocation;
   bool delimiterGiven = false;
+  bool fluxGiven = false;
+  bool ambientGiven = false;
   bool help = false;
   TableFormat& format() {
     return invocation.command == Command::Import ? invocation.importRequest.format
@@ -151,7 +173,8 @@ struct OptionRule {
 
 constexpr unsigned CommandBit(Command command) { return 1U << static_cast<unsigned>(command); }
 constexpr unsigned EveryCommand = CommandBit(Command::Check) | CommandBit(Command::Export) |
-                                  CommandBit(Command::Import) | CommandBit(Command::Diff);
+                                  CommandBit(Command::Import) | CommandBit(Command::Diff) |
+                                  CommandBit(Command::Report);
 
 std::string AskForHelp(OptionState& state, const std::optional<std::string>& /*value*/) {
   state.help = true;
@@ -228,6 +251,36 @@ std::string AddMaterial(OptionState& state, const std::optional<std::string>& va
   return "";
 }
 
+std::string SetFlux(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--flux needs a number";
+  if (state.fluxGiven) return "--flux is given twice";
+  state.fluxGiven = true;
+  std::optional<double> number = WholeFreeFormNumber(*value);
+  if (!(number && *number > 0))
+    return "--flux must be a number of kW/m2 above 0, not \"" + *value + "\"";
+  state.invocation.report.flux = *number;
+  return "";
+}
+
+std::string SetAmbient(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--ambient needs a number";
+  if (state.ambientGiven) return "--ambient is given twice";
+  state.ambientGiven = true;
+  std::optional<double> number = WholeFreeFormNumber(*value);
+  if (!(number && *number > -273.15))
+    return "--ambient must be a number of degrees Celsius above -273.15, not \"" + *value + "\"";
+  state.invocation.report.ambient = *number;
+  return "";
+}
+
+std::string SetTitle(OptionState& state, const std::optional<std::string>& value) {
+  if (!value) return "--title needs a text";
+  std::optional<std::string>& title = state.invocation.report.title;
+  if (title) return "--title is given twice";
+  title = *value;
+  return "";
+}
+
 std::string SetReactions(OptionState& state, const std::optional<std::string>& value) {
   if (!value) return "--reactions needs the gas species that the input's &REAC burns";
   if (Checked<> species = CheckReactionSpecies(*value); !species) return species.problem().what;
@@ -239,7 +292,7 @@ std::string SetReactions(OptionState& state, const std::optional<std::string>& v
 
 // Every option, each named once for each set of commands that takes it
 // alike (--format says its own values to each command).
-constexpr std::array<OptionRule, 11> Options{{
+constexpr std::array<OptionRule, 14> Options{{
     {"--help", EveryCommand, false, AskForHelp},
     {"-h", EveryCommand, false, AskForHelp},
     {"--dry-run", CommandBit(Command::Import), false, SetDryRun},
@@ -251,6 +304,9 @@ constexpr std::array<OptionRule, 11> Options{{
     {"--columns", CommandBit(Command::Export), true, SetColumns},
     {"--material", CommandBit(Command::Export), true, AddMaterial},
     {"--reactions", CommandBit(Command::Export), true, SetReactions},
+    {"--flux", CommandBit(Command::Report), true, SetFlux},
+    {"--ambient", CommandBit(Command::Report), true, SetAmbient},
+    {"--title", CommandBit(Command::Report), true, SetTitle},
 }};
 
 // The option that `word` is for `command`: its name alone, or, for an
@@ -319,6 +375,30 @@ std::optional<FireModel> NamelistModel(TableFormat format) {
   if (format == TableFormat::Fds) return FireModel::Fds;
   if (format == TableFormat::Cfast) return FireModel::Cfast;
   return std::nullopt;
+}
+
+std::optional<double> WholeFreeFormNumber(std::string_view word) {
+  // A separator, a repeat's star or a byte that ends a line would make the
+  // word more than one value (or a null one).
+  if (word.empty() || word.size() > LongestNumber ||
+      word.find_first_of(" \t,/*\r\n") != std::string_view::npos)
+    return std::nullopt;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+  std::string line(word);
+  line += '\n';
+  bool written = ::write(ends[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  ::close(ends[1]);
+  double value = 0;
+  bool read = false;
+  if (written) {
+    Unit unit{Unit::ConsoleInNumber};
+    unit.bindConsole(ends[0], -1, nullptr);
+    read = FreeFormRead(unit, {Destination(&value)}).ok();
+  }
+  ::close(ends[0]);
+  if (!read || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 std::string_view UsageText() { return Usage; }

@@ -6,6 +6,7 @@
 //            | "export" word*    one operand at most: DIR
 //            | "import" word*    FILE, then DIR at most
 //            | "diff"   word*    DIR1 and DIR2
+//            | "report" word*    one operand at most: DIR
 //   word    := option | operand
 //   option  := "--help" | "-h"                        after any command
 //            | "--format" ( "csv" | "json" | "fds" | "cfast" )
@@ -28,10 +29,18 @@
 //                                                     printable ASCII characters, not all
 //                                                     blanks), once
 //            | "--dry-run"                            import only
+//            | "--flux" NUMBER                        report only: kW/m2, above 0 (default 25)
+//            | "--ambient" NUMBER                     report only: degrees C, above -273.15
+//                                                     (default 20)
+//            | "--title" TEXT                         report only: replaces the directory
+//                                                     in the heading
 //   operand := a word that does not begin with "-", the word "-", the empty
 //              word, or any word after "--"
 //
 // An option that takes a value takes it as the next word or after "=".
+// NUMBER is one number as the free-form reader reads it (12, -5, 2.5E1,
+// 1.5D1, .5) and the whole word: nothing before or after it, no repeat
+// count, no null. --flux, --ambient and --title are given once at most.
 // Options and operands mix in any order after the command. A --help after
 // the command asks for the help, whatever else the line holds, once the
 // options have been read without an error.
@@ -48,7 +57,7 @@
 
 namespace peltori::pelbank {
 
-enum class Command { Help, Version, Check, Export, Import, Diff };
+enum class Command { Help, Version, Check, Export, Import, Diff, Report };
 
 // The table that export writes and import reads (import: not json).
 enum class TableFormat { Csv, Json, Fds, Cfast };
@@ -85,6 +94,13 @@ struct DiffRequest {
   DiffFormat format = DiffFormat::Text;
 };
 
+struct ReportRequest {
+  std::optional<std::string> directory;  // DIR, when one is given
+  double flux = 25;                      // kW/m2, above 0
+  double ambient = 20;                   // degrees C, above -273.15
+  std::optional<std::string> title;      // replaces the directory in the heading
+};
+
 // The command and its request: the request of `command` alone is filled in.
 struct Invocation {
   Command command = Command::Help;
@@ -92,6 +108,7 @@ struct Invocation {
   ExportRequest exportRequest;
   ImportRequest importRequest;
   DiffRequest diff;
+  ReportRequest report;
 };
 
 // The line read, or what is wrong with it.
@@ -101,6 +118,11 @@ struct ParsedArguments {
 };
 
 ParsedArguments ParseArguments(int argc, char** argv);
+
+// The number that the whole of `word` is, read as the free-form reader
+// reads a value; nothing when it is not one number alone (report's --flux
+// and --ambient).
+std::optional<double> WholeFreeFormNumber(std::string_view word);
 
 // The word --format gives for `format`.
 std::string_view FormatWord(TableFormat format);

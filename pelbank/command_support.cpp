@@ -41,12 +41,12 @@ std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& p
   return findings;
 }
 
-Checked<ReadBank> LoadForReading(const std::optional<std::string>& directory) {
+Checked<ReadBank> LoadForReading(const std::optional<std::string>& directory, bool surveyFiles) {
   if (Checked<> usable = CheckDirectory(directory); !usable) return usable.problem();
   const SourcePosition where{directory ? EscapedText(*directory) : ""};
   ReadBank read;
   LoadedBank& loaded = read.loaded;
-  if (!LoadBank(loaded, BankDirectory(directory))) return Problem{BeingSaved, where};
+  if (!LoadBank(loaded, BankDirectory(directory), surveyFiles)) return Problem{BeingSaved, where};
   if (loaded.detail.nameFileMissing) {
     std::string named = directory ? EscapedText(*directory) : "the current directory";
     return Problem{"pelbank: no data bank in " + named + " (no " + NameFileName() + " there)\n",

@@ -39,18 +39,20 @@ std::string UnlistableWarning(const std::optional<std::string>& directory);
 // no save could create).
 std::vector<Finding> BankFindings(const LoadedBank& loaded, const std::string& prefix);
 
-// The bank of a directory for a command that only reads it (export, diff),
-// as a reader takes it: no lock, and never the names of one save with the
-// values of another (LoadBank), with the load's warnings as lines for
-// standard error. The problem, when the directory cannot be entered, saves
-// keep coming between the reads, it holds no PELNAM (which is no bank, not
-// an empty one), or the bank would not load (its errors in check's words):
-// its words the lines for standard error, the load's warnings among them,
-// at the directory.
+// The bank of a directory for a command that only reads it (export, diff,
+// report), as a reader takes it: no lock, and never the names of one save
+// with the values of another (LoadBank), with the load's warnings as lines
+// for standard error. The problem, when the directory cannot be entered,
+// saves keep coming between the reads, it holds no PELNAM (which is no bank,
+// not an empty one), or the bank would not load (its errors in check's
+// words): its words the lines for standard error, the load's warnings among
+// them, at the directory. With `surveyFiles` the files are surveyed as check
+// surveys them (LoadBank).
 struct ReadBank {
   LoadedBank loaded;
   std::string warnings;
 };
-Checked<ReadBank> LoadForReading(const std::optional<std::string>& directory);
+Checked<ReadBank> LoadForReading(const std::optional<std::string>& directory,
+                                 bool surveyFiles = false);
 
 }  // namespace peltori::pelbank

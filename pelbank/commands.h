@@ -22,5 +22,6 @@ CommandResult RunCheck(const CheckRequest& request);
 CommandResult RunExport(const ExportRequest& request);
 CommandResult RunImport(const ImportRequest& request);
 CommandResult RunDiff(const DiffRequest& request);
+CommandResult RunReport(const ReportRequest& request);
 
 }  // namespace peltori::pelbank

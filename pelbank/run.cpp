@@ -23,6 +23,7 @@ CommandResult Dispatch(const ParsedArguments& parsed) {
     case Command::Export: return RunExport(invocation.exportRequest);
     case Command::Import: return RunImport(invocation.importRequest);
     case Command::Diff: return RunDiff(invocation.diff);
+    case Command::Report: return RunReport(invocation.report);
   }
   return {};
 }

@@ -8,10 +8,15 @@ namespace {
 
 bool Continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 
-// The length of the well-formed UTF-8 sequence at the start of `bytes`
-// (which begins with a byte of 0x80 or more), or 0 when there is none:
-// no overlong form, no surrogate, nothing above U+10FFFF.
-size_t Utf8Length(std::string_view bytes) {
+void AppendEscaped(std::string& out, unsigned char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "\\u%04X", byte);
+  out += text;
+}
+
+}  // namespace
+
+size_t WellFormedUtf8Length(std::string_view bytes) {
   auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   unsigned char lead = at(0);
   size_t length = 0;
@@ -36,20 +41,12 @@ size_t Utf8Length(std::string_view bytes) {
   return length;
 }
 
-void AppendEscaped(std::string& out, unsigned char byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "\\u%04X", byte);
-  out += text;
-}
-
-}  // namespace
-
 std::string JsonString(std::string_view bytes) {
   std::string out = "\"";
   for (size_t i = 0; i < bytes.size();) {
     auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte >= 0x80) {
-      size_t length = Utf8Length(bytes.substr(i));
+      size_t length = WellFormedUtf8Length(bytes.substr(i));
       if (length > 0) {
         out.append(bytes.substr(i, length));
         i += length;

@@ -15,4 +15,10 @@ namespace peltori::pelbank {
 
 std::string JsonString(std::string_view bytes);
 
+// The length of the well-formed UTF-8 sequence at the start of `bytes`
+// (which begins with a byte of 0x80 or more), or 0 when there is none:
+// no overlong form, no surrogate, nothing above U+10FFFF. The report page
+// writes the bytes it does not take as Latin-1 characters too.
+size_t WellFormedUtf8Length(std::string_view bytes);
+
 }  // namespace peltori::pelbank

@@ -1,6 +1,7 @@
 #include "pelbank/formats/namelist_decimal.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 
@@ -92,10 +93,21 @@ double CelsiusOfBankValue(double kelvin) {
   return ToDouble({d.mantissa * Tens[up] - Ice * Tens[iceUp], scale});
 }
 
-double KiloOfBankValue(double value) {
+double BankValueTimesTen(double value, int power) {
   Decimal d = BankDigits(value);
-  d.scale -= 3;
+  d.scale += power;
   return ToDouble(d);
+}
+
+double KiloOfBankValue(double value) { return BankValueTimesTen(value, -3); }
+
+std::string ShortestNumberText(double value) {
+  std::array<char, 32> buffer{};
+  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  std::string text(buffer.data(), result.ptr);
+  for (char& c : text)
+    if (c == 'e') c = 'E';
+  return text;
 }
 
 double EffectiveHeatOfBankValues(double qf, double chi) {

@@ -1,4 +1,5 @@
-// The unit changes of the namelist export and import, worked out in decimal
+// The unit changes of the namelist export and import and of the report
+// page, worked out in decimal
 // so that no binary rounding comes between the digits read and the digits
 // written.
 //
@@ -18,8 +19,16 @@ namespace peltori::pelbank {
 // A value in degrees Celsius: the bank's five digits of `kelvin` less 273.15.
 double CelsiusOfBankValue(double kelvin);
 
+// The bank's five digits of `value` times ten to `power` (-3: J to kJ,
+// -6: J to MJ, 0: the value as the bank keeps it).
+double BankValueTimesTen(double value, int power);
+
 // The bank's five digits of `value` divided by 1000 (J to kJ).
 double KiloOfBankValue(double value);
+
+// The shortest text that reads back as `value`, with the exponent letter E
+// ("17.9", "1E-05").
+std::string ShortestNumberText(double value);
 
 // QF x CHI on the bank's five digits of each, rounded to five significant
 // digits, divided by 1000 (J/kg to kJ/kg).

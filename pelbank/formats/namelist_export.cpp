@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <set>
 #include <span>
 #include <string_view>
@@ -17,16 +16,6 @@
 namespace peltori::pelbank {
 
 namespace {
-
-// The shortest text that reads back as `value`, with the exponent letter E.
-std::string NumberText(double value) {
-  std::array<char, 32> buffer{};
-  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  std::string text(buffer.data(), result.ptr);
-  for (char& c : text)
-    if (c == 'e') c = 'E';
-  return text;
-}
 
 // Every byte that is not printable ASCII (blank to tilde) becomes ?; true
 // when one did. Control bytes would otherwise end a line of the file or
@@ -94,7 +83,7 @@ struct Writer {
     for (const NumberParameter& p : model.numbers) {
       if (!p.required || p.item == ThicknessItem || m.values[p.item] > 0) continue;
       if (!missing.empty()) missing += ", ";
-      missing += ItemColumn(p.item) + " is " + NumberText(m.values[p.item]);
+      missing += ItemColumn(p.item) + " is " + ShortestNumberText(m.values[p.item]);
     }
     return missing;
   }
@@ -139,12 +128,13 @@ struct Writer {
         if (value == 0) continue;
         std::string text;
         switch (v.unit) {
-          case NamedUnit::AsStored: text = NumberText(value); break;
-          case NamedUnit::Kilo: text = NumberText(KiloOfBankValue(value)); break;
-          case NamedUnit::Celsius: text = NumberText(CelsiusOfBankValue(value)); break;
+          case NamedUnit::AsStored: text = ShortestNumberText(value); break;
+          case NamedUnit::Kilo: text = ShortestNumberText(KiloOfBankValue(value)); break;
+          case NamedUnit::Celsius: text = ShortestNumberText(CelsiusOfBankValue(value)); break;
           case NamedUnit::EffectiveHeat:
-            text = chi != 0 ? NumberText(EffectiveHeatOfBankValues(qf, chi))
-                            : NumberText(KiloOfBankValue(qf)) + " (CHI not given: QF as complete)";
+            text = chi != 0 ? ShortestNumberText(EffectiveHeatOfBankValues(qf, chi))
+                            : ShortestNumberText(KiloOfBankValue(qf)) +
+                                  " (CHI not given: QF as complete)";
             break;
         }
         values += (values.empty() ? "" : ", ") + std::string(v.parameter) + "=" + text;
@@ -162,13 +152,13 @@ struct Writer {
       if (value == 0 || (item == CombustionEfficiencyItem && qf != 0)) continue;
       unnamed += (unnamed.empty() ? "" : ", ") + ItemColumn(item) + " ";
       if (item == HeatOfReactionItem) {
-        unnamed += NumberText(KiloOfBankValue(value));
+        unnamed += ShortestNumberText(KiloOfBankValue(value));
         unnamed += " KJ/KG";
       } else if (item == PyrolysisTemperatureItem) {
-        unnamed += NumberText(CelsiusOfBankValue(value));
+        unnamed += ShortestNumberText(CelsiusOfBankValue(value));
         unnamed += " DEG C";
       } else {
-        unnamed += NumberText(value);
+        unnamed += ShortestNumberText(value);
       }
     }
     if (!unnamed.empty())
@@ -195,9 +185,9 @@ struct Writer {
     }
     std::string text = ", " + std::string(ReactionCount) + "=1";
     text += ", " + std::string(ReferenceTemperature) + "=" +
-            NumberText(CelsiusOfBankValue(m.values[PyrolysisTemperatureItem]));
+            ShortestNumberText(CelsiusOfBankValue(m.values[PyrolysisTemperatureItem]));
     text += ", " + std::string(HeatOfReaction) + "=" +
-            NumberText(KiloOfBankValue(m.values[HeatOfReactionItem]));
+            ShortestNumberText(KiloOfBankValue(m.values[HeatOfReactionItem]));
     text += ", SPEC_ID=" + Apostrophed(*request.reactionSpecies) + ", NU_SPEC=1";
     return text;
   }
@@ -223,7 +213,7 @@ struct Writer {
     for (const NumberParameter& p : model.numbers) {
       double value = valueOf(number, m, p);
       if (!p.required && value <= 0) continue;
-      group += ", " + std::string(p.name) + "=" + NumberText(value / Divisor(p.shift));
+      group += ", " + std::string(p.name) + "=" + ShortestNumberText(value / Divisor(p.shift));
     }
     result.text += group + reaction(number, m) + " /\n";
   }

@@ -311,18 +311,29 @@ TEST_F(BankSave, EmptyBankWritesTheTerminatorAloneAndLeavesTheValueFile) {
 }
 
 TEST_F(BankSave, KeepsModeBitsAndSymbolicLinks) {
-  dir.write("PELNAM", NameFileOf(1));
-  dir.write("PELDAT", ValueFileOf(1));
+  // Each new file takes the whole mode of the one it replaces, set-id and
+  // sticky bits included (the owner, or root, may keep them all).
+  struct Modes {
+    mode_t names, values;
+  };
+  for (const Modes& modes :
+       {Modes{0640, 0604}, Modes{02664, 04664}, Modes{04640, 02604}, Modes{01644, 06640}}) {
+    SCOPED_TRACE(::testing::Message() << std::oct << modes.names << " " << modes.values);
+    dir.write("PELNAM", NameFileOf(1));
+    dir.write("PELDAT", ValueFileOf(1));
+    ASSERT_EQ(::chmod("PELNAM", modes.names), 0);
+    ASSERT_EQ(::chmod("PELDAT", modes.values), 0);
+    ASSERT_TRUE(load().ok());
+    bank.slot(1).values[1] = 7;
+    ASSERT_TRUE(save(bank).ok());
+    struct stat st;
+    ASSERT_EQ(::stat("PELNAM", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, modes.names);
+    ASSERT_EQ(::stat("PELDAT", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, modes.values);
+  }
   ASSERT_EQ(::chmod("PELNAM", 0640), 0);
-  ASSERT_EQ(::chmod("PELDAT", 0604), 0);
-  ASSERT_TRUE(load().ok());
-  bank.slot(1).values[1] = 7;
-  ASSERT_TRUE(save(bank).ok());
   struct stat st;
-  ASSERT_EQ(::stat("PELNAM", &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  ASSERT_EQ(::stat("PELDAT", &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0604u);
 
   // PELNAM a link into a subdirectory: the file it points to is replaced.
   ASSERT_EQ(::mkdir("shared", 0755), 0);

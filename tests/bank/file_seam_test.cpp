@@ -29,12 +29,26 @@ struct Files {
 
 const Files OldBank{NameFileOf(2), ValueFileOf(2)};
 const Files NewBank{NameFileOf(3), ValueFileOf(3)};
+// No bank yet: an empty directory.
+const Files NoBank{"(none)", "(none)"};
+// A save of 0 materials over the old bank: the terminator alone, PELDAT as
+// it was.
+const Files EmptyBank{NameFileOf(0), ValueFileOf(2)};
 
-Files OnDisk(const TempDir& dir) { return {dir.read("PELNAM"), dir.read("PELDAT")}; }
+Files OnDisk(const TempDir& dir) {
+  auto bytes = [&](const char* name) { return dir.exists(name) ? dir.read(name) : "(none)"; };
+  return {bytes("PELNAM"), bytes("PELDAT")};
+}
 
 void Put(const TempDir& dir, const Files& bank) {
+  if (bank == NoBank) return;
   dir.write("PELNAM", bank.names);
   dir.write("PELDAT", bank.values);
+}
+
+// The files a whole bank leaves in its directory.
+std::vector<std::string> NamesOf(const Files& bank) {
+  return bank == NoBank ? std::vector<std::string>{} : std::vector<std::string>{"PELDAT", "PELNAM"};
 }
 
 BankFileNames NamesIn(const TempDir& dir) {
@@ -44,8 +58,8 @@ BankFileNames NamesIn(const TempDir& dir) {
 }
 
 // The new bank in memory, as a run holds it at Exit.
-DataBank NewBankInMemory(const TempDir& scratch) {
-  Put(scratch, NewBank);
+DataBank NewBankInMemory(const TempDir& scratch, const Files& files = NewBank) {
+  Put(scratch, files);
   Unit unit{Unit::BankUnitNumber};
   DataBank bank;
   LoadNotices notices;
@@ -64,76 +78,93 @@ IoStatus SaveThrough(FaultyFileSystem& files, const TempDir& dir, const DataBank
   return SaveDataBank(unit, place, bank, warnings);
 }
 
-// The calls of one save of `bank` over the old bank, without a fault.
-std::vector<std::string> CallsOfOneSave(const DataBank& bank) {
+// One save: the bank before it and the bank it writes.
+struct SaveCase {
+  const char* what;
+  Files before, after;
+};
+const SaveCase Saves[] = {
+    {"a save over the old bank", OldBank, NewBank},
+    {"a first save into an empty directory", NoBank, NewBank},
+    {"a save of 0 materials", OldBank, EmptyBank},
+};
+
+// The calls of one save of `bank` over `before`, without a fault.
+std::vector<std::string> CallsOfOneSave(const DataBank& bank, const Files& before = OldBank,
+                                        const Files& after = NewBank) {
   FaultyFileSystem counting;
   TempDir dir;
-  Put(dir, OldBank);
+  Put(dir, before);
   EXPECT_TRUE(SaveThrough(counting, dir, bank).ok());
-  EXPECT_TRUE(OnDisk(dir) == NewBank);
+  EXPECT_TRUE(OnDisk(dir) == after);
   return counting.calls;
 }
 
+// A first save into an empty directory that fails leaves the directory
+// empty: never a PELNAM without its PELDAT.
 TEST(BankSeam, AFailureAtEveryCallOfASaveLeavesOneWholeBank) {
-  TempDir scratch;
-  const DataBank bank = NewBankInMemory(scratch);
-  const std::vector<std::string> calls = CallsOfOneSave(bank);
-  int oldKept = 0, newInPlace = 0;
-  for (int error : {EIO, ENOSPC, EACCES}) {
-    for (size_t n = 1; n <= calls.size(); ++n) {
-      const std::string& call = calls[n - 1];
-      SCOPED_TRACE("call " + std::to_string(n) + " (" + call + ") fails with errno " +
-                   std::to_string(error));
-      TempDir dir;
-      Put(dir, OldBank);
-      FaultyFileSystem files;
-      files.failAt = static_cast<long>(n);
-      files.failErrno = error;
-      SaveWarnings warnings;
-      IoStatus s = SaveThrough(files, dir, bank, &warnings);
-      const std::vector<std::string> left = dir.names();
-      if (s.ok()) {
-        ++newInPlace;
-        EXPECT_TRUE(OnDisk(dir) == NewBank) << "the new bank is not whole";
-        if (call.rfind("unlinkAt PELNAM.", 0) == 0 && EndsWith(call, ".old")) {
-          // The second name's removal, after both renames: it stays, with
-          // the record, for the next start to remove, and the save says it.
-          ASSERT_EQ(left.size(), 4u);
-          EXPECT_TRUE(EndsWith(left[2], ".old") && EndsWith(left[3], ".save")) << left[2];
-          ASSERT_EQ(warnings.notRemoved.size(), 1u);
-          EXPECT_EQ(warnings.notRemoved[0].name, left[2]);
-          EXPECT_EQ(warnings.notRemoved[0].error, error);
-        } else if (call.rfind("unlinkAt PELNAM.", 0) == 0 && EndsWith(call, ".save")) {
-          // The record's removal: it stays, and the save says it.
-          ASSERT_EQ(left.size(), 3u);
-          EXPECT_TRUE(EndsWith(left[2], ".save")) << left[2];
-          ASSERT_EQ(warnings.notRemoved.size(), 1u);
-          EXPECT_EQ(warnings.notRemoved[0].name, left[2]);
-          EXPECT_EQ(warnings.notRemoved[0].error, error);
+  for (const SaveCase& save : Saves) {
+    SCOPED_TRACE(save.what);
+    TempDir scratch;
+    const DataBank bank = NewBankInMemory(scratch, save.after);
+    const std::vector<std::string> calls = CallsOfOneSave(bank, save.before, save.after);
+    int oldKept = 0, newInPlace = 0;
+    for (int error : {EIO, ENOSPC, EACCES}) {
+      for (size_t n = 1; n <= calls.size(); ++n) {
+        const std::string& call = calls[n - 1];
+        SCOPED_TRACE("call " + std::to_string(n) + " (" + call + ") fails with errno " +
+                     std::to_string(error));
+        TempDir dir;
+        Put(dir, save.before);
+        FaultyFileSystem files;
+        files.failAt = static_cast<long>(n);
+        files.failErrno = error;
+        SaveWarnings warnings;
+        IoStatus s = SaveThrough(files, dir, bank, &warnings);
+        const std::vector<std::string> left = dir.names();
+        if (s.ok()) {
+          ++newInPlace;
+          EXPECT_TRUE(OnDisk(dir) == save.after) << "the new bank is not whole";
+          if (call.rfind("unlinkAt PELNAM.", 0) == 0 && EndsWith(call, ".old")) {
+            // The second name's removal, after both renames: it stays, with
+            // the record, for the next start to remove, and the save says it.
+            ASSERT_EQ(left.size(), 4u);
+            EXPECT_TRUE(EndsWith(left[2], ".old") && EndsWith(left[3], ".save")) << left[2];
+            ASSERT_EQ(warnings.notRemoved.size(), 1u);
+            EXPECT_EQ(warnings.notRemoved[0].name, left[2]);
+            EXPECT_EQ(warnings.notRemoved[0].error, error);
+          } else if (call.rfind("unlinkAt PELNAM.", 0) == 0 && EndsWith(call, ".save")) {
+            // The record's removal: it stays, and the save says it.
+            ASSERT_EQ(left.size(), 3u);
+            EXPECT_TRUE(EndsWith(left[2], ".save")) << left[2];
+            ASSERT_EQ(warnings.notRemoved.size(), 1u);
+            EXPECT_EQ(warnings.notRemoved[0].name, left[2]);
+            EXPECT_EQ(warnings.notRemoved[0].error, error);
+          } else {
+            EXPECT_EQ(left, (std::vector<std::string>{"PELDAT", "PELNAM"}));
+            EXPECT_TRUE(warnings.notRemoved.empty());
+          }
         } else {
-          EXPECT_EQ(left, (std::vector<std::string>{"PELDAT", "PELNAM"}));
-          EXPECT_TRUE(warnings.notRemoved.empty());
+          ++oldKept;
+          EXPECT_TRUE(OnDisk(dir) == save.before) << "the old bank was changed";
+          EXPECT_EQ(left, NamesOf(save.before));
+          EXPECT_TRUE(s.file == "PELNAM" || s.file == "PELDAT") << s.file;
         }
-      } else {
-        ++oldKept;
-        EXPECT_TRUE(OnDisk(dir) == OldBank) << "the old bank was changed";
-        EXPECT_EQ(left, (std::vector<std::string>{"PELDAT", "PELNAM"}));
-        EXPECT_TRUE(s.file == "PELNAM" || s.file == "PELDAT") << s.file;
-      }
-      // The calls that make the new bank cannot fail without failing it.
-      bool essential = call.rfind("renameAt", 0) == 0 || call.rfind("linkAt", 0) == 0 ||
-                       (call.rfind("openAt", 0) == 0 && EndsWith(call, ".tmp"));
-      EXPECT_TRUE(!essential || !s.ok()) << "a call that makes the new bank failed unseen";
-      // A failure keeps the system's reason for the call that failed.
-      if (essential && !s.ok()) {
-        EXPECT_EQ(s.error, error) << FailureText(s.kind);
+        // The calls that make the new bank cannot fail without failing it.
+        bool essential = call.rfind("renameAt", 0) == 0 || call.rfind("linkAt", 0) == 0 ||
+                         (call.rfind("openAt", 0) == 0 && EndsWith(call, ".tmp"));
+        EXPECT_TRUE(!essential || !s.ok()) << "a call that makes the new bank failed unseen";
+        // A failure keeps the system's reason for the call that failed.
+        if (essential && !s.ok()) {
+          EXPECT_EQ(s.error, error) << FailureText(s.kind);
+        }
       }
     }
+    std::printf(
+        "[ figures  ] %s: %zu calls, each failed three ways: %d left the old bank, "
+        "%d the new one\n",
+        save.what, calls.size(), oldKept, newInPlace);
   }
-  std::printf(
-      "[ figures  ] %zu calls of one save, each failed three ways: %d left the old bank, "
-      "%d the new one\n",
-      calls.size(), oldKept, newInPlace);
 }
 
 TEST(BankSeam, ASaveDrawsAnotherIdWhileItsNamesAreTaken) {
@@ -220,46 +251,51 @@ IoStatus HealThrough(FileSystem& files, const TempDir& dir, HealReport& report) 
 // fails, its own clean-up included, as after a crash), then a heal with a
 // failure at each of its calls, then a heal without one: the bank is the
 // old or the new one, whole, with nothing beside it.
+// Every file a save makes is one its record names, so that the heal finds
+// it: a save of 0 materials, whose record names no second name, makes none.
 TEST(BankSeam, AFailureAtEveryCallOfAHealOfEveryCrashOfASaveEndsInOneWholeBank) {
-  TempDir scratch;
-  const DataBank bank = NewBankInMemory(scratch);
-  const std::vector<std::string> calls = CallsOfOneSave(bank);
-  int states = 0, heals = 0, oldWhole = 0, newWhole = 0;
-  for (size_t n = 1; n <= calls.size(); ++n) {
-    SCOPED_TRACE("the save stopped at call " + std::to_string(n) + " (" + calls[n - 1] + ")");
-    TempDir dir;
-    Put(dir, OldBank);
-    FaultyFileSystem crash;
-    crash.failFrom = static_cast<long>(n);
-    SaveThrough(crash, dir, bank);
-    const Snapshot left = Take(dir);
-    ++states;
-    FaultyFileSystem healCalls;
-    HealReport report;
-    ASSERT_TRUE(HealThrough(healCalls, dir, report).ok());
-    EXPECT_NE(report.outcome, HealOutcome::CannotPutRight);
-    for (size_t m = 0; m <= healCalls.calls.size(); ++m) {
-      SCOPED_TRACE("the heal fails at call " + std::to_string(m));
-      Restore(dir, left);
-      FaultyFileSystem failing;
-      failing.failAt = static_cast<long>(m);
-      HealReport first;
-      IoStatus s = HealThrough(failing, dir, first);
-      EXPECT_TRUE(s.ok() || s.file == "PELNAM" || s.file == "PELDAT") << s.file;
-      HealReport again;
-      ASSERT_TRUE(HealThrough(SystemFileSystem(), dir, again).ok());
-      ++heals;
-      const Files after = OnDisk(dir);
-      EXPECT_TRUE(after == OldBank || after == NewBank) << "a mixed bank";
-      oldWhole += after == OldBank;
-      newWhole += after == NewBank;
-      EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+  for (const SaveCase& save : Saves) {
+    SCOPED_TRACE(save.what);
+    TempDir scratch;
+    const DataBank bank = NewBankInMemory(scratch, save.after);
+    const std::vector<std::string> calls = CallsOfOneSave(bank, save.before, save.after);
+    int states = 0, heals = 0, oldWhole = 0, newWhole = 0;
+    for (size_t n = 1; n <= calls.size(); ++n) {
+      SCOPED_TRACE("the save stopped at call " + std::to_string(n) + " (" + calls[n - 1] + ")");
+      TempDir dir;
+      Put(dir, save.before);
+      FaultyFileSystem crash;
+      crash.failFrom = static_cast<long>(n);
+      SaveThrough(crash, dir, bank);
+      const Snapshot left = Take(dir);
+      ++states;
+      FaultyFileSystem healCalls;
+      HealReport report;
+      ASSERT_TRUE(HealThrough(healCalls, dir, report).ok());
+      EXPECT_NE(report.outcome, HealOutcome::CannotPutRight);
+      for (size_t m = 0; m <= healCalls.calls.size(); ++m) {
+        SCOPED_TRACE("the heal fails at call " + std::to_string(m));
+        Restore(dir, left);
+        FaultyFileSystem failing;
+        failing.failAt = static_cast<long>(m);
+        HealReport first;
+        IoStatus s = HealThrough(failing, dir, first);
+        EXPECT_TRUE(s.ok() || s.file == "PELNAM" || s.file == "PELDAT") << s.file;
+        HealReport again;
+        ASSERT_TRUE(HealThrough(SystemFileSystem(), dir, again).ok());
+        ++heals;
+        const Files after = OnDisk(dir);
+        EXPECT_TRUE(after == save.before || after == save.after) << "a mixed bank";
+        oldWhole += after == save.before;
+        newWhole += after == save.after;
+        EXPECT_EQ(dir.names(), NamesOf(after));
+      }
     }
+    std::printf(
+        "[ figures  ] %s: %d crash states, %d heals with a failure: %d ended as the "
+        "old bank, %d as the new one\n",
+        save.what, states, heals, oldWhole, newWhole);
   }
-  std::printf(
-      "[ figures  ] %d crash states of one save, %d heals with a failure: %d ended as the "
-      "old bank, %d as the new one\n",
-      states, heals, oldWhole, newWhole);
 }
 
 }  // namespace

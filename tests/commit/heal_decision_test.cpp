@@ -241,6 +241,12 @@ TEST(HealDecision, StatesASaveLeaves) {
       {"old names beside new values",
        Save{}, Step2, {Old, New, Absent, Absent, Old}, Refused(Names)},
       {"0 materials, PELNAM edited since", NoMaterials(), Step2, {Other, Old, New}, Refused(Names)},
+      // A save of 0 materials whose PELNAM is the old one but whose PELDAT
+      // is not: the file changed since is PELDAT.
+      {"0 materials, PELDAT edited since, PELNAM old",
+       NoMaterials(), Step2, {Old, Other, New}, Refused(Values)},
+      {"0 materials, PELDAT removed since, PELNAM old",
+       NoMaterials(), Step2, {Old, Absent}, Refused(Values)},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -99,32 +99,41 @@ TEST(Ownership, AFileThisUserMayNotWriteIsNotReplaced) {
 
 // A directory whose flush to disk fails (EIO) fails no save: both files are
 // in place, nothing is left beside them, and the save tells it for the
-// warning after it.
+// warning after it. A file system that cannot flush directories at all
+// (EINVAL, ENOTSUP) counts as flushed: no failure and no warning.
 TEST(Ownership, ADirectoryThatCannotBeFlushedIsAWarningAfterTheSave) {
-  TempDir dir;
-  dir.write("PELNAM", WithLineEnds(NameFile({"ALPHA"}), "\n"));
-  dir.write("PELDAT", WithLineEnds(ValueFile(1), "\n"));
-  FaultyFileSystem files;
-  files.alsoFails = [](const std::string& call, const std::string& name) {
-    return call == "sync" && name == "directory";
+  struct Case {
+    int error;
+    bool warned;
   };
-  BankFileNames names;
-  names.directory = dir.path();
-  const BankPlace place(names, files);
-  DataBank bank;
-  LoadNotices notices;
-  Unit unit{Unit::BankUnitNumber};
-  ASSERT_TRUE(LoadDataBank(unit, place, bank, notices).ok());
-  SaveWarnings warnings;
-  IoStatus saved = SaveDataBank(unit, place, bank, &warnings);
-  EXPECT_TRUE(saved.ok()) << FailureText(saved.kind);
-  EXPECT_TRUE(warnings.directoryNotFlushed);
-  EXPECT_TRUE(warnings.notRemoved.empty());
+  for (const Case& c : {Case{EIO, true}, Case{EINVAL, false}, Case{ENOTSUP, false}}) {
+    SCOPED_TRACE("errno " + std::to_string(c.error));
+    TempDir dir;
+    dir.write("PELNAM", WithLineEnds(NameFile({"ALPHA"}), "\n"));
+    dir.write("PELDAT", WithLineEnds(ValueFile(1), "\n"));
+    FaultyFileSystem files;
+    files.failErrno = c.error;
+    files.alsoFails = [](const std::string& call, const std::string& name) {
+      return call == "sync" && name == "directory";
+    };
+    BankFileNames names;
+    names.directory = dir.path();
+    const BankPlace place(names, files);
+    DataBank bank;
+    LoadNotices notices;
+    Unit unit{Unit::BankUnitNumber};
+    ASSERT_TRUE(LoadDataBank(unit, place, bank, notices).ok());
+    SaveWarnings warnings;
+    IoStatus saved = SaveDataBank(unit, place, bank, &warnings);
+    EXPECT_TRUE(saved.ok()) << FailureText(saved.kind);
+    EXPECT_EQ(warnings.directoryNotFlushed, c.warned);
+    EXPECT_TRUE(warnings.notRemoved.empty());
+    EXPECT_EQ(dir.read("PELNAM"), NameFile({"ALPHA"}));
+    EXPECT_EQ(dir.read("PELDAT"), ValueFile(1));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
+  }
   EXPECT_EQ(DirectoryNotFlushedWarning("peltori"),
             "peltori: the data bank was saved, but its directory could not be flushed to disk\n");
-  EXPECT_EQ(dir.read("PELNAM"), NameFile({"ALPHA"}));
-  EXPECT_EQ(dir.read("PELDAT"), ValueFile(1));
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", "PELNAM"}));
 }
 
 }  // namespace

@@ -36,8 +36,15 @@ expect() {
   fi
 }
 
-expect "pelbank " "check diff export import"
+expect "pelbank " "check diff export import report"
 expect "pelbank ex" "export"
+expect "pelbank r" "report"
+expect "pelbank report -" "--ambient --flux --help --title"
+expect "pelbank report --flux " ""
+expect "pelbank report --title " ""
+expect "pelbank report --flux 35 --title Walls " "mybank other"
+expect "pelbank report --ambient 30 m" "mybank"
+expect "pelbank report mybank " ""
 expect "pelbank -" "--help --version"
 expect "pelbank check " "mybank other"
 expect "pelbank check my" "mybank"
