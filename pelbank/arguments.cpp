@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: pelbank check [DIR]\n"
-    "       pelbank export [--format csv|json] [--delimiter ,|;] [DIR]\n"
+    "       pelbank export [--format csv|json] [--delimiter ,|;] [--columns KEY,...] [DIR]\n"
     "       pelbank export --format fds [--reactions SPEC] [--material N]... [DIR]\n"
     "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... [DIR]\n"
     "       pelbank import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] FILE [DIR]\n"
@@ -37,12 +37,16 @@ constexpr std::string_view Help =
     "                   in kJ, a temperature in Celsius) and names given twice;\n"
     "                   exit 0 clean, 1 warnings only, 2 when peltori would fail\n"
     "                   to load the bank\n"
-    "  export [--format csv|json] [--delimiter ,|;] [DIR]\n"
+    "  export [--format csv|json] [--delimiter ,|;] [--columns KEY,...] [DIR]\n"
     "                   write every material to standard output: NUMBER, NAME,\n"
-    "                   COMMENT, the 20 catalogued values under their keys\n"
-    "                   (ZJOZZ ... ZUFZZ) and ITEM21 to ITEM40 (default csv);\n"
-    "                   --delimiter ';' separates the cells by semicolons and\n"
-    "                   writes a decimal comma in every number\n"
+    "                   COMMENT (without their padding blanks), the 20\n"
+    "                   catalogued values under their keys (ZJOZZ ... ZUFZZ)\n"
+    "                   and ITEM21 to ITEM40 (default csv); --delimiter ';'\n"
+    "                   separates the cells by semicolons and writes a decimal\n"
+    "                   comma in every number; --columns writes the keys named,\n"
+    "                   in their order, after NUMBER, NAME and COMMENT (json:\n"
+    "                   NAME and COMMENT, NUMBER only when named); --columns\n"
+    "                   named: the 20 catalogued values\n"
     "  export --format fds|cfast [--thickness [N=]METRES]... [--material N]... [DIR]\n"
     "                   write &MATL namelist groups for FDS or CFAST, every\n"
     "                   material or those given by number or name, in the\n"
@@ -235,6 +239,15 @@ std::string SetThickness(OptionState& state, const std::optional<std::string>& v
   return "";
 }
 
+std::string SetColumns(OptionState& state, const std::optional<std::string>& value) {
+  ExportRequest& exporting = state.invocation.exportRequest;
+  if (exporting.columns.given) return "--columns is given twice";
+  Checked<ExportColumns> columns = ParseColumns(value.value_or(""));
+  if (!columns) return columns.problem().what;
+  exporting.columns = std::move(columns).value();
+  return "";
+}
+
 std::string AddMaterial(OptionState& state, const std::optional<std::string>& value) {
   if (!value || value->empty()) return "--material needs a material number or name";
   state.invocation.exportRequest.materials.push_back(*value);
@@ -283,7 +296,7 @@ std::string SetReactions(OptionState& state, const std::optional<std::string>& v
 
 // Every option, each named once for each set of commands that takes it
 // alike (--format says its own values to each command).
-constexpr std::array<OptionRule, 13> Options{{
+constexpr std::array<OptionRule, 14> Options{{
     {"--help", EveryCommand, false, AskForHelp},
     {"-h", EveryCommand, false, AskForHelp},
     {"--dry-run", CommandBit(Command::Import), false, SetDryRun},
@@ -292,6 +305,7 @@ constexpr std::array<OptionRule, 13> Options{{
     {"--format", CommandBit(Command::Diff), true, SetDiffFormat},
     {"--delimiter", CommandBit(Command::Export) | CommandBit(Command::Import), true, SetDelimiter},
     {"--thickness", CommandBit(Command::Export), true, SetThickness},
+    {"--columns", CommandBit(Command::Export), true, SetColumns},
     {"--material", CommandBit(Command::Export), true, AddMaterial},
     {"--reactions", CommandBit(Command::Export), true, SetReactions},
     {"--flux", CommandBit(Command::Report), true, SetFlux},
@@ -322,8 +336,9 @@ std::optional<std::string> OptionValue(const OptionRule& rule, const std::string
 }
 
 // What the options given say together: --delimiter for the csv format
-// alone, --reactions for fds alone, and the namelist options of export's
-// format. The words of the usage error, or nothing.
+// alone, --columns for export's csv and json formats, --reactions for fds
+// alone, and the namelist options of export's format. The words of the
+// usage error, or nothing.
 std::string OptionsTogether(const OptionState& state) {
   const Invocation& invocation = state.invocation;
   TableFormat format = invocation.command == Command::Import ? invocation.importRequest.format
@@ -332,6 +347,9 @@ std::string OptionsTogether(const OptionState& state) {
     return "--delimiter is for the csv format, not " + std::string(FormatWord(format));
   if (invocation.command == Command::Export) {
     const ExportRequest& exporting = invocation.exportRequest;
+    if (exporting.columns.given && NamelistModel(exporting.format))
+      return "--columns is for the csv and json formats, not " +
+             std::string(FormatWord(exporting.format));
     if (exporting.reactions && exporting.format != TableFormat::Fds)
       return "--reactions is for --format fds, not " + std::string(FormatWord(exporting.format));
     bool thickness = exporting.thickness.has_value() || !exporting.thicknessOf.empty();

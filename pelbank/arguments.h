@@ -21,6 +21,8 @@
 //            | "--thickness" N=METRES                 export --format cfast: material N's own
 //            | "--material" N                         export --format fds or cfast; repeatable;
 //                                                     N a number or a name
+//            | "--columns" KEY{,KEY}                  export --format csv or json, once:
+//                                                     the columns (export_columns.h)
 //            | "--reactions" SPEC                     export --format fds only: each material
 //                                                     with ZKOPY and QVAP as a one-step
 //                                                     reaction giving gas SPEC (1 to 30
@@ -50,6 +52,7 @@
 #include <utility>
 #include <vector>
 
+#include "pelbank/formats/export_columns.h"
 #include "pelbank/formats/namelist_models.h"
 
 namespace peltori::pelbank {
@@ -73,6 +76,7 @@ struct ExportRequest {
   std::vector<std::pair<std::string, double>> thicknessOf;  // --thickness N=METRES, as given
   std::vector<std::string> materials;    // fds and cfast: numbers or names as given,
                                          // not yet checked against the bank
+  ExportColumns columns = AllColumns();  // csv and json: --columns, or every column
   std::optional<std::string> reactions;  // fds: the gas species of --reactions SPEC
 };
 

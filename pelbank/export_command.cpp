@@ -1,8 +1,7 @@
-// pelbank export [--format csv|json|fds|cfast] [--delimiter ,|;] ... [DIR]: the bank on
-// standard output, the load's warnings on standard error; a directory with
-// no PELNAM, or a bank that would not load, is not exported. For fds and
-// cfast a material that the bank does not hold (by number or name), or a
-// material of cfast without a thickness, is a usage error.
+// pelbank export [--format csv|json|fds|cfast] [--delimiter ,|;] [--columns KEY,...] ... [DIR]: the
+// bank on standard output, the load's warnings on standard error; a directory with no PELNAM, or a
+// bank that would not load, is not exported. For fds and cfast a material that the bank does not
+// hold (by number or name), or a material of cfast without a thickness, is a usage error.
 #include "pelbank/command_support.h"
 #include "pelbank/commands.h"
 #include "pelbank/formats/export.h"
@@ -54,8 +53,9 @@ CommandResult RunExport(const ExportRequest& request) {
   const DataBank& bank = read.value().loaded.bank;
   if (std::optional<FireModel> model = NamelistModel(request.format))
     return ExportGroups(request, *model, bank, result);
-  result.out =
-      request.format == TableFormat::Json ? ExportJson(bank) : ExportCsv(bank, request.delimiter);
+  result.out = request.format == TableFormat::Json
+                   ? ExportJson(bank, request.columns)
+                   : ExportCsv(bank, request.delimiter, request.columns);
   result.status = 0;
   return result;
 }

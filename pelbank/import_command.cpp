@@ -264,7 +264,7 @@ CommandResult RunImport(const ImportRequest& request) {
                                         " cannot be saved: " + UnsavableText(place, hindrance) +
                                         "; nothing is imported\n");
   result.status = 0;
-  result.out += DescribeChanges(plan);
+  result.out += DescribeChanges(plan, request.dryRun ? AddedDetail::Stored : AddedDetail::NameOnly);
   if (std::string end = NothingSaved(plan, request.dryRun); !end.empty()) {
     result.out += end;
     return result;

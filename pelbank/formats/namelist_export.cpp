@@ -203,8 +203,7 @@ struct Writer {
     }
     // A value that breaks a physical rule is written as it stands, with a word.
     for (int item = 1; item <= ValuesPerMaterial; ++item)
-      if (std::optional<RuleBreach> breach = RangeBreach(item, m.values[item]))
-        warn(number, breach->what);
+      if (std::optional<RuleBreach> breach = RangeBreach(m, item)) warn(number, breach->what);
     std::string id = distinctId(number, textOf(number, m.name.view(), "name", model.id));
     std::string text = textOf(number, m.comment.view(), "comment", model.text);
     result.text += commentLine(m);

@@ -13,6 +13,10 @@ constexpr size_t BlockSize = 65536;
 // An exponent beyond this is far past any double; its digits are still read.
 constexpr long ExponentCap = 100000;
 
+const std::string GroupTooLong = "the MATL group is longer than " +
+                                 std::to_string(NamelistGroupBytes) +
+                                 " bytes; the rest of the file is not read";
+
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameByte(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
@@ -42,9 +46,24 @@ NamelistReader::NamelistReader(NamelistSource source)
     : source_(std::move(source)), block_(BlockSize) {}
 
 bool NamelistReader::nextLine() {
+  if (inGroup_) {
+    // The line read so far is the group's to its end: past the bound, the
+    // error stands at the first byte past it there.
+    size_t bytes = line_.size() - groupLineFrom_ + 1;
+    if (groupBefore_ + bytes > NamelistGroupBytes) {
+      size_t at = groupLineFrom_ + (NamelistGroupBytes - groupBefore_);
+      return fail(lineNumber_, static_cast<long>(at) + 1, GroupTooLong);
+    }
+    groupBefore_ += bytes;
+    groupLineFrom_ = 0;
+  }
   line_.clear();
   pos_ = 0;
   bool any = false;
+  // A CR before the line end is not the line's: two bytes more than the
+  // bound are kept, so that a line one byte past it is told as such.
+  constexpr size_t Kept = NamelistLineBytes + 2;
+  bool tooLong = false;
   for (;;) {
     if (blockPos_ == blockSize_) {
       if (ended_) break;
@@ -59,20 +78,49 @@ bool NamelistReader::nextLine() {
     }
     any = true;
     const char* start = block_.data() + blockPos_;
-    const void* end = std::memchr(start, '\n', blockSize_ - blockPos_);
+    size_t room = Kept - line_.size();
+    size_t available = std::min(blockSize_ - blockPos_, room);
+    const void* end = std::memchr(start, '\n', available);
     if (end) {
       size_t length = static_cast<size_t>(static_cast<const char*>(end) - start);
       line_.append(start, length);
       blockPos_ += length + 1;
       break;
     }
-    line_.append(start, blockSize_ - blockPos_);
-    blockPos_ = blockSize_;
+    line_.append(start, available);
+    blockPos_ += available;
+    if (line_.size() == Kept) {
+      tooLong = true;
+      break;
+    }
   }
   if (!any || readErrno_ != 0) return false;
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();  // CR LF is one line end
   ++lineNumber_;
+  if (tooLong || line_.size() > NamelistLineBytes) {
+    line_.clear();
+    return fail(lineNumber_, static_cast<long>(NamelistLineBytes) + 1,
+                "the line is longer than " + std::to_string(NamelistLineBytes) +
+                    " bytes; the rest of the file is not read");
+  }
   return true;
+}
+
+bool NamelistReader::groupWithinBound() {
+  size_t bytes = groupBefore_ + (pos_ - groupLineFrom_);
+  if (bytes <= NamelistGroupBytes) return true;
+  size_t at = groupLineFrom_ + (NamelistGroupBytes - groupBefore_);
+  return fail(lineNumber_, static_cast<long>(at) + 1, GroupTooLong);
+}
+
+void NamelistReader::notice(long line, long column, std::string what) {
+  if (noticesTold_ < NamelistNoticeCount)
+    notices_.push_back({line, column, std::move(what)});
+  else if (noticesTold_ == NamelistNoticeCount)
+    notices_.push_back({line, column,
+                        "after " + std::to_string(NamelistNoticeCount) +
+                            " warnings the rest of the file's are not told"});
+  ++noticesTold_;
 }
 
 bool NamelistReader::fail(long line, long column, std::string what) {
@@ -175,20 +223,24 @@ void NamelistReader::restOfLine() {
     ++pos_;
     std::string object = name();
     if (UpperCase(object) == "MATL" && (atLineEnd() || IsBlank(current())))
-      notices_.push_back({lineNumber_, column,
-                          "a MATL group the models do not read (after another group on the line)"});
+      notice(lineNumber_, column,
+             "a MATL group the models do not read (after another group on the line)");
   }
 }
 
 NamelistReader::Next NamelistReader::next(NamelistGroup& group) {
   if (failed_) return Next::Malformed;
+  auto ended = [&] {
+    return readErrno_ != 0 ? Next::ReadFailed : failed_ ? Next::Malformed : Next::End;
+  };
   for (;;) {
-    if (!pending_ && !nextLine()) return readErrno_ != 0 ? Next::ReadFailed : Next::End;
+    if (!pending_ && !nextLine()) return ended();
     pending_ = false;
     if (!beginsGroup()) continue;  // text outside the groups
     while (IsBlank(current())) ++pos_;
     long line = lineNumber_;
     long column = this->column();
+    size_t from = pos_;
     ++pos_;
     std::string object = name();
     bool ends = atLineEnd() || IsBlank(current());
@@ -196,14 +248,19 @@ NamelistReader::Next NamelistReader::next(NamelistGroup& group) {
       group = NamelistGroup{line, column, {}};
       groupLine_ = line;
       groupColumn_ = column;
-      if (!readGroup(group)) return readErrno_ != 0 ? Next::ReadFailed : Next::Malformed;
+      inGroup_ = true;
+      groupBefore_ = 0;
+      groupLineFrom_ = from;
+      bool read = readGroup(group) && groupWithinBound();
+      inGroup_ = false;
+      if (!read) return readErrno_ != 0 ? Next::ReadFailed : Next::Malformed;
       restOfLine();
       return Next::Group;
     }
     if (UpperCase(object) == "MATL" && ends)
-      notices_.push_back({line, column, "a MATL group the models do not read (small letters)"});
+      notice(line, column, "a MATL group the models do not read (small letters)");
     skipGroup();
-    if (readErrno_ != 0) return Next::ReadFailed;
+    if (readErrno_ != 0 || failed_) return ended();
   }
 }
 
@@ -211,6 +268,7 @@ bool NamelistReader::readGroup(NamelistGroup& group) {
   for (;;) {
     if (!skipBlanks(nullptr))
       return fail(group.line, group.column, "the MATL group has no closing /");
+    if (!groupWithinBound()) return false;
     char c = current();
     if (c == '/') {
       ++pos_;
@@ -300,13 +358,24 @@ bool NamelistReader::readSubscripts(NamelistItem& item) {
 
 bool NamelistReader::readValues(NamelistItem& item) {
   bool afterValue = false;  // a comma after a value is its separator, not a null value
+  long count = 0;           // the values so far, a repeat count counting as so many
+  // Counts `more` values at `line` and `column`; false past the bound.
+  auto within = [&](long more, long line, long column) {
+    count += more;
+    if (count <= NamelistParameterValues) return true;
+    return fail(line, column,
+                item.object + " has more than " + std::to_string(NamelistParameterValues) +
+                    " values; the rest of the file is not read");
+  };
   for (;;) {
     if (!skipBlanks(&item.written))
       return fail(groupLine_, groupColumn_, "the MATL group has no closing /");
+    if (!groupWithinBound()) return false;
     char c = current();
     if (c == '/' || atGroupEnd()) return true;
     if (c == ',') {
       if (!afterValue) {
+        if (!within(1, lineNumber_, column())) return false;
         NamelistValue null;
         null.line = lineNumber_;
         null.column = column();
@@ -318,8 +387,10 @@ bool NamelistReader::readValues(NamelistItem& item) {
       continue;
     }
     if (IsLetter(c) && atObject()) return true;
+    long line = lineNumber_, at = column();
     NamelistValue value;
     if (!readValue(value, item.written)) return false;
+    if (!within(value.repeat, line, at)) return false;
     item.values.push_back(std::move(value));
     afterValue = true;
     if (!atLineEnd() && !IsBlank(current()) && current() != ',' && current() != '/' &&
@@ -393,6 +464,11 @@ bool NamelistReader::readString(NamelistValue& value, std::string& written) {
       continue;
     }
     char c = current();
+    bool closes = c == quote && (pos_ + 1 >= line_.size() || line_[pos_ + 1] != quote);
+    if (!closes && value.text.size() == NamelistStringBytes)
+      return fail(lineNumber_, this->column(),
+                  "the string is longer than " + std::to_string(NamelistStringBytes) +
+                      " bytes; the rest of the file is not read");
     ++pos_;
     written.push_back(c);
     if (c != quote) {

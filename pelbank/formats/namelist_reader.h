@@ -37,6 +37,16 @@
 //                line ends; '!' outside a string begins a comment to the line end
 // A '/' or '&' inside a string is text. Nothing here knows what a parameter
 // means: the values come as the file gives them, with their places.
+//
+// Bounds, so that any file is read in a few MiB, however large: a line is
+// at most NamelistLineBytes bytes (its line end not counted); in a MATL
+// group a string holds at most NamelistStringBytes bytes, a parameter at
+// most NamelistParameterValues values (a repeat count counting as so many),
+// and the group, from its '&' to its end, at most NamelistGroupBytes bytes
+// (each line end one). Past a bound the reading stops, Malformed, with the
+// error at the first byte or value past it. Other groups are passed over a
+// line at a time, whatever their size; the warnings kept are at most
+// NamelistNoticeCount, and one more says that the rest are not told.
 #pragma once
 
 #include <sys/types.h>
@@ -46,6 +56,12 @@
 #include <vector>
 
 namespace peltori::pelbank {
+
+inline constexpr size_t NamelistLineBytes = size_t{1} << 20;
+inline constexpr size_t NamelistStringBytes = 4096;
+inline constexpr long NamelistParameterValues = 1000;
+inline constexpr size_t NamelistGroupBytes = size_t{64} << 10;
+inline constexpr size_t NamelistNoticeCount = 100;
 
 // Fills up to `size` bytes of `block`: how many, 0 at the end, -1 on a
 // failure (errno tells why).
@@ -113,6 +129,10 @@ class NamelistReader {
   char current() const { return line_[pos_]; }
   long column() const { return static_cast<long>(pos_) + 1; }
   bool fail(long line, long column, std::string what);
+  void notice(long line, long column, std::string what);
+  // False, with the error, once the MATL group being read has passed its
+  // bound of bytes up to pos_.
+  bool groupWithinBound();
   // Moves past blanks, line ends and comments inside a group; false at the
   // end of the file.
   bool skipBlanks(std::string* written);
@@ -145,6 +165,10 @@ class NamelistReader {
   bool pending_ = false;  // line_ is read, and not yet looked at for a group
   long groupLine_ = 1;    // where the MATL group being read begins
   long groupColumn_ = 1;
+  bool inGroup_ = false;      // a MATL group is being read
+  size_t groupBefore_ = 0;    // its bytes in the lines before line_, each line end one
+  size_t groupLineFrom_ = 0;  // where it begins in line_: its '&', or 0 on a later line
+  size_t noticesTold_ = 0;
 };
 
 // A source of the bytes in `data`, which must outlive it.

@@ -7,8 +7,10 @@
 // a value as the save stores it, with its five significant digits, so a
 // value that an import warns of is one that check warns of once saved.
 //
-//   range rule    := KEY VALUE [UNIT] "is above" LIMIT ": " REASON
-//                  | KEY VALUE [UNIT] "is below" LIMIT ": " REASON   (for a value above 0)
+//   range rule    := KEY VALUE [UNIT] ( "is above" | "is below" ) LIMIT [ where ] ": " REASON
+//                                                              (for a value above 0)
+//   where         := "where" KEY "is below" LIMIT     (the rule holds while that other
+//                                                      item is above 0 and below LIMIT)
 //   required rule := KEY "is 0: a fire model cannot use the material without it"
 //                    (for a material with any of its 40 values set)
 #pragma once
@@ -31,10 +33,13 @@ struct PhysicalRule {
   std::string_view unit;       // as the message shows it, empty for a pure number
   std::string_view reason;     // the end of the message
   std::string_view source;     // where the limit comes from, for the manual page
+  int whereItem = 0;           // 0, or the item whose value must be above 0 and below
+  double whereBelow = 0;       // this limit for the rule to hold
+  std::string_view whereText;  // that limit as the message shows it
 };
 
 // Every range rule, in the order of the manual page.
-const std::array<PhysicalRule, 10>& PhysicalRules();
+const std::array<PhysicalRule, 14>& PhysicalRules();
 
 // The items a fire model needs of every material that has values at all:
 // conductivity, specific heat and density.
@@ -52,9 +57,11 @@ struct RuleBreach {
   std::string what;
 };
 
-// The range rule that value `value` of item `item` breaks, judged as
-// stored; nothing when it breaks none (an item has one rule at most).
-std::optional<RuleBreach> RangeBreach(int item, double value);
+// The range rule that item `item` of `material` breaks, judged as stored
+// (a rule's `where` by the material's other item); nothing when it breaks
+// none. Where an item has several rules, the first broken in the table is
+// the one told.
+std::optional<RuleBreach> RangeBreach(const MaterialRecord& material, int item);
 // The required items that are 0 in a material with any value set.
 std::vector<RuleBreach> RequiredBreaches(const MaterialRecord& material);
 // Both, for a whole material, in item order.

@@ -75,8 +75,7 @@ void RuleWarnings(ImportRow& row, const ImportChange& change, const std::string&
   };
   for (int item = 1; item <= ValuesPerMaterial; ++item)
     if (row.hasItem[item])
-      if (std::optional<RuleBreach> b = RangeBreach(item, row.cells.values[item]))
-        warn(item, b->what);
+      if (std::optional<RuleBreach> b = RangeBreach(change.after, item)) warn(item, b->what);
   // A needed value that a replaced material keeps is not the table's.
   for (const RuleBreach& b : RequiredBreaches(change.after))
     if (row.hasItem[b.item] || change.kind == ChangeKind::Add) warn(b.item, b.what);
@@ -139,13 +138,24 @@ ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string
   return plan;
 }
 
-std::string DescribeChanges(const ImportPlan& plan) {
+std::string DescribeChanges(const ImportPlan& plan, AddedDetail added) {
   std::string out;
   for (const ImportChange& change : plan.changes) {
     std::string material =
         "material " + std::to_string(change.number) + " " + Quoted(change.after.name.view());
     switch (change.kind) {
-      case ChangeKind::Add: out += "add " + material + "\n"; break;
+      case ChangeKind::Add:
+        out += "add " + material + "\n";
+        if (added == AddedDetail::NameOnly) break;
+        if (!WithoutPadding(change.after.comment.view()).empty())
+          out +=
+              "  " + std::string(CommentColumn) + " " + Quoted(change.after.comment.view()) + "\n";
+        for (int item = 1; item <= ValuesPerMaterial; ++item) {
+          if (StoredValue(change.after.values[item]) == 0) continue;
+          out.append("  ").append(ItemColumn(item)).append(" ");
+          out.append(ValueFieldText(change.after.values[item])).append("\n");
+        }
+        break;
       case ChangeKind::Unchanged: out += "unchanged " + material + "\n"; break;
       case ChangeKind::Replace:
         out += "replace " + material + "\n";

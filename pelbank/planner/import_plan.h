@@ -44,9 +44,16 @@ struct ImportPlan {
 // Applies the table's rows to `bank`.
 ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string& file);
 
+// How much DescribeChanges tells of an added material: its line alone, or
+// (a dry run, where nothing shows it afterwards) what it would store too.
+enum class AddedDetail { NameOnly, Stored };
+
 // One line per row ("add material 4 "OAK"", "replace material 2 "PINE"" with
 // a line for each column that changes, "unchanged material 3 "FIR""). The
-// values are compared and shown as the save writes them.
-std::string DescribeChanges(const ImportPlan& plan);
+// values are compared and shown as the save writes them. With
+// AddedDetail::Stored an added material's line is followed by
+// `  COMMENT "..."` when the comment is not blank, then `  KEY VALUE` for
+// each value that is not 0, in item order.
+std::string DescribeChanges(const ImportPlan& plan, AddedDetail added = AddedDetail::NameOnly);
 
 }  // namespace peltori::pelbank

@@ -249,7 +249,9 @@ TEST(RecordTrust, WhatNoSaveOfThisBankMadeIsLeftAloneAndWarnedOf) {
     EXPECT_EQ(diff.out + diff.err, "");
     RunResult dryRun = pelbankRun({"import", "--dry-run", "-"}, "NAME,COMMENT\nGAMMA,x\n");
     EXPECT_EQ(dryRun.exitStatus, 0) << dryRun.err;
-    EXPECT_EQ(dryRun.out, "add material 3 \"GAMMA\"\ndry run: PELNAM and PELDAT are not written\n");
+    EXPECT_EQ(dryRun.out,
+              "add material 3 \"GAMMA\"\n  COMMENT \"x\"\n"
+              "dry run: PELNAM and PELDAT are not written\n");
 
     RunResult start = run(PeltoriBinary(), peltori, {}, ExitInput);
     EXPECT_EQ(start.exitStatus, 0) << start.err;

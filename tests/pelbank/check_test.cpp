@@ -239,6 +239,8 @@ TEST(PelbankCheck, WarnsOfWhatASaveWouldLose) {
       {"a cut field and the items after it", record + "\r\n", full.substr(0, 25),
        "PELDAT:1:21: warning: item 3 (VMOZZ) of material 1 \"PINE\" is cut by the line end after "
        "column 25: it reads as a different number\n"
+       "PELDAT:1:21: warning: material 1 \"PINE\": VMOZZ .50000E+00 KG/M3 is below 1: looks like "
+       "g/cm3\n"
        "PELDAT:1:26: warning: the record of material 1 \"PINE\" has 25 of 400 columns: items 4 to "
        "40 read as 0\n"},
       {"the same as a save writes them", record + "\r\n" + std::string(23, ' ') + "\r\n",

@@ -26,9 +26,9 @@ TEST(PelbankDelimiter, ExportWritesSemicolonsAndADecimalCommaInEveryNumber) {
       "NUMBER;NAME;COMMENT;ZJOZZ;ZCOZZ;VMOZZ;EB;XGAMMA;XGAMAS;CHI;QF;QVAP;"
       "ZKOPY;FCO2;FCO;FS;FHC;FH2O;AFIRE;ZKOIG;PSI;TBURN;ZUFZZ";
   ASSERT_EQ(r.out.substr(0, header.size()), header);
-  std::string pine = "\r\n1;\"" + Padded("PINE", 23) + "\";\"" +
-                     Padded("SOFT; DRY, \"\"OLD\"\"", 75 + 2) +
-                     "\";0,17000E+00;0,28500E+04;0,64000E+03" + zeros + "\r\n";
+  std::string pine =
+      "\r\n1;\"PINE\";\"SOFT; DRY, \"\"OLD\"\"\";0,17000E+00;0,28500E+04;0,64000E+03" + zeros +
+      "\r\n";
   EXPECT_NE(r.out.find(pine), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(";0,20000E+00;0,10000E+04;0,10000E+01;"), std::string::npos);
   EXPECT_NE(r.out.find(";-0,1235E+05;"), std::string::npos);      // a negative value

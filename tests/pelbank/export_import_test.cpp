@@ -52,12 +52,6 @@ const std::string Header =
     "FH2O,AFIRE,ZKOIG,PSI,TBURN,ZUFZZ,ITEM21,ITEM22,ITEM23,ITEM24,ITEM25,ITEM26,ITEM27,ITEM28,"
     "ITEM29,ITEM30,ITEM31,ITEM32,ITEM33,ITEM34,ITEM35,ITEM36,ITEM37,ITEM38,ITEM39,ITEM40\r\n";
 
-std::string Padded(std::string_view text, size_t width) {
-  std::string s(text);
-  s.resize(width, ' ');
-  return s;
-}
-
 // What follows "warning: " on each line, sorted: the same findings told at
 // other places.
 std::vector<std::string> WarningTexts(const std::string& report) {
@@ -105,10 +99,11 @@ TEST(PelbankExport, CsvHasTheHeaderAndEachMaterialAsTheBankHoldsIt) {
   RunResult r = RunPelbank({"export", "--format", "csv"}, dir.path());
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, Header + "1,\"" + Padded("PINE", 23) + "\",\"" + Padded("SOFT WOOD, DRY", 75) +
-                       "\",.12000E+00,.28000E+04,.50000E+03" + Zeros(37) + "\r\n" + "2,\"" +
-                       Padded("OAK", 23) + "\",\"" + Padded("HARD WOOD", 75) +
-                       "\",.17000E+00,.24000E+04,.75000E+03" + Zeros(37) + "\r\n");
+  // The name and the comment without their padding blanks.
+  EXPECT_EQ(r.out, Header + "1,\"PINE\",\"SOFT WOOD, DRY\",.12000E+00,.28000E+04,.50000E+03" +
+                       Zeros(37) + "\r\n" +
+                       "2,\"OAK\",\"HARD WOOD\",.17000E+00,.24000E+04,.75000E+03" + Zeros(37) +
+                       "\r\n");
   EXPECT_EQ(RunPelbank({"export"}, dir.path()).out, r.out);  // csv is the default
 
   // An empty bank: the header alone, and no file created.
@@ -152,9 +147,9 @@ TEST(PelbankExport, JsonIsAnArrayOfObjectsWithValidStringsAndNumbers) {
   RunResult r = RunPelbank({"export", "--format", "json", dir.path()}, dir.path());
   EXPECT_EQ(r.exitStatus, 0) << r.err;
 
-  std::string first = "{\"NUMBER\":1,\"NAME\":\"A\\\"B\\\\C\\tcaf\\u00E9 \xC3\xA9" +
-                      std::string(23 - 13, ' ') + "\",\"COMMENT\":\"x" + std::string(74, ' ') +
-                      "\",\"ZJOZZ\":0.12346E+05,\"ZCOZZ\":0.00000E+00,\"VMOZZ\":-0.2500E-02,";
+  std::string first =
+      "{\"NUMBER\":1,\"NAME\":\"A\\\"B\\\\C\\tcaf\\u00E9 \xC3\xA9"
+      "\",\"COMMENT\":\"x\",\"ZJOZZ\":0.12346E+05,\"ZCOZZ\":0.00000E+00,\"VMOZZ\":-0.2500E-02,";
   EXPECT_EQ(r.out.substr(0, 2), "[\n");
   EXPECT_EQ(r.out.substr(2, first.size()), first);
   EXPECT_NE(r.out.find(",\"ITEM21\":0.10000E+151,"), std::string::npos);
@@ -291,7 +286,11 @@ TEST_F(PelbankImport, AddsOrReplacesByExactNameAndAbsentColumnsKeepTheirValues) 
       "  COMMENT \"HARD WOOD\" -> \"\"\n"
       "  VMOZZ .75000E+03 -> .00000E+00\n"
       "add material 4 \" OAK\"\n";
-  EXPECT_EQ(r.out, changes + "dry run: PELNAM and PELDAT are not written\n");
+  // The dry run lists what each added material would store, too.
+  std::string dryChanges = changes;
+  dryChanges.insert(dryChanges.find("replace material 2"), "  VMOZZ .10000E+01\n");
+  dryChanges += "  COMMENT \"x\"\n  VMOZZ .20000E+01\n  ITEM40 .15000E+04\n";
+  EXPECT_EQ(r.out, dryChanges + "dry run: PELNAM and PELDAT are not written\n");
   // Names that differ only in case or blanks add a material, with a word;
   // so does a value a fire model needs that the table leaves at 0.
   const std::string needs = ": a fire model cannot use the material without it\n";
@@ -311,14 +310,11 @@ TEST_F(PelbankImport, AddsOrReplacesByExactNameAndAbsentColumnsKeepTheirValues) 
   r = import(csv);
   EXPECT_EQ(r.out, changes + "saved PELNAM and PELDAT: 4 materials\n");
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  const std::string pine = "1,\"" + Padded("PINE", 23) + "\",\"NEW, \"\"C\"\"" +
-                           std::string(75 - 8, ' ') + "\",.12000E+00,.28000E+04,";
-  const std::string rest = "2,\"" + Padded("OAK", 23) + "\",\"" + Padded("", 75) +
-                           "\",.17000E+00,.24000E+04" + Zeros(38) + "\r\n" + "3,\"" +
-                           Padded("pine", 23) + "\",\"" + Padded("", 75) +
-                           "\",.00000E+00,.00000E+00,.10000E+01" + Zeros(37) + "\r\n" + "4,\"" +
-                           Padded(" OAK", 23) + "\",\"" + Padded("x", 75) +
-                           "\",.00000E+00,.00000E+00,.20000E+01" + Zeros(36) + ",.15000E+04\r\n";
+  const std::string pine = "1,\"PINE\",\"NEW, \"\"C\"\"\",.12000E+00,.28000E+04,";
+  const std::string rest = "2,\"OAK\",\"\",.17000E+00,.24000E+04" + Zeros(38) + "\r\n" +
+                           "3,\"pine\",\"\",.00000E+00,.00000E+00,.10000E+01" + Zeros(37) + "\r\n" +
+                           "4,\" OAK\",\"x\",.00000E+00,.00000E+00,.20000E+01" + Zeros(36) +
+                           ",.15000E+04\r\n";
   EXPECT_EQ(exportCsv(), Header + pine + ".55000E+03" + Zeros(36) + ",.85000E+03\r\n" + rest);
 
   // A table of two columns changes one value and keeps the comment.
@@ -462,7 +458,7 @@ TEST(PelbankUsage, HelpAndBadCommandLines) {
   EXPECT_EQ(RunPelbank({"diff", "--help"}, dir.path()).out, r.out);
   for (const char* known : {"--version", "\n  diff [--format csv|json] DIR1 DIR2\n",
                             "\n  export [--format csv|json] "
-                            "[--delimiter ,|;] [DIR]\n",
+                            "[--delimiter ,|;] [--columns KEY,...] [DIR]\n",
                             "\n  import [--format csv|fds|cfast] [--dry-run] [--delimiter ,|;] "
                             "FILE [DIR]\n",
                             "\n  export --format fds|cfast [--thickness [N=]METRES]... "

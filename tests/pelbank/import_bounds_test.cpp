@@ -11,6 +11,7 @@
 
 #include "pelbank/import_fixture.h"
 #include "support/run_program.h"
+#include "support/sanitizer_build.h"
 
 namespace peltori::testing {
 namespace {
@@ -74,12 +75,6 @@ TEST_F(PelbankImport, CellsAtTheirBoundsAreTaken) {
             "\"" + std::string(20, 'N') + "  " + std::string(74, 'C') + " \r\n");
 }
 
-#if defined(__has_feature)
-#define PELTORI_CLANG_ASAN __has_feature(address_sanitizer)
-#else
-#define PELTORI_CLANG_ASAN 0
-#endif
-
 // Without its bound the reading of these would grow until the machine has
 // no memory left: the run gets at most 1 GB of address space, so that such
 // a fault fails the test at once (not under AddressSanitizer, whose shadow
@@ -87,12 +82,9 @@ TEST_F(PelbankImport, CellsAtTheirBoundsAreTaken) {
 std::vector<std::string> WithinAGigabyte(const std::vector<std::string>& arguments) {
   std::vector<std::string> command{PelbankBinary()};
   command.insert(command.end(), arguments.begin(), arguments.end());
-#if defined(__SANITIZE_ADDRESS__) || PELTORI_CLANG_ASAN
-  return command;
-#else
+  if (SanitizerBuild) return command;
   command.insert(command.begin(), {"/bin/sh", "-c", "ulimit -v 1048576 && exec \"$0\" \"$@\""});
   return command;
-#endif
 }
 
 TEST_F(PelbankImport, EndlessBytesAreRefusedAtTheirFirstCell) {
@@ -103,6 +95,53 @@ TEST_F(PelbankImport, EndlessBytesAreRefusedAtTheirFirstCell) {
                 NothingImported);
   EXPECT_EQ(r.exitStatus, 2);
   expectUnchanged();
+}
+
+// The namelist formats read any file in bounded memory: endless bytes, a
+// line of 100 MB and a parameter of 50 million values end with an error at
+// the bound's line and column, status 2 and nothing changed, the peak
+// resident size of the real program (from wait4) below 16 MiB (told, not
+// bounded, in a sanitizer build).
+TEST_F(PelbankImport, NamelistInputsPastTheirBoundsEndInLittleMemory) {
+  constexpr long BoundKiB = 16 * 1024;
+  constexpr size_t MB = 1000 * 1000;
+  const std::string lineTooLong =
+      ":1:1048577: error: the line is longer than 1048576 bytes; the rest of the file is not "
+      "read\n";
+  struct Case {
+    const char* title;
+    std::string file;  // "-": the streamed input
+    std::string prefix, pattern;
+    size_t repeat;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "/dev/zero", "", "", 0, "/dev/zero" + lineTooLong},
+      {"a line of 100 MB", "-", "&MATL ID='A', DENSITY=", "1", 100 * MB, "<stdin>" + lineTooLong},
+      {"50 million values", "-", "&MATL ID='A',\n DENSITY=\n", "1.,\n", 50 * MB,
+       "<stdin>:1003:1: error: DENSITY has more than 1000 values; the rest of the file is not "
+       "read\n"},
+  };
+  for (const char* format : {"fds", "cfast"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(format) + ": " + c.title);
+      StreamedRunResult r =
+          RunStreaming(WithinAGigabyte({"import", "--format", format, c.file, dir.path()}),
+                       table.path(), c.prefix, c.pattern, c.repeat, "\n/\n");
+      EXPECT_EQ(r.err, c.err + NothingImported);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.exitStatus, 2);
+      expectUnchanged();
+      std::printf(
+          "[ figures  ] import --format %-5s %-17s: peak resident %5.1f MiB (from the "
+          "test: %.1f)\n",
+          format, c.title, static_cast<double>(r.peakResidentKiB) / 1024,
+          static_cast<double>(r.inheritedKiB) / 1024);
+      if (!SanitizerBuild) {
+        EXPECT_LT(r.peakResidentKiB, BoundKiB);
+      }
+    }
+  }
 }
 
 TEST_F(PelbankImport, ControlBytesInNamesAndCommentsAreRefusedAtTheByte) {

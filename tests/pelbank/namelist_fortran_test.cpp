@@ -173,16 +173,18 @@ TEST_F(FortranReadsTheExport, ReactionsReadBackAsFdsDeclaresThem) {
     double zkopy, qvap;
     bool reacting;
     double temperature, heat;  // as read, degrees C and kJ/kg
+    const char* belowRule;     // ZKOPY as stored where it is below the rule's 400 K
   } cases[] = {
-      {"the sample's pine", 573, 1.8E6, true, 299.85, 1800},
-      {"the round trip's case", 573.12, 1.8E6, true, 299.97, 1800},
-      {"near 0 degrees C", 273.16, 1E5, true, 0.01, 100},
-      {"at 0 degrees C", 273.15, 1E5, true, 0, 100},
-      {"below 0 degrees C", 273.14, 1E5, true, -0.01, 100},
-      {"five digits at their ends", 99999, 9.9999E9, true, 99725.85, 9999900},
-      {"five digits at their small end", 1.0001E-5, 1.0001E5, true, -273.149989999, 100.01},
-      {"no ZKOPY", 0, 1.8E6, false, 0, 0},
-      {"no QVAP", 573, 0, false, 0, 0},
+      {"the sample's pine", 573, 1.8E6, true, 299.85, 1800, nullptr},
+      {"the round trip's case", 573.12, 1.8E6, true, 299.97, 1800, nullptr},
+      {"near 0 degrees C", 273.16, 1E5, true, 0.01, 100, ".27316E+03"},
+      {"at 0 degrees C", 273.15, 1E5, true, 0, 100, ".27315E+03"},
+      {"below 0 degrees C", 273.14, 1E5, true, -0.01, 100, ".27314E+03"},
+      {"five digits at their ends", 99999, 9.9999E9, true, 99725.85, 9999900, nullptr},
+      {"five digits at their small end", 1.0001E-5, 1.0001E5, true, -273.149989999, 100.01,
+       ".10001E-04"},
+      {"no ZKOPY", 0, 1.8E6, false, 0, 0, nullptr},
+      {"no QVAP", 573, 0, false, 0, 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,9 +200,15 @@ TEST_F(FortranReadsTheExport, ReactionsReadBackAsFdsDeclaresThem) {
     ASSERT_EQ(groups.size(), 1u) << r.out;
     const Group& g = groups[0];
     bool inert = !c.reacting;
+    // A temperature near 0 degrees C is below the physical rule's bound.
+    const std::string rule =
+        c.belowRule == nullptr
+            ? ""
+            : std::string("pelbank: material 1 \"WOOD\": ZKOPY ") + c.belowRule +
+                  " K is below 400: looks like degrees Celsius (or a liquid's boiling point)\n";
     EXPECT_EQ(r.err, inert ? std::string("pelbank: material 1 \"WOOD\": written inert: ") +
                                  (c.zkopy == 0 ? "ZKOPY" : "QVAP") + " is 0\n"
-                           : "");
+                           : rule);
     if (inert) {
       for (const char* p : {"N_REACTIONS", "REFERENCE_TEMPERATURE(1)", "HEAT_OF_REACTION(1)",
                             "SPEC_ID(1,1)", "NU_SPEC(1,1)"})
@@ -488,7 +496,14 @@ TEST(NamelistExportUsage, EachLeftOutCutReplacedOrRenamedMaterialIsNamedOnStanda
       "pelbank: material 8 \"caf\\x01\": its comment is cut to the 64 characters that CFAST's "
       "MATERIAL holds\n";
   // Values past a physical rule are written, with the rule's words.
+  const std::string rule6 =
+      "pelbank: material 6 \"NEGATIVE EMISSIVITY\": ZCOZZ .12000E+05 J/(KG K) is above 10000: "
+      "looks like J/(kg K) given where kJ/(kg K) belongs\n"
+      "pelbank: material 6 \"NEGATIVE EMISSIVITY\": VMOZZ .11000E+00 KG/M3 is below 1: looks "
+      "like g/cm3\n";
   const std::string rule7 =
+      "pelbank: material 7 \"caf\xE9\": ZCOZZ .99999E+31 J/(KG K) is above 10000: looks like "
+      "J/(kg K) given where kJ/(kg K) belongs\n"
       "pelbank: material 7 \"caf\xE9\": VMOZZ .10000E+21 KG/M3 is above 22600: denser than any "
       "element\n";
   const std::string rule8 =
@@ -498,12 +513,12 @@ TEST(NamelistExportUsage, EachLeftOutCutReplacedOrRenamedMaterialIsNamedOnStanda
   ExpectOutcomes(
       dir, {{{"--format", "fds"},
              1,
-             same3 + leftOut + rule7 + name7 + rule8 + name8 + comment8 + "FYI\n" + same9,
+             same3 + leftOut + rule6 + rule7 + name7 + rule8 + name8 + comment8 + "FYI\n" + same9,
              true},
             {{"--format", "cfast", "--thickness", "0.02"},
              1,
-             same3 + leftOut + rule7 + name7 + cut7 + rule8 + name8 + comment8 + "MATERIAL\n" +
-                 cut8 + same9,
+             same3 + leftOut + rule6 + rule7 + name7 + cut7 + rule8 + name8 + comment8 +
+                 "MATERIAL\n" + cut8 + same9,
              true},
             {{"--format", "fds", "--material", "1", "--material", "2"}, 0, "", true}});
 }

@@ -178,6 +178,22 @@ const char* const DryRun = "dry run: PELNAM and PELDAT are not written\n";
 // where a case is about something else.
 const std::string Usable = "CONDUCTIVITY=1, SPECIFIC_HEAT=1, DENSITY=800";
 
+// What a dry run lists of a material added with Usable and a ZKOPY.
+std::string AddedWithZkopy(int number, const char* name, const char* zkopy) {
+  return "add material " + std::to_string(number) + " \"" + name +
+         "\"\n  ZJOZZ .10000E+01\n  ZCOZZ .10000E+04\n  VMOZZ .80000E+03\n  ZKOPY " + zkopy + "\n";
+}
+
+// The warning of a ZKOPY below the physical rule's 400 K, at the
+// REFERENCE_TEMPERATURE of a group that begins its line.
+std::string ZkopyBelowRule(int line, int number, const char* name, const char* zkopy) {
+  return "in.txt:" + std::to_string(line) + ":15: warning: material " + std::to_string(number) +
+         " \"" + name + "\": ZKOPY " + zkopy +
+         " K is below 400: looks like degrees Celsius (or a liquid's boiling point)\n";
+}
+// What a dry run lists of a new material with those values.
+const std::string UsableLines = "  ZJOZZ .10000E+01\n  ZCOZZ .10000E+04\n  VMOZZ .80000E+03\n";
+
 TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
   // The sample bank: 1 GYPSUM BOARD ... 4 OAK ... 8 STEEL (ZJOZZ .53300E+02),
   // or the fixtures a case names.
@@ -195,7 +211,11 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
       {"units: kJ to J, the comment from FYI, five digits kept", "fds",
        "&MATL ID='PVC', FYI='rigid', CONDUCTIVITY=0.16, SPECIFIC_HEAT=1.0000049,\n"
        " DENSITY=1400, EMISSIVITY=0.9, HEAT_OF_COMBUSTION=1.234565E4 /\n",
-       0, "add material 9 \"PVC\"\n" + std::string(DryRun), ""},
+       0,
+       "add material 9 \"PVC\"\n  COMMENT \"rigid\"\n  ZJOZZ .16000E+00\n  ZCOZZ .10000E+04\n"
+       "  VMOZZ .14000E+04\n  EB .90000E+00\n  QF .12346E+08\n" +
+           std::string(DryRun),
+       ""},
       {"a replaced material keeps what the group leaves out", "fds",
        "&MATL ID='OAK', DENSITY=720 /", 0,
        "replace material 4 \"OAK\"\n  VMOZZ .80000E+03 -> .72000E+03\n" + std::string(DryRun), ""},
@@ -238,9 +258,10 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
            "&MATL ID='D' MATERIAL='NULL' " +
            Usable + " /\n",
        0,
-       "add material 9 \"A\"\nadd material 10 \"B\"\nadd material 11 \"C\"\n"
-       "add material 12 \"D\"\n" +
-           std::string(DryRun),
+       "add material 9 \"A\"\n  COMMENT \"Gypsum\"\n" + UsableLines +
+           "add material 10 \"B\"\n  COMMENT \"Tile\"\n" + UsableLines +
+           "add material 11 \"C\"\n  COMMENT \"Glass\"\n" + UsableLines +
+           "add material 12 \"D\"\n" + UsableLines + std::string(DryRun),
        "in.txt:2:41: warning: material 10 \"B\": THICKNESS=0.013 not taken: the bank has no "
        "place for it\n"
        "in.txt:3:26: warning: material 11 \"C\": HEAT_OF_COMBUSTION=17000 not taken: the bank "
@@ -254,9 +275,9 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
            "&MATL ID='CABLE 11 JACKET MCC 1 29CH', " +
            Usable + " /\n",
        0,
-       "add material 9 \"CABLE 11 JACKET MCC 1 2\"\nadd material 10 \"CABLE 11 JACKET MCC 1 3\"\n"
-       "add material 11 \"CABLE 11 JACKET MCC 1 4\"\n" +
-           std::string(DryRun),
+       "add material 9 \"CABLE 11 JACKET MCC 1 2\"\n" + UsableLines +
+           "add material 10 \"CABLE 11 JACKET MCC 1 3\"\n" + UsableLines +
+           "add material 11 \"CABLE 11 JACKET MCC 1 4\"\n" + UsableLines + std::string(DryRun),
        "in.txt:1:7: warning: material 9 \"CABLE 11 JACKET MCC 1 2\": the ID 'CABLE 11 JACKET MCC "
        "1 27CH' is cut to 23 characters\n"
        "in.txt:2:7: warning: material 10 \"CABLE 11 JACKET MCC 1 3\": the ID 'CABLE 11 JACKET MCC "
@@ -274,7 +295,7 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
        "reads as not given\n"},
       {"two groups with one ID: the later one wins", "fds",
        "&MATL ID='PVC', DENSITY=1 /\n&MATL ID='PVC', DENSITY=2, MW=1, " + Usable + " /", 0,
-       "add material 9 \"PVC\"\n" + std::string(DryRun),
+       "add material 9 \"PVC\"\n" + UsableLines + DryRun,
        "in.txt:2:7: warning: material 9 \"PVC\": the ID 'PVC' is given on line 1 too: the later "
        "group is taken\n"
        "in.txt:2:28: warning: material 9 \"PVC\": MW=1 not taken: the bank has no place for it\n"},
@@ -286,7 +307,8 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
        "line)\n"},
       {"a negative value is taken with a warning", "fds",
        "&MATL ID='N', DENSITY=-5, CONDUCTIVITY=1, SPECIFIC_HEAT=1 /", 0,
-       "add material 9 \"N\"\n" + std::string(DryRun),
+       "add material 9 \"N\"\n  ZJOZZ .10000E+01\n  ZCOZZ .10000E+04\n  VMOZZ -.5000E+01\n" +
+           std::string(DryRun),
        "in.txt:1:15: warning: material 9 \"N\": DENSITY=-5 is negative: peltori refuses negative "
        "values at its prompts\n"},
       {"errors: no ID, a blank ID, a string for a number, a number for a string", "fds",
@@ -317,7 +339,8 @@ TEST(NamelistImport, WhatBecomesWhatAndEveryWarning) {
        "&MATL ID='SLIP', CONDUCTIVITY=0.14, SPECIFIC_HEAT=0.00285, DENSITY=640, EMISSIVITY=90 /\n"
        "&MATL ID='THIN', DENSITY=640 /\n&MATL ID='OAK', SPECIFIC_HEAT=0 /\n",
        0,
-       "add material 9 \"SLIP\"\nadd material 10 \"THIN\"\nreplace material 4 \"OAK\"\n"
+       "add material 9 \"SLIP\"\n  ZJOZZ .14000E+00\n  ZCOZZ .28500E+01\n  VMOZZ .64000E+03\n"
+       "  EB .90000E+02\nadd material 10 \"THIN\"\n  VMOZZ .64000E+03\nreplace material 4 \"OAK\"\n"
        "  ZCOZZ .23800E+04 -> .00000E+00\n" +
            std::string(DryRun),
        "in.txt:1:37: warning: material 9 \"SLIP\": ZCOZZ .28500E+01 J/(KG K) is below 50: looks "
@@ -391,7 +414,9 @@ TEST(NamelistImport, AOneStepReactionGivesZkopyAndQvap) {
        ""},
       {"subscripted forms, N_REACTIONS absent",
        pine + "REFERENCE_TEMPERATURE(1)=0., HEAT_OF_REACTION(1:1)=1800. /", 0,
-       "replace material 3 \"PINE\"\n  ZKOPY .57300E+03 -> .27315E+03\n" + std::string(DryRun), ""},
+       "replace material 3 \"PINE\"\n  ZKOPY .57300E+03 -> .27315E+03\n" + std::string(DryRun),
+       "in.txt:1:18: warning: material 3 \"PINE\": ZKOPY .27315E+03 K is below 400: looks like "
+       "degrees Celsius (or a liquid's boiling point)\n"},
       {"near 0 degrees C, and the five digits' ends",
        "&MATL ID='A', REFERENCE_TEMPERATURE=-0.01, " + Usable +
            " /\n&MATL ID='B', REFERENCE_TEMPERATURE=0.01, " + Usable +
@@ -400,10 +425,11 @@ TEST(NamelistImport, AOneStepReactionGivesZkopyAndQvap) {
            " /\n&MATL ID='E', REFERENCE_TEMPERATURE=-2.7314999999999999999999E2, " + Usable +
            " /\n",
        0,
-       "add material 9 \"A\"\nadd material 10 \"B\"\nadd material 11 \"C\"\n"
-       "add material 12 \"D\"\nadd material 13 \"E\"\n" +
-           std::string(DryRun),
-       ""},
+       AddedWithZkopy(9, "A", ".27314E+03") + AddedWithZkopy(10, "B", ".27316E+03") +
+           AddedWithZkopy(11, "C", ".99999E+05") + AddedWithZkopy(12, "D", ".10001E-04") +
+           AddedWithZkopy(13, "E", ".10000E-19") + DryRun,
+       ZkopyBelowRule(1, 9, "A", ".27314E+03") + ZkopyBelowRule(2, 10, "B", ".27316E+03") +
+           ZkopyBelowRule(4, 12, "D", ".10001E-04") + ZkopyBelowRule(5, 13, "E", ".10000E-19")},
       {"the one from the export, no change",
        pine + "N_REACTIONS=1, REFERENCE_TEMPERATURE=299.85, "
               "HEAT_OF_REACTION=1800, SPEC_ID='GAS', "
@@ -554,7 +580,7 @@ TEST(NamelistImport, StandardInputUsageAndTheLimitOfFifty) {
   RunResult in = RunPelbank({"import", "--format=cfast", "--dry-run", "-"}, dir.path(),
                             "&MATL ID='A' CONDUCTIVITY=1 /\n");
   EXPECT_EQ(in.exitStatus, 0) << in.err;
-  EXPECT_EQ(in.out, "add material 9 \"A\"\n" + std::string(DryRun));
+  EXPECT_EQ(in.out, "add material 9 \"A\"\n  ZJOZZ .10000E+01\n" + std::string(DryRun));
 
   // CFAST's MATERIAL='NULL' is no comment, with or without an FYI.
   TempDir empty;

@@ -206,6 +206,113 @@ TEST(NamelistReader, AGroupThatDoesNotParseIsAnErrorAtItsLineAndColumn) {
   }
 }
 
+// Each bound taken at its limit, and an error at the first byte or value
+// past it, after which nothing more is read.
+TEST(NamelistReader, EachBoundIsTakenAtItsLimitAndStopsTheReadingPastIt) {
+  const std::string line = std::to_string(NamelistLineBytes + 1);
+  const std::string group = std::to_string(NamelistGroupBytes + 1);
+  const std::string lineTooLong =
+      "the line is longer than 1048576 bytes; the rest of the file is not read";
+  const std::string groupTooLong =
+      "the MATL group is longer than 65536 bytes; the rest of the file is not read";
+  const std::string stringTooLong =
+      "the string is longer than 4096 bytes; the rest of the file is not read";
+  const std::string tooManyValues = "X has more than 1000 values; the rest of the file is not read";
+  const std::string matlA = "\n&MATL ID='A' /\n";
+  auto values = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "1,";
+    return text;
+  };
+  std::string thousandOnes = "1";
+  for (int i = 1; i < 1000; ++i) thousandOnes += ";1";
+  // A MATL group of `bytes` bytes from its '&' to its '/', blanks between.
+  auto blankGroup = [](size_t bytes) {
+    return "  &MATL ID='A'" + std::string(bytes - 13, ' ') + "/\n";
+  };
+  // 40 lines of a parameter of 2,000 bytes each: the group passes its bound
+  // on line 34, after the 14 bytes of line 1 and 32 lines of 2,001.
+  std::string wide = "&MATL ID='A',\n";
+  for (int i = 0; i < 40; ++i) wide += "X=" + std::string(1998, '1') + "\n";
+  wide += "/\n";
+  struct Case {
+    const char* title;
+    std::string text;
+    std::string groups;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a line of text at the bound", std::string(NamelistLineBytes, 'x') + matlA, "2:1 ID='A'",
+       ""},
+      {"a line at the bound, with CR LF", std::string(NamelistLineBytes, 'x') + "\r" + matlA,
+       "2:1 ID='A'", ""},
+      {"a line a byte past it", std::string(NamelistLineBytes + 1, 'x') + matlA, "",
+       "1:" + line + ": " + lineTooLong},
+      {"a line of NUL bytes past it, after a group",
+       "&MATL ID='B' /\n" + std::string(NamelistLineBytes + 1, '\0') + matlA, "1:1 ID='B'",
+       "2:" + line + ": " + lineTooLong},
+      {"a line of another group at the bound",
+       "&GEOM VERTS=" + std::string(NamelistLineBytes - 13, '1') + "/" + matlA, "2:1 ID='A'", ""},
+      {"a string at the bound", "&MATL ID='" + std::string(NamelistStringBytes, 's') + "' /",
+       "1:1 ID='" + std::string(NamelistStringBytes, 's') + "'", ""},
+      {"a string at the bound with a doubled quote",
+       "&MATL ID='" + std::string(NamelistStringBytes - 1, 's') + "''' /",
+       "1:1 ID='" + std::string(NamelistStringBytes - 1, 's') + "''", ""},
+      {"a string a byte past it", "&MATL ID='" + std::string(NamelistStringBytes + 1, 's') + "' /",
+       "", "1:4107: " + stringTooLong},
+      {"a string past it on its second line",
+       "&MATL ID='ab\n" + std::string(NamelistStringBytes, 's') + "' /", "",
+       "2:4095: " + stringTooLong},
+      {"a parameter of 1000 values", "&MATL X=" + values(1000) + " /", "1:1 X=" + thousandOnes, ""},
+      {"a parameter of 1001 values", "&MATL X=" + values(1001) + " /", "",
+       "1:2009: " + tooManyValues},
+      {"1000 values by a repeat count", "&MATL X=999*1,2 /", "1:1 X=999*1;2", ""},
+      {"1001 values by a repeat count", "&MATL X=1001*1 /", "", "1:9: " + tooManyValues},
+      {"the value past 1000 after a repeat count", "&MATL X=1000*1,2 /", "",
+       "1:16: " + tooManyValues},
+      {"the 1001st a null value", "&MATL X=1000*1,, /", "", "1:16: " + tooManyValues},
+      {"a group at the bound", blankGroup(NamelistGroupBytes), "1:3 ID='A'", ""},
+      {"a group a byte past it, its '/' the byte", blankGroup(NamelistGroupBytes + 1), "",
+       "1:" + std::to_string(NamelistGroupBytes + 3) + ": " + groupTooLong},
+      {"a group past it at a line end",
+       "&MATL ID='A'" + std::string(NamelistGroupBytes - 12, ' ') + "\n/\n", "",
+       "1:" + group + ": " + groupTooLong},
+      {"a group past it at the first byte of a line",
+       "&MATL ID='A'" + std::string(NamelistGroupBytes - 13, ' ') + "\n/\n", "",
+       "2:1: " + groupTooLong},
+      {"a group at the bound over two lines",
+       "&MATL ID='A'" + std::string(NamelistGroupBytes - 14, ' ') + "\n/\n", "1:1 ID='A'", ""},
+      {"a group past it by its values", wide, "",
+       "34:" + std::to_string(65536 - 14 - 32 * 2001 + 1) + ": " + groupTooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Reading r = Read(c.text);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(Summary(r.groups).substr(0, 200), c.groups.substr(0, 200));
+    EXPECT_EQ(Summary(r.groups).size(), c.groups.size());
+  }
+}
+
+// Other groups are passed over a line at a time, however many values they
+// hold; the warnings kept are bounded, and the last of them says so.
+TEST(NamelistReader, OtherGroupsOfAnySizeAndManyWarnings) {
+  std::string geom = "&GEOM ID='G', VERTS=\n";
+  for (int i = 0; i < 200'000; ++i) geom += "  1.0, 2.0, 3.0,\n";
+  Reading r = Read(geom + "/\n&MATL ID='A' /\n");
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(Summary(r.groups), "200003:1 ID='A'");
+
+  std::string small;
+  for (size_t i = 0; i < NamelistNoticeCount + 2; ++i) small += "&matl ID='a' /\n";
+  r = Read(small);
+  std::string expected;
+  for (size_t i = 1; i <= NamelistNoticeCount; ++i)
+    expected += std::to_string(i) + ":1: a MATL group the models do not read (small letters);";
+  expected += "101:1: after 100 warnings the rest of the file's are not told;";
+  EXPECT_EQ(r.notices, expected);
+}
+
 TEST(NamelistReader, AFailingSourceEndsTheReading) {
   int calls = 0;
   NamelistReader reader([&](char* block, size_t size) -> ssize_t {

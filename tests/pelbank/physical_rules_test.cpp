@@ -85,15 +85,50 @@ const RuleCase RuleCases[] = {
      "81: warning: material 1 \"PINE\": QVAP .18000E+01 J/KG is below 100000: looks like kJ/kg or "
      "MJ/kg\n"},
     {"ignition temperature in Celsius", 17, 250,
-     "161: warning: material 1 \"PINE\": ZKOIG .25000E+03 K is below 273.15: looks like degrees "
-     "Celsius\n"},
-    {"ignition temperature at 273.15", 17, 273.15, ""},
-    {"conductivity in mW", 1, 140,
-     ""},  // 140 mW/(m K) passes: only what lies above every solid is caught
-    {"conductivity above every solid", 1, 1330,
-     "1: warning: material 1 \"PINE\": ZJOZZ .13300E+04 W/(M K) is above 500: above every solid "
-     "but diamond, looks like mW/(m K)\n"},
-    {"conductivity at 500", 1, 500, ""},
+     "161: warning: material 1 \"PINE\": ZKOIG .25000E+03 K is below 400: looks like degrees "
+     "Celsius (or a liquid's flash point)\n"},
+    {"ignition temperature in Celsius, just under 400", 17, 399.99,
+     "161: warning: material 1 \"PINE\": ZKOIG .39999E+03 K is below 400: looks like degrees "
+     "Celsius (or a liquid's flash point)\n"},
+    {"ignition temperature at 400", 17, 400, ""},
+    {"ignition temperature just over 400", 17, 400.01, ""},
+    {"pyrolysis temperature in Celsius", 10, 350,
+     "91: warning: material 1 \"PINE\": ZKOPY .35000E+03 K is below 400: looks like degrees "
+     "Celsius (or a liquid's boiling point)\n"},
+    {"pyrolysis temperature just under 400", 10, 399.99,
+     "91: warning: material 1 \"PINE\": ZKOPY .39999E+03 K is below 400: looks like degrees "
+     "Celsius (or a liquid's boiling point)\n"},
+    {"pyrolysis temperature at 400", 10, 400, ""},
+    {"pyrolysis temperature just over 400", 10, 400.01, ""},
+    {"specific heat in J where kJ belongs", 2, 840000,
+     "11: warning: material 1 \"PINE\": ZCOZZ .84000E+06 J/(KG K) is above 10000: looks like "
+     "J/(kg K) given where kJ/(kg K) belongs\n"},
+    {"specific heat just over 10000", 2, 10001,
+     "11: warning: material 1 \"PINE\": ZCOZZ .10001E+05 J/(KG K) is above 10000: looks like "
+     "J/(kg K) given where kJ/(kg K) belongs\n"},
+    {"specific heat at 10000", 2, 10000, ""},
+    {"specific heat just under 10000", 2, 9999, ""},
+    {"specific heat that rounds to 10000 when stored", 2, 10000.4, ""},
+    {"density in g/cm3", 3, 0.64,
+     "21: warning: material 1 \"PINE\": VMOZZ .64000E+00 KG/M3 is below 1: looks like g/cm3\n"},
+    {"density just under 1", 3, 0.99999,
+     "21: warning: material 1 \"PINE\": VMOZZ .99999E+00 KG/M3 is below 1: looks like g/cm3\n"},
+    {"density at 1", 3, 1, ""},
+    {"density just over 1, an aerogel's", 3, 1.0001, ""},
+    {"conductivity in mW of a light material", 1, 140,
+     "1: warning: material 1 \"PINE\": ZJOZZ .14000E+03 W/(M K) is above 10 where VMOZZ is below "
+     "1000: looks like mW/(m K), unless it is a light metal or a carbon foam\n"},
+    {"conductivity of a light material just over 10", 1, 10.001,
+     "1: warning: material 1 \"PINE\": ZJOZZ .10001E+02 W/(M K) is above 10 where VMOZZ is below "
+     "1000: looks like mW/(m K), unless it is a light metal or a carbon foam\n"},
+    {"conductivity of a light material at 10", 1, 10, ""},
+    {"conductivity of a light material just under 10", 1, 9.9999, ""},
+    {"conductivity above every solid of a light material: its own warning alone", 1, 1330,
+     "1: warning: material 1 \"PINE\": ZJOZZ .13300E+04 W/(M K) is above 10 where VMOZZ is below "
+     "1000: looks like mW/(m K), unless it is a light metal or a carbon foam\n"},
+    {"conductivity at 500 of a light material", 1, 500,
+     "1: warning: material 1 \"PINE\": ZJOZZ .50000E+03 W/(M K) is above 10 where VMOZZ is below "
+     "1000: looks like mW/(m K), unless it is a light metal or a carbon foam\n"},
     {"no conductivity", 1, 0, "1: warning: material 1 \"PINE\": ZJOZZ is 0"},
     {"no specific heat", 2, 0, "11: warning: material 1 \"PINE\": ZCOZZ is 0"},
     {"no density", 3, 0, "21: warning: material 1 \"PINE\": VMOZZ is 0"},
@@ -117,6 +152,56 @@ TEST(PelbankPhysicalRules, CheckWarnsAtTheFieldOfEachRuleAndNotAtItsLimit) {
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exitStatus, expected.empty() ? 0 : 1);
+  }
+}
+
+// The conductivity rule of light materials holds while the density is above
+// 0 and below 1000; a denser material has only the rule above every solid.
+TEST(PelbankPhysicalRules, TheLightMaterialsConductivityRuleFollowsTheDensity) {
+  const std::string light =
+      "PELDAT:1:1: warning: material 1 \"PINE\": ZJOZZ .17000E+03 W/(M K) is above 10 where "
+      "VMOZZ is below 1000: looks like mW/(m K), unless it is a light metal or a carbon foam\n";
+  const std::string solid =
+      "PELDAT:1:1: warning: material 1 \"PINE\": ZJOZZ .13300E+04 W/(M K) is above 500: above "
+      "every solid but diamond, looks like mW/(m K)\n";
+  struct Case {
+    const char* title;
+    double conductivity;
+    double density;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"an insulation's in mW", 170, 40, light},
+      {"just under 1000 kg/m3", 170, 999.99, light},
+      {"at 1000 kg/m3", 170, 1000, ""},
+      {"just over 1000 kg/m3", 170, 1000.1, ""},
+      {"a density that rounds to 1000 when stored", 170, 999.999, ""},
+      {"no density: the rule of the three alone", 170, 0,
+       "PELDAT:1:21: warning: material 1 \"PINE\": VMOZZ is 0: a fire model cannot use the "
+       "material without it\n"},
+      {"lithium, light and conductive", 85, 534,
+       "PELDAT:1:1: warning: material 1 \"PINE\": ZJOZZ .85000E+02 W/(M K) is above 10 where "
+       "VMOZZ is below 1000: looks like mW/(m K), unless it is a light metal or a carbon foam\n"},
+      {"aluminium, dense and conductive", 237, 2700, ""},
+      {"above every solid, dense", 1330, 2700, solid},
+      {"above every solid, and its density in g/cm3", 1330, 0.5,
+       "PELDAT:1:1: warning: material 1 \"PINE\": ZJOZZ .13300E+04 W/(M K) is above 10 where "
+       "VMOZZ is below 1000: looks like mW/(m K), unless it is a light metal or a carbon foam\n"
+       "PELDAT:1:21: warning: material 1 \"PINE\": VMOZZ .50000E+00 KG/M3 is below 1: looks like "
+       "g/cm3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    DataBank bank;
+    bank.count = 1;
+    bank.slot(1) = Pine();
+    bank.slot(1).values[1] = c.conductivity;
+    bank.slot(1).values[3] = c.density;
+    TempDir dir;
+    SaveInto(dir, bank);
+    RunResult r = RunPelbank({"check"}, dir.path());
+    EXPECT_EQ(r.out, c.report);
+    EXPECT_EQ(r.exitStatus, c.report.empty() ? 0 : 1);
   }
 }
 
@@ -155,7 +240,9 @@ TEST(PelbankPhysicalRules, TheThreeNeededValuesAndSeveralRulesAtOnce) {
                 "PELDAT:3:11: warning: material 3 \"SLIPS\": ZCOZZ .10900E+01 J/(KG K) is below "
                 "50: looks like kJ/(kg K)\n"
                 "PELDAT:3:31: warning: material 3 \"SLIPS\": EB .90000E+02 is above 1: an "
-                "emissivity cannot be\n");
+                "emissivity cannot be\n"
+                "PELDAT:3:161: warning: material 3 \"SLIPS\": ZKOIG .30000E+03 K is below 400: "
+                "looks like degrees Celsius (or a liquid's flash point)\n");
   EXPECT_EQ(r.exitStatus, 1);
 }
 
@@ -198,9 +285,16 @@ TEST(PelbankPhysicalRules, ImportWarnsAtTheCellAndTakesTheRow) {
        "kJ/kg or MJ/kg\n",
        "replace material 3 \"PINE\"\n"},
       {"an ignition temperature in Celsius", "ZKOIG,NAME\n250,OAK\n",
-       "in.csv:2:1: warning: material 4 \"OAK\": ZKOIG .25000E+03 K is below 273.15: looks like "
-       "degrees Celsius\n",
+       "in.csv:2:1: warning: material 4 \"OAK\": ZKOIG .25000E+03 K is below 400: looks like "
+       "degrees Celsius (or a liquid's flash point)\n",
        "replace material 4 \"OAK\"\n"},
+      {"an insulation's conductivity in mW, by the bank's density",
+       "NAME,ZJOZZ\nGLASS FIBRE "
+       "INSULATION,40\n",
+       "in.csv:2:24: warning: material 7 \"GLASS FIBRE INSULATION\": ZJOZZ .40000E+02 W/(M K) is "
+       "above 10 where VMOZZ is below 1000: looks like mW/(m K), unless it is a light metal or a "
+       "carbon foam\n",
+       "replace material 7 \"GLASS FIBRE INSULATION\"\n"},
       {"an emptied density", "NAME,VMOZZ\nOAK,\n",
        "in.csv:2:5: warning: material 4 \"OAK\": VMOZZ is 0" + needs,
        "replace material 4 \"OAK\"\n"},
@@ -240,6 +334,22 @@ TEST(PelbankPhysicalRules, ImportWarnsAtTheCellAndTakesTheRow) {
   }
 }
 
+// An FDS specific heat given in J/(kg K), where FDS takes kJ/(kg K), is
+// told at its parameter in the input file.
+TEST(PelbankPhysicalRules, AnFdsSpecificHeatInJoulesIsToldAtItsValue) {
+  TempDir dir;
+  dir.write("PELNAM", Fixture("../../examples/PELNAM"));
+  dir.write("PELDAT", Fixture("../../examples/PELDAT"));
+  dir.write("in.fds",
+            "&MATL ID='BOARD', CONDUCTIVITY=0.17,\n"
+            "      SPECIFIC_HEAT=840., DENSITY=640. /\n");
+  RunResult r = RunPelbank({"import", "--format", "fds", "--dry-run", "in.fds"}, dir.path());
+  EXPECT_EQ(r.err,
+            "in.fds:2:7: warning: material 9 \"BOARD\": ZCOZZ .84000E+06 J/(KG K) is above 10000: "
+            "looks like J/(kg K) given where kJ/(kg K) belongs\n");
+  EXPECT_EQ(r.exitStatus, 0);
+}
+
 // The manual page lists each rule of the table, with its limit, its unit
 // and its source, and no rule that the table lacks.
 TEST(PelbankPhysicalRules, TheManualPageListsTheLimitsOfTheTable) {
@@ -257,14 +367,22 @@ TEST(PelbankPhysicalRules, TheManualPageListsTheLimitsOfTheTable) {
     std::string bound = rule.bound == pelbank::PhysicalRule::Bound::Above ? "above" : "below";
     // The source as the page sets it: a roff minus for each hyphen.
     std::string source = std::regex_replace(std::string(rule.source), std::regex("-"), "\\-");
+    // A rule with a where: its condition after the unit.
+    std::string unit(rule.unit);
+    if (rule.whereItem != 0)
+      unit +=
+          " where " + pelbank::ItemColumn(rule.whereItem) + " below " + std::string(rule.whereText);
     table.insert(pelbank::ItemColumn(rule.item) + "|" + bound + "|" + std::string(rule.limitText) +
-                 "|" + std::string(rule.unit) + "|" + std::string(rule.reason) + " \\(em " +
-                 source);
+                 "|" + unit + "|" + std::string(rule.reason) + " \\(em " + source);
   }
   EXPECT_EQ(listed, table);
   // Each limit is the number its text writes.
-  for (const pelbank::PhysicalRule& rule : pelbank::PhysicalRules())
+  for (const pelbank::PhysicalRule& rule : pelbank::PhysicalRules()) {
     EXPECT_EQ(std::stod(std::string(rule.limitText)), rule.limit) << rule.limitText;
+    if (rule.whereItem != 0) {
+      EXPECT_EQ(std::stod(std::string(rule.whereText)), rule.whereBelow) << rule.whereText;
+    }
+  }
   std::string needed;
   for (int item : pelbank::RequiredItems)
     needed += (needed.empty() ? "" : ", ") + pelbank::ItemColumn(item);

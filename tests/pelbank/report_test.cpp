@@ -61,6 +61,8 @@ TEST(ReportUsage, BadOptionsAreUsageErrors) {
 }
 
 TEST(ReportUsage, NumbersAreReadAsTheFreeFormReaderReadsThem) {
+  // A word too long for a number; the cases point into it.
+  const std::string seventyOnes(70, '1');
   struct Case {
     const char* word;
     std::optional<double> value;
@@ -84,7 +86,7 @@ TEST(ReportUsage, NumbersAreReadAsTheFreeFormReaderReadsThem) {
       {"25\n", {}},
       {"E5", {}},
       {"1.2.3", {}},
-      {std::string(70, '1').c_str(), {}},
+      {seventyOnes.c_str(), {}},
   };
   for (const Case& c : cases) EXPECT_EQ(pelbank::WholeFreeFormNumber(c.word), c.value) << c.word;
 }

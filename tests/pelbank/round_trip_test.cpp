@@ -72,13 +72,13 @@ TEST(PelbankRoundTripOfFixtures, NegativeValuesAreTakenWithAWarning) {
   std::string prompts = ": peltori refuses negative values at its prompts\n";
   EXPECT_EQ(
       r.err.substr(0, r.err.find('\n') + 1),
-      "in.csv:2:107: warning: column 4 (ZJOZZ): \"-.1235E+05\" is negative (-.1235E+05)" + prompts);
-  EXPECT_NE(r.err.find("in.csv:2:118: warning: column 5 (ZCOZZ): \"-.1797E+309\" is negative "
+      "in.csv:2:72: warning: column 4 (ZJOZZ): \"-.1235E+05\" is negative (-.1235E+05)" + prompts);
+  EXPECT_NE(r.err.find("in.csv:2:83: warning: column 5 (ZCOZZ): \"-.1797E+309\" is negative "
                        "(-.1797+309)" +
                        prompts),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("in.csv:4:362: warning: column 27 (ITEM24): \"-.1000E+146\" is negative "
+  EXPECT_NE(r.err.find("in.csv:4:279: warning: column 27 (ITEM24): \"-.1000E+146\" is negative "
                        "(-.1000+146)" +
                        prompts),
             std::string::npos)

@@ -310,9 +310,13 @@ RunResult RunPelbankLosingOutput(const std::vector<std::string>& arguments,
   return runFed(command, directory, {}, none, StuckAfter, nullptr, false, output);
 }
 
-StreamedRunResult RunPeltoriStreaming(const std::string& directory, std::string_view prefix,
-                                      char fill, size_t fillCount, std::string_view suffix,
-                                      const std::vector<std::string>& environment) {
+namespace {
+
+// The input of a streamed run: `prefix`, `repeatCount` copies of `pattern`,
+// `suffix`; the middle part written from one block of whole patterns.
+StreamedRunResult streamed(const std::vector<std::string>& command, const std::string& directory,
+                           const std::vector<std::string>& environment, std::string_view prefix,
+                           std::string_view pattern, size_t repeatCount, std::string_view suffix) {
   // Long lines take their time through a pipe, the more so in a build with
   // the sanitizers: stuck only after five minutes.
   constexpr auto StreamStuckAfter = std::chrono::seconds(300);
@@ -320,16 +324,25 @@ StreamedRunResult RunPeltoriStreaming(const std::string& directory, std::string_
   result.inheritedKiB = ownAnonymousKiB();
 
   // The input in three parts; the middle one is written from one block.
-  const std::string block(std::min<size_t>(fillCount, size_t{1} << 20), fill);
+  const size_t fillCount = repeatCount * pattern.size();
+  std::string block;
+  if (!pattern.empty()) {
+    size_t copies = std::min(repeatCount, std::max<size_t>(1, (size_t{1} << 20) / pattern.size()));
+    for (; copies > 0; --copies) block.append(pattern);
+  }
   int part = 0;
   size_t doneInPart = 0;
   InputSource source{[&]() -> std::string_view {
                        for (; part < 3; ++part, doneInPart = 0) {
                          if (part == 0 && doneInPart < prefix.size())
                            return prefix.substr(doneInPart);
-                         if (part == 1 && doneInPart < fillCount)
+                         if (part == 1 && doneInPart < fillCount) {
+                           // The block holds whole patterns: a part written
+                           // goes on from the same place in the next one.
+                           size_t at = doneInPart % block.size();
                            return std::string_view(block).substr(
-                               0, std::min(block.size(), fillCount - doneInPart));
+                               at, std::min(block.size() - at, fillCount - doneInPart));
+                         }
                          if (part == 2 && doneInPart < suffix.size())
                            return suffix.substr(doneInPart);
                        }
@@ -337,11 +350,26 @@ StreamedRunResult RunPeltoriStreaming(const std::string& directory, std::string_
                      },
                      [&](size_t n) { doneInPart += n; }};
   rusage usage{};
-  RunResult run =
-      runFed({PeltoriBinary()}, directory, environment, source, StreamStuckAfter, &usage, true);
+  RunResult run = runFed(command, directory, environment, source, StreamStuckAfter, &usage, true);
   static_cast<RunResult&>(result) = run;
   result.peakResidentKiB = usage.ru_maxrss;
   return result;
+}
+
+}  // namespace
+
+StreamedRunResult RunPeltoriStreaming(const std::string& directory, std::string_view prefix,
+                                      char fill, size_t fillCount, std::string_view suffix,
+                                      const std::vector<std::string>& environment) {
+  return streamed({PeltoriBinary()}, directory, environment, prefix, std::string_view(&fill, 1),
+                  fillCount, suffix);
+}
+
+StreamedRunResult RunStreaming(const std::vector<std::string>& command,
+                               const std::string& directory, std::string_view prefix,
+                               std::string_view pattern, size_t repeatCount,
+                               std::string_view suffix) {
+  return streamed(command, directory, {}, prefix, pattern, repeatCount, suffix);
 }
 
 PtySession::PtySession(const std::string& directory, const std::vector<std::string>& environment) {

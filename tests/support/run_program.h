@@ -75,6 +75,14 @@ StreamedRunResult RunPeltoriStreaming(const std::string& directory, std::string_
                                       char fill, size_t fillCount, std::string_view suffix,
                                       const std::vector<std::string>& environment = {});
 
+// Runs `command` (the program's path, then its arguments) in `directory`
+// with the standard input `prefix`, then `repeatCount` copies of `pattern`,
+// then `suffix` (then closed), made as RunPeltoriStreaming makes its input.
+StreamedRunResult RunStreaming(const std::vector<std::string>& command,
+                               const std::string& directory, std::string_view prefix,
+                               std::string_view pattern, size_t repeatCount,
+                               std::string_view suffix);
+
 // The program on a pseudo-terminal, for the interrupt key and for what the
 // user sees while typing.
 class PtySession {
