@@ -192,7 +192,8 @@ bool ParseStep1(Lines& lines, SavePlan& plan) {
 // it, whatever its slots hold: such a record was written whole, not cut.
 bool Step1Checks(std::string_view bytes) {
   constexpr std::string_view Key = "step-1-crc32 ";
-  size_t start = bytes.find("\n" + std::string(Key));
+  constexpr std::string_view Line = "\nstep-1-crc32 ";
+  size_t start = bytes.find(Line);
   if (start == std::string_view::npos) return false;
   start += 1;
   size_t end = bytes.find('\n', start);

@@ -257,7 +257,11 @@ char* PutIntegerField(char* at, int width, std::int32_t value) {
   auto length = static_cast<int>(end - digits);
   if (length > width) return PutAsterisks(at, width);
   at = PutBlanks(at, static_cast<size_t>(width - length));
-  return PutChars(at, digits, static_cast<size_t>(length));
+  // A plain copy: PutChars's runs of up to 32 would make an optimising
+  // compiler see a read past `digits` (-Warray-bounds), though the digits
+  // are at most 11.
+  std::memcpy(at, digits, static_cast<size_t>(length));
+  return at + length;
 }
 
 char* PutExponentField(char* at, int width, int digits, double value) {
