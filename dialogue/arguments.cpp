@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "recio/message_text.h"
+
 namespace peltori {
 
 const char* const ProgramUsage =
@@ -40,11 +42,12 @@ ProgramArguments ReadProgramArguments(int argc, char** argv) {
           // --help=x, --version=x: a long option that takes no value was given one.
           std::string_view given = argv[optind - 1];
           result.problem =
-              "option '" + std::string(given.substr(0, given.find('='))) + "' takes no value";
+              "option '" + EscapedText(given.substr(0, given.find('=')), '\'') + "' takes no value";
         } else if (optopt != 0) {
-          result.problem = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+          result.problem = "unknown option '-" +
+                           EscapedText(std::string(1, static_cast<char>(optopt)), '\'') + "'";
         } else {
-          result.problem = std::string("unknown option '") + argv[optind - 1] + "'";
+          result.problem = "unknown option '" + EscapedText(argv[optind - 1], '\'') + "'";
         }
         return result;
     }

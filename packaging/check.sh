@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package with cpack and checks it: lintian (Debian's
 # package checker) with no error and no warning, its control fields, its
-# contents, its manual pages (groff, warnings on), its bash completion, and
-# the installed programs, unpacked into a scratch root and run once each on
-# an empty bank.
+# contents, its manual pages (groff, warnings on), its bash completion, the
+# examples it ships (bank_history.sh and the sample bank, as in the source),
+# and the installed programs, unpacked into a scratch root and run on an
+# empty bank and on a copy of the shipped sample bank.
 #
 #   packaging/check.sh [BUILD_DIR]      (default build-deb, beside the source)
 #
@@ -69,11 +70,25 @@ for path in usr/share/man/man1/peltori.1.gz usr/share/man/man1/pelbank.1.gz \
   grep -q "^-rw-r--r-- root/root .* \./$path\$" "$scratch/contents" ||
     fail "$path is not in the package as a file rw-r--r-- owned by root"
 done
+# The examples the README shows: a script, executable there and only there
+# under usr/share/doc, and the sample bank with its page.
+examples=usr/share/doc/peltori/examples
+grep -q "^-rwxr-xr-x root/root .* \./$examples/bank_history\.sh\$" "$scratch/contents" ||
+  fail "$examples/bank_history.sh is not in the package as an executable owned by root"
+for file in PELNAM PELDAT README.md; do
+  grep -q "^-rw-r--r-- root/root .* \./$examples/$file\$" "$scratch/contents" ||
+    fail "$examples/$file is not in the package as a file rw-r--r-- owned by root"
+done
 
 # Unpacked into a scratch root.
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 [ -x "$root/usr/bin/peltori" ] || fail "usr/bin/peltori is not executable once unpacked"
+for shipped in doc/bank_history.sh examples/PELNAM examples/PELDAT examples/README.md; do
+  cmp -s "$source_dir/$shipped" "$root/$examples/${shipped##*/}" ||
+    fail "$examples/${shipped##*/} is not the source's $shipped"
+done
+bash -n "$root/$examples/bank_history.sh" || fail "$examples/bank_history.sh is no bash script"
 # A program linked with zlib needs the package that holds it.
 for program in peltori pelbank; do
   if objdump -p "$root/usr/bin/$program" | grep -q 'NEEDED *libz\.so'; then
@@ -129,5 +144,23 @@ status=0
 "$root/usr/bin/pelbank" check "$run" >"$scratch/out" 2>"$scratch/err" || status=$?
 [ "$status" -eq 0 ] || fail "the installed pelbank check ended with status $status: $(cat "$scratch/err")"
 [ ! -s "$scratch/err" ] || fail "the installed pelbank check wrote to standard error: $(cat "$scratch/err")"
+
+# The installed pelbank on a copy of the shipped sample bank: clean, nothing
+# said; and peltori lists its eight materials at the start and writes it back
+# unchanged at Exit (two pauses before the menu on a bank with materials).
+sample="$scratch/sample"
+mkdir "$sample"
+cp "$root/$examples/PELNAM" "$root/$examples/PELDAT" "$sample/"
+status=0
+"$root/usr/bin/pelbank" check "$sample" >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" -eq 0 ] || fail "the installed pelbank check of the sample bank ended with status $status: $(cat "$scratch/err")"
+[ ! -s "$scratch/err" ] || fail "the installed pelbank check of the sample bank wrote to standard error: $(cat "$scratch/err")"
+status=0
+(cd "$sample" && printf '\n\nE\n' | "$root/usr/bin/peltori" >"$scratch/out" 2>"$scratch/err") || status=$?
+[ "$status" -eq 0 ] || fail "the installed peltori on the sample bank ended with status $status: $(cat "$scratch/err")"
+grep -q ' 8 STEEL' "$scratch/out" || fail "the installed peltori did not list the sample bank"
+for file in PELNAM PELDAT; do
+  cmp -s "$root/$examples/$file" "$sample/$file" || fail "the installed peltori did not write the sample $file back unchanged"
+done
 
 echo "== package checked: $deb"

@@ -5,6 +5,8 @@
 #   <prefix>/share/man/man1/peltori.1.gz, <prefix>/share/man/man1/pelbank.1.gz
 #   <prefix>/share/bash-completion/completions/pelbank
 #   <prefix>/share/doc/peltori/copyright, <prefix>/share/doc/peltori/changelog.gz
+#   <prefix>/share/doc/peltori/examples/: bank_history.sh and the sample bank
+#     (PELNAM, PELDAT and its README.md)
 # The package installs under /usr.
 
 set(PELTORI_MAINTAINER "PELTORI developers <peltori@example.org>")
@@ -55,6 +57,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${PELTORI_DO
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/doc/changelog @ONLY)
 peltori_install_gzipped(${PROJECT_BINARY_DIR}/doc/changelog ${PELTORI_DOC_DIR})
+
+# The examples the README shows: the history of a bank kept in git, a script
+# to run (Debian lets a script under usr/share/doc be executable only in
+# examples/), and the sample bank with its page, as they are in the source.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/doc/bank_history.sh DESTINATION ${PELTORI_DOC_DIR}/examples
+        PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/PELNAM ${PROJECT_SOURCE_DIR}/examples/PELDAT
+              ${PROJECT_SOURCE_DIR}/examples/README.md
+        DESTINATION ${PELTORI_DOC_DIR}/examples PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME peltori)

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "pelbank/formats/messages.h"
 #include "pelbank/formats/namelist_arguments.h"
 #include "recio/free_form_reader.h"
+#include "recio/message_text.h"
 #include "recio/unit.h"
 
 namespace peltori::pelbank {
@@ -189,7 +191,7 @@ std::string SetDryRun(OptionState& state, const std::optional<std::string>& /*va
 std::string SetExportFormat(OptionState& state, const std::optional<std::string>& value) {
   if (!value) return "--format needs csv, json, fds or cfast";
   std::optional<TableFormat> given = TableFormatNamed(*value);
-  if (!given) return "unknown format \"" + *value + "\": csv, json, fds or cfast";
+  if (!given) return "unknown format " + QuotedWhole(*value) + ": csv, json, fds or cfast";
   state.format() = *given;
   return "";
 }
@@ -198,7 +200,7 @@ std::string SetImportFormat(OptionState& state, const std::optional<std::string>
   if (!value) return "--format needs csv, fds or cfast";
   std::optional<TableFormat> given = TableFormatNamed(*value);
   if (!given || *given == TableFormat::Json)
-    return "unknown format \"" + *value + "\" for import: csv, fds or cfast";
+    return "unknown format " + QuotedWhole(*value) + " for import: csv, fds or cfast";
   state.format() = *given;
   return "";
 }
@@ -206,14 +208,15 @@ std::string SetImportFormat(OptionState& state, const std::optional<std::string>
 std::string SetDiffFormat(OptionState& state, const std::optional<std::string>& value) {
   if (!value) return "--format needs csv or json";
   std::optional<DiffFormat> given = DiffFormatNamed(*value);
-  if (!given) return "unknown format \"" + *value + "\" for diff: csv or json";
+  if (!given) return "unknown format " + QuotedWhole(*value) + " for diff: csv or json";
   state.invocation.diff.format = *given;
   return "";
 }
 
 std::string SetDelimiter(OptionState& state, const std::optional<std::string>& value) {
   if (!value || (*value != "," && *value != ";"))
-    return "--delimiter takes ',' or ';'" + (!value ? std::string() : ", not \"" + *value + "\"");
+    return "--delimiter takes ',' or ';'" +
+           (!value ? std::string() : ", not " + QuotedWhole(*value));
   state.delimiter() = (*value)[0];
   state.delimiterGiven = true;
   return "";
@@ -228,7 +231,7 @@ std::string SetThickness(OptionState& state, const std::optional<std::string>& v
   if (!material.empty()) {
     exporting.thicknessOf.emplace_back(material, metres);
   } else if (exporting.thickness) {
-    return "--thickness " + *value + ": a second default; give one material's as " +
+    return "--thickness " + EscapedText(*value) + ": a second default; give one material's as " +
            "--thickness N=METRES";
   } else {
     exporting.thickness = metres;
@@ -257,7 +260,7 @@ std::string SetFlux(OptionState& state, const std::optional<std::string>& value)
   state.fluxGiven = true;
   std::optional<double> number = WholeFreeFormNumber(*value);
   if (!(number && *number > 0))
-    return "--flux must be a number of kW/m2 above 0, not \"" + *value + "\"";
+    return "--flux must be a number of kW/m2 above 0, not " + QuotedWhole(*value);
   state.invocation.report.flux = *number;
   return "";
 }
@@ -268,7 +271,8 @@ std::string SetAmbient(OptionState& state, const std::optional<std::string>& val
   state.ambientGiven = true;
   std::optional<double> number = WholeFreeFormNumber(*value);
   if (!(number && *number > -273.15))
-    return "--ambient must be a number of degrees Celsius above -273.15, not \"" + *value + "\"";
+    return "--ambient must be a number of degrees Celsius above -273.15, not " +
+           QuotedWhole(*value);
   state.invocation.report.ambient = *number;
   return "";
 }
@@ -415,7 +419,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   if (command == "--help" || command == "-h") return {Invocation{}, ""};
   if (command == "--version") return {Invocation{Command::Version}, ""};
   std::optional<Command> named = CommandNamed(command);
-  if (!named) return Failed("unknown command \"" + command + "\"");
+  if (!named) return Failed("unknown command " + QuotedWhole(command));
 
   OptionState state;
   state.invocation.command = *named;
@@ -432,8 +436,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
       continue;
     }
     const OptionRule* rule = OptionFor(*named, word);
-    if (rule == nullptr)
-      return Failed(std::string("unknown option ").append(word).append(" for ").append(command));
+    if (rule == nullptr) return Failed("unknown option " + EscapedText(word) + " for " + command);
     std::optional<std::string> value;
     if (rule->takesValue) value = OptionValue(*rule, word, argc, argv, i);
     if (std::string error = rule->apply(state, value); !error.empty()) return Failed(error);

@@ -16,8 +16,7 @@ Checked<double> ParseThickness(std::string_view text) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
       !(value > 0))
-    return Problem{"--thickness must be a positive number of metres, not \"" + std::string(text) +
-                   "\""};
+    return Problem{"--thickness must be a positive number of metres, not " + QuotedWhole(text)};
   return value;
 }
 

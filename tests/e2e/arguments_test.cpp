@@ -101,6 +101,29 @@ TEST(Arguments, AnythingElseIsAUsageErrorWithNothingCreated) {
   }
 }
 
+// The word a usage error repeats is written with its control bytes as
+// \xNN, a backslash as \\ and its quote as \': an ESC in it never reaches
+// the terminal and a line end never forges a line of standard error.
+TEST(Arguments, AUsageErrorEscapesTheWordItRepeats) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"--\x1b[2J", "unknown option '--\\x1B[2J'"},
+      {"--x\npeltori: saved", "unknown option '--x\\x0Apeltori: saved'"},
+      {"-\x1b", "unknown option '-\\x1B'"},
+      {"-\n", "unknown option '-\\x0A'"},
+      {"--it's\\", "unknown option '--it\\'s\\\\'"},
+  };
+  for (const auto& [word, problem] : cases) {
+    SCOPED_TRACE(problem);
+    TempDir dir;
+    RunResult run = RunWith({word}, dir);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("peltori: " + problem + "\n" + UsageFirstLine)) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+    EXPECT_TRUE(dir.names().empty());
+  }
+}
+
 TEST(Arguments, ADirectoryThatIsNotThereIsAnError) {
   TempDir dir;
   dir.write("file", "not a directory\n");

@@ -172,5 +172,36 @@ TEST(PelbankArguments, UsageErrorsSayWhatIsWrong) {
   }
 }
 
+// A word of the command line repeated in a usage error is written as the
+// messages write outside text: an ESC or a line end in it would otherwise
+// reach the terminal or forge a line of the report that follows.
+TEST(PelbankArguments, UsageErrorsEscapeTheWordTheyRepeat) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"li\x1b[2Jst"}, "unknown command \"li\\x1B[2Jst\""},
+      {{"check", "--x\npelbank: saved"}, "unknown option --x\\x0Apelbank: saved for check"},
+      {{"export", "--format=\x1b]0;t\x07"},
+       "unknown format \"\\x1B]0;t\\x07\": csv, json, fds or cfast"},
+      {{"import", "--format", "csv\r\n", "t"},
+       "unknown format \"csv\\x0D\\x0A\" for import: csv, fds or cfast"},
+      {{"diff", "--format", "j\"son\x1b", "a", "b"},
+       "unknown format \"j\\\"son\\x1B\" for diff: csv or json"},
+      {{"export", "--delimiter", "\n"}, "--delimiter takes ',' or ';', not \"\\x0A\""},
+      {{"export", "--format", "cfast", "--thickness", "\x1b"},
+       "--thickness must be a positive number of metres, not \"\\x1B\""},
+      {{"export", "--format", "cfast", "--thickness", "1", "--thickness=2\n"},
+       "--thickness must be a positive number of metres, not \"2\\x0A\""},
+      {{"export", "--format", "cfast", "--thickness", "1", "--thickness=\\2"},
+       "--thickness must be a positive number of metres, not \"\\\\2\""},
+      {{"report", "--flux", "\x1b[31m"},
+       "--flux must be a number of kW/m2 above 0, not \"\\x1B[31m\""},
+      {{"report", "--ambient", "x\ny"},
+       "--ambient must be a number of degrees Celsius above -273.15, not \"x\\x0Ay\""},
+  };
+  for (const auto& [words, error] : cases) {
+    SCOPED_TRACE(error);
+    EXPECT_EQ(Parse(words).error, error);
+  }
+}
+
 }  // namespace
 }  // namespace peltori::pelbank
