@@ -66,7 +66,8 @@ for program in peltori pelbank; do
 done
 for path in usr/share/man/man1/peltori.1.gz usr/share/man/man1/pelbank.1.gz \
   usr/share/bash-completion/completions/pelbank \
-  usr/share/doc/peltori/copyright usr/share/doc/peltori/changelog.gz; do
+  usr/share/doc/peltori/copyright usr/share/doc/peltori/changelog.gz \
+  usr/share/doc/peltori/SAVING.md; do
   grep -q "^-rw-r--r-- root/root .* \./$path\$" "$scratch/contents" ||
     fail "$path is not in the package as a file rw-r--r-- owned by root"
 done

@@ -5,6 +5,7 @@
 #   <prefix>/share/man/man1/peltori.1.gz, <prefix>/share/man/man1/pelbank.1.gz
 #   <prefix>/share/bash-completion/completions/pelbank
 #   <prefix>/share/doc/peltori/copyright, <prefix>/share/doc/peltori/changelog.gz
+#   <prefix>/share/doc/peltori/SAVING.md
 #   <prefix>/share/doc/peltori/examples/: bank_history.sh and the sample bank
 #     (PELNAM, PELDAT and its README.md)
 # The package installs under /usr.
@@ -57,6 +58,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${PELTORI_DO
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/doc/changelog @ONLY)
 peltori_install_gzipped(${PROJECT_BINARY_DIR}/doc/changelog ${PELTORI_DOC_DIR})
+
+# The page the manual pages point to: the lock, the save's steps, recovery.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/SAVING.md DESTINATION ${PELTORI_DOC_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # The examples the README shows: the history of a bank kept in git, a script
 # to run (Debian lets a script under usr/share/doc be executable only in
