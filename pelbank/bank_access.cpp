@@ -16,7 +16,8 @@ namespace peltori::pelbank {
 namespace {
 
 Finding At(Severity severity, std::string file, long line, long column, std::string what) {
-  return {severity, std::move(file), line < 1 ? 1 : line, column < 1 ? 1 : column, std::move(what)};
+  return {
+      severity, std::move(file), {line < 1 ? 1 : line, column < 1 ? 1 : column}, std::move(what)};
 }
 
 std::string ValueFailureWords(const LoadedBank& loaded, const ValueFailure& failure) {

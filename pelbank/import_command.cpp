@@ -163,7 +163,9 @@ Checked<BankToImportInto> LoadForImport(const BankPlace& place, const ImportRequ
   std::vector<Finding> findings = BankFindings(into.loaded, prefix);
   long line = 0, column = 0;
   if (FirstUnloadedMaterial(into.loaded, line, column)) {
-    findings.push_back({Severity::Error, prefix + NameFileName(), line, column,
+    findings.push_back({Severity::Error,
+                        prefix + NameFileName(),
+                        {line, column},
                         "the bank holds materials that peltori does not load, and a save "
                         "would lose them: nothing is imported"});
   }
