@@ -141,10 +141,6 @@ double NiceStep(double span, int most) {
   return step * 10;
 }
 
-// The charts' font: a monospaced one, so that a label's width is known from
-// its characters (0.6 em each).
-constexpr double FontSize = 11;
-
 // The ignitability chart's box: the plot between the axes, the room for
 // the axis labels around it, and the legend on the right.
 constexpr double ChartWidth = 900, ChartHeight = 500;
