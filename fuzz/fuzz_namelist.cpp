@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   size_t chunk = static_cast<size_t>(data[0]) + 1;
   std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
   long lines = 1 + static_cast<long>(std::count(file.begin(), file.end(), '\n'));
-  auto placed = [&](long line, long column) {
-    return line >= 1 && line <= lines && column >= 1 &&
-           column <= static_cast<long>(file.size()) + 1;
+  auto placed = [&](TextPosition at) {
+    return at.line >= 1 && at.line <= lines && at.column >= 1 &&
+           at.column <= static_cast<long>(file.size()) + 1;
   };
 
   NamelistReader reader(Chunked(file, chunk));
@@ -52,17 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   long groups = 0;
   while ((next = reader.next(group)) == NamelistReader::Next::Group) {
     ++groups;
-    Check(placed(group.line, group.column));
+    Check(placed(group.at));
     for (const NamelistItem& item : group.items) {
-      Check(placed(item.line, item.column) && !item.object.empty());
-      for (const NamelistValue& value : item.values)
-        Check(placed(value.line, value.column) && value.repeat >= 1);
+      Check(placed(item.at) && !item.object.empty());
+      for (const NamelistValue& value : item.values) Check(placed(value.at) && value.repeat >= 1);
     }
   }
   Check(next == NamelistReader::Next::End || next == NamelistReader::Next::Malformed);
   if (next == NamelistReader::Next::Malformed)
-    Check(placed(reader.error().line, reader.error().column) && !reader.error().what.empty());
-  for (const NamelistNotice& n : reader.notices()) Check(placed(n.line, n.column));
+    Check(placed(reader.error().at) && !reader.error().what.empty());
+  for (const NamelistNotice& n : reader.notices()) Check(placed(n.at));
 
   for (FireModel model : {FireModel::Fds, FireModel::Cfast}) {
     NamelistReader again(Chunked(file, chunk));
@@ -71,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     Check(table.rows.size() <= static_cast<size_t>(BankCapacity));
     for (const ImportRow& row : table.rows) {
       Check(row.cells.name.view().find_first_not_of(' ') != std::string_view::npos);
-      for (const MaterialNote& note : row.notes) Check(placed(note.line, note.column));
+      for (const MaterialNote& note : row.notes) Check(placed(note.at));
     }
-    for (const Finding& f : table.findings) Check(placed(f.line, f.column));
+    for (const Finding& f : table.findings) Check(placed(f.at));
   }
   return 0;
 }

@@ -16,7 +16,8 @@ namespace peltori::pelbank {
 namespace {
 
 Finding At(Severity severity, std::string file, long line, long column, std::string what) {
-  return {severity, std::move(file), line < 1 ? 1 : line, column < 1 ? 1 : column, std::move(what)};
+  return {
+      severity, std::move(file), {line < 1 ? 1 : line, column < 1 ? 1 : column}, std::move(what)};
 }
 
 std::string ValueFailureWords(const LoadedBank& loaded, const ValueFailure& failure) {
@@ -110,16 +111,14 @@ bool LoadBank(LoadedBank& loaded, const std::string& directory, bool surveyFiles
   return LoadBank(loaded, place, surveyFiles);
 }
 
-bool FirstUnloadedMaterial(const LoadedBank& loaded, long& line, long& column) {
+bool FirstUnloadedMaterial(const LoadedBank& loaded, TextPosition& at) {
   bool found = false;
   if (!loaded.detail.unreadNames.empty()) {
-    line = loaded.detail.unreadNames.front().record;
-    column = 1;
+    at = {loaded.detail.unreadNames.front().record, 1};
     found = true;
   }
-  if (loaded.notices.afterEndMark && (!found || loaded.names.markLine < line)) {
-    line = loaded.names.markLine;
-    column = loaded.names.markColumn;
+  if (loaded.notices.afterEndMark && (!found || loaded.names.mark.line < at.line)) {
+    at = loaded.names.mark;
     found = true;
   }
   return found;
@@ -152,7 +151,8 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
   }
 
   if (loaded.notices.afterEndMark)
-    findings.push_back(At(Severity::Warning, names, loaded.names.markLine, loaded.names.markColumn,
+    findings.push_back(At(Severity::Warning, names, loaded.names.mark.line,
+                          loaded.names.mark.column,
                           "an end-of-file mark (Ctrl-Z) hides the rest of the file: peltori "
                           "loads nothing after it, and a save would drop it"));
 

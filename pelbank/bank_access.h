@@ -64,7 +64,7 @@ std::vector<Finding> LoadFindings(const LoadedBank& loaded, const std::string& p
 
 // Where the first material record stands that peltori would not load and
 // a save would lose: false when there is none.
-bool FirstUnloadedMaterial(const LoadedBank& loaded, long& line, long& column);
+bool FirstUnloadedMaterial(const LoadedBank& loaded, TextPosition& at);
 
 // The files of the bank, as their names stand in the bank's settings.
 std::string NameFileName();

@@ -21,14 +21,18 @@ void NameFileLosses(const LoadedBank& loaded, const std::string& file,
                     std::vector<Finding>& findings) {
   const FileSurvey& survey = loaded.names;
   if (survey.byteOrderMark && loaded.bank.count > 0)
-    findings.push_back({Severity::Warning, file, 1, 1,
+    findings.push_back({Severity::Warning,
+                        file,
+                        {1, 1},
                         "a UTF-8 byte-order mark begins the file: it becomes part of the first "
                         "name and shifts its comment by three columns"});
   long records = std::min<long>(loaded.bank.count, static_cast<long>(survey.lengths.size()));
   for (long line = 1; line <= records; ++line) {
     long length = survey.lengths[static_cast<size_t>(line - 1)];
     if (length <= NameColumns) continue;
-    findings.push_back({Severity::Warning, file, line, NameColumns + 1,
+    findings.push_back({Severity::Warning,
+                        file,
+                        {line, NameColumns + 1},
                         "the record is " + std::to_string(length) +
                             " columns long: peltori reads " + std::to_string(NameColumns) +
                             ", and a save drops the rest"});
@@ -49,7 +53,9 @@ void ControlBytes(const DataBank& bank, const std::string& file, std::vector<Fin
          {Part{m.name.view(), 1, "name"}, Part{m.comment.view(), 1 + NameWidth, "comment"}}) {
       size_t at = FirstControlByte(part.text);
       if (at == std::string_view::npos) continue;
-      findings.push_back({Severity::Warning, file, i, part.firstColumn + static_cast<long>(at),
+      findings.push_back({Severity::Warning,
+                          file,
+                          {i, part.firstColumn + static_cast<long>(at)},
                           MaterialWords(bank, i) + ": a control byte (" +
                               ByteEscape(static_cast<unsigned char>(part.text[at])) + ") in its " +
                               part.what});
@@ -87,7 +93,9 @@ void ValueFileLosses(const LoadedBank& loaded, const std::string& file,
     std::string material = MaterialWords(loaded.bank, static_cast<int>(line));
     int cut = length % FieldColumns != 0 ? static_cast<int>(length / FieldColumns) + 1 : 0;
     if (cut > 0)
-      findings.push_back({Severity::Warning, file, line, FieldColumns * (cut - 1) + 1,
+      findings.push_back({Severity::Warning,
+                          file,
+                          {line, FieldColumns * (cut - 1) + 1},
                           ItemWords(cut) + " of " + material +
                               " is cut by the line end after column " + std::to_string(length) +
                               ": it reads as a different number"});
@@ -100,7 +108,7 @@ void ValueFileLosses(const LoadedBank& loaded, const std::string& file,
     else
       what += "items " + std::to_string(firstMissing) + " to " + std::to_string(ValuesPerMaterial) +
               " read as 0";
-    findings.push_back({Severity::Warning, file, line, length + 1, what});
+    findings.push_back({Severity::Warning, file, {line, length + 1}, what});
   }
 }
 
@@ -115,7 +123,9 @@ std::vector<Finding> CheckBank(const LoadedBank& loaded, const std::string& pref
   for (int i = 2; i <= bank.count; ++i) {
     for (int earlier = 1; earlier < i; ++earlier) {
       if (bank.slot(earlier).name != bank.slot(i).name) continue;
-      findings.push_back({Severity::Warning, names, i, 1,
+      findings.push_back({Severity::Warning,
+                          names,
+                          {i, 1},
                           MaterialWords(bank, i) + " has the same name as material " +
                               std::to_string(earlier) + " (line " + std::to_string(earlier) + ")"});
       break;
@@ -131,7 +141,9 @@ std::vector<Finding> CheckBank(const LoadedBank& loaded, const std::string& pref
     for (int item = 1; item <= ValuesPerMaterial; ++item) {
       double value = bank.slot(i).values[item];
       if (!(value < 0)) continue;
-      findings.push_back({Severity::Warning, values, i, 10L * (item - 1) + 1,
+      findings.push_back({Severity::Warning,
+                          values,
+                          {i, 10L * (item - 1) + 1},
                           ItemWords(item) + " of " + MaterialWords(bank, i) + " is negative (" +
                               ValueFieldText(value) +
                               "): peltori refuses negative values at its prompts"});
@@ -143,15 +155,17 @@ std::vector<Finding> CheckBank(const LoadedBank& loaded, const std::string& pref
   for (int i = 1; i <= bank.count; ++i) {
     if (!Judged(loaded, i)) continue;
     for (const RuleBreach& breach : PhysicalBreaches(bank.slot(i)))
-      findings.push_back({Severity::Warning, values, i, 10L * (breach.item - 1) + 1,
+      findings.push_back({Severity::Warning,
+                          values,
+                          {i, 10L * (breach.item - 1) + 1},
                           MaterialWords(bank, i) + ": " + breach.what});
   }
 
   auto fileOrder = [&](const Finding& f) { return f.file == names ? 0 : f.file == values ? 1 : 2; };
   std::stable_sort(findings.begin(), findings.end(), [&](const Finding& a, const Finding& b) {
     if (fileOrder(a) != fileOrder(b)) return fileOrder(a) < fileOrder(b);
-    if (a.line != b.line) return a.line < b.line;
-    return a.column < b.column;
+    if (a.at.line != b.at.line) return a.at.line < b.at.line;
+    return a.at.column < b.at.column;
   });
   return findings;
 }

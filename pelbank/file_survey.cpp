@@ -25,9 +25,8 @@ FileSurvey SurveyFile(const std::string& path) {
   for (;;) {
     IoFailure started = lines.startRecord();
     if (started != IoFailure::None) {
-      if (started == IoFailure::EndOfInput && lines.endedAtMark() && survey.markLine == 0) {
-        survey.markLine = static_cast<long>(survey.lengths.size()) + 1;
-        survey.markColumn = 1;
+      if (started == IoFailure::EndOfInput && lines.endedAtMark() && survey.mark.line == 0) {
+        survey.mark = {static_cast<long>(survey.lengths.size()) + 1, 1};
       }
       survey.surveyed = started == IoFailure::EndOfInput;
       break;
@@ -45,10 +44,9 @@ FileSurvey SurveyFile(const std::string& path) {
       if (taken.size() < Chunk) break;
     }
     survey.lengths.push_back(length);
-    if (lines.endedAtMark() && survey.markLine == 0) {
+    if (lines.endedAtMark() && survey.mark.line == 0) {
       // The Ctrl-Z ended this record.
-      survey.markLine = static_cast<long>(survey.lengths.size());
-      survey.markColumn = length + 1;
+      survey.mark = {static_cast<long>(survey.lengths.size()), length + 1};
     }
   }
   ::close(fd);

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "pelbank/formats/result.h"
+
 namespace peltori::pelbank {
 
 struct FileSurvey {
   bool surveyed = false;       // false: no regular file could be read there
   bool byteOrderMark = false;  // the file begins with EF BB BF
   std::vector<long> lengths;   // the columns of each record, line 1 first
-  long markLine = 0;           // where a Ctrl-Z ended the file; 0: none
-  long markColumn = 0;
+  TextPosition mark{0, 0};     // where a Ctrl-Z ended the file; line 0: none
 };
 
 FileSurvey SurveyFile(const std::string& path);

@@ -161,9 +161,9 @@ Checked<BankToImportInto> LoadForImport(const BankPlace& place, const ImportRequ
   if (!LoadBank(into.loaded, place)) return Problem{BeingSaved, where};
   if (request.dryRun) into.lines += UnlistableWarning(request.directory);
   std::vector<Finding> findings = BankFindings(into.loaded, prefix);
-  long line = 0, column = 0;
-  if (FirstUnloadedMaterial(into.loaded, line, column)) {
-    findings.push_back({Severity::Error, prefix + NameFileName(), line, column,
+  TextPosition at{0, 0};
+  if (FirstUnloadedMaterial(into.loaded, at)) {
+    findings.push_back({Severity::Error, prefix + NameFileName(), at,
                         "the bank holds materials that peltori does not load, and a save "
                         "would lose them: nothing is imported"});
   }

@@ -55,9 +55,9 @@ void CsvReader::takeRun(std::string* into, bool delimiterStops) {
   pos_ = end;
 }
 
-bool CsvReader::fail(Next how, long line, long column, std::string what) {
+bool CsvReader::fail(Next how, TextPosition at, std::string what) {
   failed_ = how;
-  error_ = {line, column, std::move(what), fieldIndex_};
+  error_ = {at, std::move(what), fieldIndex_};
   return false;
 }
 
@@ -65,13 +65,12 @@ bool CsvReader::fail(Next how, long line, long column, std::string what) {
 // memory stays within its bound and a block.
 bool CsvReader::withinBound(const CsvField& field, const std::string* into, size_t bound) {
   if (into == nullptr || into->size() <= bound) return true;
-  return fail(Next::FieldTooLong, field.line, field.column,
+  return fail(Next::FieldTooLong, field.at,
               "the field is longer than " + std::to_string(bound) + " bytes");
 }
 
 bool CsvReader::parseField(CsvField& field, std::string* into, size_t bound) {
-  field.line = line_;
-  field.column = column_;
+  field.at = {line_, column_};
   field.quoted = !atEnd() && current() == '"';
   if (into) into->clear();
   if (!field.quoted) {
@@ -80,7 +79,7 @@ bool CsvReader::parseField(CsvField& field, std::string* into, size_t bound) {
       if (!withinBound(field, into, bound)) return false;
       if (pos_ == size_) continue;  // the block ends inside the field
       if (current() == '"')
-        return fail(Next::Malformed, line_, column_,
+        return fail(Next::Malformed, {line_, column_},
                     "a quote inside a field that does not begin with one");
       break;
     }
@@ -89,8 +88,7 @@ bool CsvReader::parseField(CsvField& field, std::string* into, size_t bound) {
   advance();  // the opening quote
   for (;;) {
     if (atEnd())
-      return fail(Next::Malformed, field.line, field.column,
-                  "the quote that opens this field is never closed");
+      return fail(Next::Malformed, field.at, "the quote that opens this field is never closed");
     takeRun(into, false);
     if (!withinBound(field, into, bound)) return false;
     if (pos_ == size_) continue;  // the block ends inside the field
@@ -109,7 +107,7 @@ bool CsvReader::parseField(CsvField& field, std::string* into, size_t bound) {
     if (!withinBound(field, into, bound)) return false;
   }
   if (!atEnd() && current() != delimiter_ && !atLineEnd())
-    return fail(Next::Malformed, line_, column_,
+    return fail(Next::Malformed, {line_, column_},
                 std::string("only ") + (delimiter_ == ',' ? "a comma" : "a semicolon") +
                     " or the end of the line may follow a closing quote");
   return true;
@@ -150,7 +148,7 @@ CsvReader::Next CsvReader::next(CsvRecord& record) {
   for (fieldIndex_ = 0;; ++fieldIndex_) {
     if (count == bounds_.fields) {
       record.fields.resize(count);
-      fail(Next::TooManyFields, line_, column_,
+      fail(Next::TooManyFields, {line_, column_},
            "the record has more than " + std::to_string(count) + " fields");
       return Next::TooManyFields;
     }
@@ -197,7 +195,7 @@ Checked<std::vector<CsvRecord>> ParseCsv(std::string_view data) {
       case CsvReader::Next::End: return records;
       default: {
         const CsvError& error = reader.error();
-        return Problem{error.what, {"", error.line, error.column}};
+        return Problem{error.what, {"", error.at}};
       }
     }
   }

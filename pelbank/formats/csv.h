@@ -42,8 +42,7 @@ namespace peltori::pelbank {
 
 struct CsvField {
   std::string text;
-  long line = 1;        // from 1
-  long column = 1;      // from 1, in bytes
+  TextPosition at;      // where it begins
   bool quoted = false;  // in double quotes: its text begins a column later
 };
 
@@ -53,8 +52,7 @@ struct CsvRecord {
 };
 
 struct CsvError {
-  long line = 1;
-  long column = 1;
+  TextPosition at;
   std::string what;
   size_t field = 0;  // from 0: which field of its record (FieldTooLong, TooManyFields)
 };
@@ -114,7 +112,7 @@ class CsvReader {
   // most; false when the reading ends in it (failed_ tells how).
   bool parseField(CsvField& field, std::string* into, size_t bound);
   bool withinBound(const CsvField& field, const std::string* into, size_t bound);
-  bool fail(Next how, long line, long column, std::string what);
+  bool fail(Next how, TextPosition at, std::string what);
   // After a field: a delimiter takes the next one; at the end of the record,
   // its line end is taken.
   bool anotherField();

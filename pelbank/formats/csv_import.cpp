@@ -34,11 +34,11 @@ struct Layout {
 class Findings {
  public:
   explicit Findings(const std::string& file) : file_(file) {}
-  void error(long line, long column, std::string what) {
-    list.push_back({Severity::Error, file_, line, column, std::move(what)});
+  void error(TextPosition at, std::string what) {
+    list.push_back({Severity::Error, file_, at, std::move(what)});
   }
-  void warning(long line, long column, std::string what) {
-    list.push_back({Severity::Warning, file_, line, column, std::move(what)});
+  void warning(TextPosition at, std::string what) {
+    list.push_back({Severity::Warning, file_, at, std::move(what)});
   }
   std::vector<Finding> list;
 
@@ -48,11 +48,10 @@ class Findings {
 
 // One row's cells as read, with what was wrong with them.
 struct Row {
-  long line = 1;
-  long nameColumn = 1;
+  TextPosition nameAt;  // the row's line, and the column where its name begins
   bool nameRead = false;
   MaterialRecord cells;  // the name, and the cells of the columns the table has
-  std::array<CellPlace, ValuesPerMaterial + 1> valueCells{};
+  std::array<TextPosition, ValuesPerMaterial + 1> valueCells{};
   Findings findings;
 };
 
@@ -120,10 +119,10 @@ std::string TooLongWords(const CsvError& error, const Layout* layout) {
 bool ControlByteFound(const CsvField& field, std::string_view what, Findings& findings) {
   size_t at = FirstControlByte(field.text);
   if (at == std::string_view::npos) return false;
-  long column = field.column + (field.quoted ? 1 : 0) + static_cast<long>(at);
+  long column = field.at.column + (field.quoted ? 1 : 0) + static_cast<long>(at);
   if (field.quoted)
     column += static_cast<long>(std::count(field.text.begin(), field.text.begin() + at, '"'));
-  findings.error(field.line, column,
+  findings.error({field.at.line, column},
                  "a control byte (" + ByteEscape(static_cast<unsigned char>(field.text[at])) +
                      ") in the " + std::string(what));
   return true;
@@ -145,15 +144,15 @@ void ReadHeader(const CsvRecord& header, Layout& layout, Findings& findings) {
     if (!column && ColumnBesideBlanks(field.text)) {
       // Told once: the column it would name is not missing as well.
       bool atEnd = field.text.back() == ' ';
-      findings.error(field.line, field.column,
-                     QuotedWhole(field.text) + " is no column of the bank: a blank at its " +
-                         (atEnd ? "end" : "start"));
+      findings.error(field.at, QuotedWhole(field.text) +
+                                   " is no column of the bank: a blank at its " +
+                                   (atEnd ? "end" : "start"));
       hasName = hasName || ColumnBesideBlanks(field.text)->kind == Column::Kind::Name;
       layout.columns.push_back({Column::Kind::Number, 0, field.text});  // read as nothing
       continue;
     }
     if (!column) {
-      findings.error(field.line, field.column,
+      findings.error(field.at,
                      "column " + std::to_string(i + 1) + ": " + Quoted(field.text) +
                          " is no column of the bank (NUMBER, NAME, COMMENT, ZJOZZ to ZUFZZ, "
                          "ITEM21 to ITEM40)");
@@ -162,9 +161,8 @@ void ReadHeader(const CsvRecord& header, Layout& layout, Findings& findings) {
     }
     for (size_t j = 0; j < layout.columns.size(); ++j)
       if (layout.columns[j].name == column->name) {
-        findings.error(field.line, field.column,
-                       "column " + std::to_string(i + 1) + ": " + column->name +
-                           " is given twice (column " + std::to_string(j + 1) + ")");
+        findings.error(field.at, "column " + std::to_string(i + 1) + ": " + column->name +
+                                     " is given twice (column " + std::to_string(j + 1) + ")");
         break;
       }
     hasName = hasName || column->kind == Column::Kind::Name;
@@ -172,21 +170,20 @@ void ReadHeader(const CsvRecord& header, Layout& layout, Findings& findings) {
     if (column->kind == Column::Kind::Value) layout.items[column->item] = true;
     layout.columns.push_back(*column);
   }
-  if (!hasName) findings.error(header.line, 1, "the header has no NAME column");
+  if (!hasName) findings.error({header.line, 1}, "the header has no NAME column");
 }
 
 void ReadName(const CsvField& field, size_t index, const Column& column, Row& row) {
   const std::string& text = field.text;
-  row.nameColumn = field.column;
+  row.nameAt.column = field.at.column;
   if (text.empty())
-    row.findings.error(field.line, field.column,
-                       ColumnWords(index, column) + ": the name is empty");
+    row.findings.error(field.at, ColumnWords(index, column) + ": the name is empty");
   else if (text.find_first_not_of(' ') == std::string::npos)
-    row.findings.error(field.line, field.column,
+    row.findings.error(field.at,
                        ColumnWords(index, column) +
                            ": the name is all blanks, which PELNAM reads as the end of the bank");
   else if (HoldsRecordEnd(text))
-    row.findings.error(field.line, field.column,
+    row.findings.error(field.at,
                        ColumnWords(index, column) +
                            ": the name holds a line end or a Ctrl-Z, which PELNAM cannot hold");
   else if (!ControlByteFound(field, "name", row.findings)) {
@@ -198,7 +195,7 @@ void ReadName(const CsvField& field, size_t index, const Column& column, Row& ro
 void ReadComment(const CsvField& field, size_t index, const Column& column, Row& row) {
   const std::string& text = field.text;
   if (HoldsRecordEnd(text))
-    row.findings.error(field.line, field.column,
+    row.findings.error(field.at,
                        ColumnWords(index, column) +
                            ": the comment holds a line end or a Ctrl-Z, which PELNAM cannot hold");
   else if (!ControlByteFound(field, "comment", row.findings))
@@ -216,7 +213,7 @@ void ReadValue(const CsvField& field, size_t index, const Column& column, char d
   std::string text = field.text;
   if (delimiter == ';') {
     if (text.find('.') != std::string::npos) {
-      row.findings.error(field.line, field.column,
+      row.findings.error(field.at,
                          cell() +
                              " has a decimal point: with --delimiter ';' a number takes a "
                              "decimal comma");
@@ -231,20 +228,18 @@ void ReadValue(const CsvField& field, size_t index, const Column& column, char d
   switch (read.failure) {
     case IoFailure::None:
       if (value < 0)
-        row.findings.warning(field.line, field.column,
-                             cell() + " is negative (" + ValueFieldText(value) +
-                                 "): peltori refuses negative values at its prompts");
+        row.findings.warning(field.at, cell() + " is negative (" + ValueFieldText(value) +
+                                           "): peltori refuses negative values at its prompts");
       row.cells.values[column.item] = value;
-      row.valueCells[column.item] = {field.line, field.column};
+      row.valueCells[column.item] = field.at;
       return;
     case IoFailure::ArithmeticOverflow:
-      row.findings.error(field.line, field.column, cell() + " is too large for a double");
+      row.findings.error(field.at, cell() + " is too large for a double");
       return;
     case IoFailure::ArithmeticUnderflow:
-      row.findings.error(field.line, field.column,
-                         cell() + " is not zero but too small for a double");
+      row.findings.error(field.at, cell() + " is not zero but too small for a double");
       return;
-    default: row.findings.error(field.line, field.column, cell() + " is not a number"); return;
+    default: row.findings.error(field.at, cell() + " is not a number"); return;
   }
 }
 
@@ -253,19 +248,18 @@ void ReadValue(const CsvField& field, size_t index, const Column& column, char d
 struct ReadRecord {
   CsvRecord record;
   long fields = 0;
-  long extraLine = 0, extraColumn = 0;
+  TextPosition extra{0, 0};
 };
 
 // The row's cells, one per column; false when the row has the wrong number
 // of fields (told in its findings), and its cells are then not read.
 bool ReadRow(const ReadRecord& read, const Layout& layout, Row& row) {
   const CsvRecord& record = read.record;
-  row.line = record.line;
+  row.nameAt.line = record.line;
   const std::vector<Column>& columns = layout.columns;
   if (read.fields != static_cast<long>(columns.size())) {
     bool more = read.fields > static_cast<long>(columns.size());
-    row.findings.error(more ? read.extraLine : record.fields.back().line,
-                       more ? read.extraColumn : record.fields.back().column,
+    row.findings.error(more ? read.extra : record.fields.back().at,
                        "the row has " + std::to_string(read.fields) + " fields, the header " +
                            std::to_string(columns.size()));
     return false;
@@ -297,8 +291,7 @@ class TableRows {
       : table_(table), layout_(layout), file_(file) {}
 
   void take(Row& row) {
-    ImportRow kept{row.line,
-                   row.nameColumn,
+    ImportRow kept{row.nameAt,
                    row.cells,
                    layout_.comment,
                    layout_.items,
@@ -315,7 +308,7 @@ class TableRows {
       return KeepErrors(table_.findings, kept.findings);
     }
     if (table_.rows.size() < static_cast<size_t>(BankCapacity)) {
-      given_.emplace(name, row.line);
+      given_.emplace(name, row.nameAt.line);
       table_.rows.push_back(std::move(kept));
     } else if (!table_.pastAnyBank) {
       table_.pastAnyBank = std::move(kept);
@@ -349,18 +342,16 @@ ImportTable ReadImportTable(CsvReader& reader, const std::string& file, char del
   reader.setBounds(HeaderBounds());
   CsvReader::Next next = reader.next(record);
   const CsvError& error = reader.error();
-  if (next == CsvReader::Next::End) header.error(1, 1, "no header row");
-  if (next == CsvReader::Next::Malformed) header.error(error.line, error.column, error.what);
-  if (next == CsvReader::Next::FieldTooLong)
-    header.error(error.line, error.column, TooLongWords(error, nullptr));
+  if (next == CsvReader::Next::End) header.error({1, 1}, "no header row");
+  if (next == CsvReader::Next::Malformed) header.error(error.at, error.what);
+  if (next == CsvReader::Next::FieldTooLong) header.error(error.at, TooLongWords(error, nullptr));
   if (next == CsvReader::Next::TooManyFields)
-    header.error(error.line, error.column,
-                 "the header has more than " + std::to_string(BankColumns) +
-                     " cells, the columns of a bank; the rest of the table is not read");
+    header.error(error.at, "the header has more than " + std::to_string(BankColumns) +
+                               " cells, the columns of a bank; the rest of the table is not read");
   Layout layout;
   layout.delimiter = delimiter;
   if (next == CsvReader::Next::Record && delimiter == ',' && SemicolonHeader(record))
-    header.error(record.line, 1,
+    header.error({record.line, 1},
                  "the table seems to be separated by semicolons: try --delimiter ';'");
   else if (next == CsvReader::Next::Record)
     ReadHeader(record, layout, header);
@@ -373,13 +364,14 @@ ImportTable ReadImportTable(CsvReader& reader, const std::string& file, char del
     next = reader.next(record);
     read.fields = static_cast<long>(record.fields.size());
     if (next == CsvReader::Next::TooManyFields) {
-      read.extraLine = error.line;
-      read.extraColumn = error.column;
+      read.extra = error.at;
       next = reader.skipRest(read.fields);
     }
     if (next != CsvReader::Next::Record) break;
     if (errors >= MaxImportErrors) {
-      table.findings.push_back({Severity::Error, file, record.line, 1,
+      table.findings.push_back({Severity::Error,
+                                file,
+                                {record.line, 1},
                                 "after " + std::to_string(MaxImportErrors) +
                                     " errors the rest of the table is not read"});
       return table;
@@ -396,10 +388,9 @@ ImportTable ReadImportTable(CsvReader& reader, const std::string& file, char del
     errors += ErrorsFrom(table.findings, known);
   }
   if (next == CsvReader::Next::Malformed)
-    table.findings.push_back({Severity::Error, file, error.line, error.column, error.what});
+    table.findings.push_back({Severity::Error, file, error.at, error.what});
   if (next == CsvReader::Next::FieldTooLong)
-    table.findings.push_back(
-        {Severity::Error, file, error.line, error.column, TooLongWords(error, &layout)});
+    table.findings.push_back({Severity::Error, file, error.at, TooLongWords(error, &layout)});
   return table;
 }
 

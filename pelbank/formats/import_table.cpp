@@ -7,7 +7,7 @@ bool HoldsRecordEnd(std::string_view text) {
 }
 
 void ErrorAtName(ImportRow& row, const std::string& file, std::string what) {
-  row.findings.push_back({Severity::Error, file, row.line, row.nameColumn, std::move(what)});
+  row.findings.push_back({Severity::Error, file, row.nameAt, std::move(what)});
 }
 
 void KeepErrors(std::vector<Finding>& into, std::vector<Finding>& findings) {

@@ -25,27 +25,19 @@ constexpr int MaxImportErrors = 100;
 // `staysItem` is an item, "; KEY stays VALUE" with the material's value of
 // that item afterwards.
 struct MaterialNote {
-  long line = 1;
-  long column = 1;
+  TextPosition at;
   std::string what;
   int staysItem = 0;
-};
-
-// Where a cell of the table (or a value of a model's group) begins.
-struct CellPlace {
-  long line = 1;
-  long column = 1;
 };
 
 // A row of the table (or a group of a model's input) that takes part in
 // the import (its name read, and not given before).
 struct ImportRow {
-  long line = 1;
-  long nameColumn = 1;
-  MaterialRecord cells;                                       // the name, and the parts it gives
-  bool hasComment = false;                                    // it gives the comment
-  std::array<bool, ValuesPerMaterial + 1> hasItem{};          // it gives value item 1 to 40
-  std::array<CellPlace, ValuesPerMaterial + 1> valueCells{};  // by item, where it gives it
+  TextPosition nameAt;      // the row's line, and the column where its name begins
+  MaterialRecord cells;     // the name, and the parts it gives
+  bool hasComment = false;  // it gives the comment
+  std::array<bool, ValuesPerMaterial + 1> hasItem{};             // it gives value item 1 to 40
+  std::array<TextPosition, ValuesPerMaterial + 1> valueCells{};  // by item, where its cell begins
   std::vector<Finding> findings;  // what its cells had wrong, and its warnings
   std::vector<MaterialNote> notes;
 };

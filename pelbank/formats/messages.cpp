@@ -8,9 +8,10 @@
 namespace peltori::pelbank {
 
 std::string FormatFinding(const Finding& finding) {
-  std::string line = finding.line == 0 ? finding.file + ": "
-                                       : finding.file + ":" + std::to_string(finding.line) + ":" +
-                                             std::to_string(finding.column) + ": ";
+  const TextPosition& at = finding.at;
+  std::string line = at.line == 0 ? finding.file + ": "
+                                  : finding.file + ":" + std::to_string(at.line) + ":" +
+                                        std::to_string(at.column) + ": ";
   line += finding.severity == Severity::Error ? "error: " : "warning: ";
   line += finding.what;
   line += "\n";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bank/data_bank.h"
+#include "pelbank/formats/result.h"
 #include "recio/io_status.h"
 
 namespace peltori::pelbank {
@@ -26,8 +27,7 @@ enum class FindingKind {
 struct Finding {
   Severity severity = Severity::Error;
   std::string file;  // as the user names it: "PELNAM", "bank/PELDAT", "table.csv"
-  long line = 1;     // 0: a finding of the file (or directory) as a whole, without a place
-  long column = 1;
+  TextPosition at;   // line 0: a finding of the file (or directory) as a whole, no place
   std::string what;
   FindingKind kind = FindingKind::Other;
 };

@@ -38,8 +38,7 @@ class GroupReader {
 
   // False when the group has an error (among the row's findings).
   bool read(const NamelistGroup& group) {
-    row_.line = group.line;
-    row_.nameColumn = group.column;
+    row_.nameAt = group.at;
     std::optional<std::string> text, spare;
     const NamelistItem* textItem = nullptr;
     const NamelistItem* spareItem = nullptr;
@@ -78,7 +77,7 @@ class GroupReader {
     if (text && !model_.spare.empty() && WithoutPadding(*text) == "NULL") text.reset();
     if (spare && !text) text = spare, textItem = spareItem;
     if (text && textItem) comment(*text, *textItem);
-    if (!idItem_ && errors_ == 0) error(group.line, group.column, "the MATL group has no ID");
+    if (!idItem_ && errors_ == 0) error(group.at, "the MATL group has no ID");
     return errors_ == 0;
   }
 
@@ -91,12 +90,12 @@ class GroupReader {
     std::vector<const NamelistItem*> counts, temperatures, heats;
   };
 
-  void error(long line, long column, std::string what) {
-    row_.findings.push_back({Severity::Error, file_, line, column, std::move(what)});
+  void error(TextPosition at, std::string what) {
+    row_.findings.push_back({Severity::Error, file_, at, std::move(what)});
     ++errors_;
   }
   void note(const NamelistItem& item, std::string what, int staysItem = 0) {
-    row_.notes.push_back({item.line, item.column, std::move(what), staysItem});
+    row_.notes.push_back({item.at, std::move(what), staysItem});
   }
   void noPlace(const NamelistItem& item) {
     note(item, item.written + " not taken: the bank has no place for it");
@@ -118,21 +117,20 @@ class GroupReader {
   const NamelistValue* single(const NamelistItem& item, NamelistValue::Kind kind,
                               std::string_view expected) {
     if (!item.subscripts.empty()) {
-      error(item.line, item.column, item.object + " takes no subscript");
+      error(item.at, item.object + " takes no subscript");
       return nullptr;
     }
     long count = ValueCount(item);
     if (count > 1) {
-      error(item.line, item.column, item.object + " takes one value, not " + std::to_string(count));
+      error(item.at, item.object + " takes one value, not " + std::to_string(count));
       return nullptr;
     }
     if (item.values.empty() || item.values.front().kind == NamelistValue::Kind::Null)
       return nullptr;
     const NamelistValue& value = item.values.front();
     if (value.kind != kind) {
-      error(
-          value.line, value.column,
-          std::string(expected) + " is expected for " + item.object + ", not " + KindWords(value));
+      error(value.at, std::string(expected) + " is expected for " + item.object + ", not " +
+                          KindWords(value));
       return nullptr;
     }
     return &value;
@@ -147,14 +145,13 @@ class GroupReader {
         single(item, NamelistValue::Kind::Text, "a string in apostrophes or quotation marks");
     if (!value) return std::nullopt;
     if (HoldsRecordEnd(value->text)) {
-      error(value->line, value->column,
-            item.object + " holds a line end or a Ctrl-Z, which PELNAM cannot hold");
+      error(value->at, item.object + " holds a line end or a Ctrl-Z, which PELNAM cannot hold");
       return std::nullopt;
     }
     if (size_t at = FirstControlByte(value->text); at != std::string::npos) {
-      error(value->line, value->column,
-            "a control byte (" + ByteEscape(static_cast<unsigned char>(value->text[at])) +
-                ") in the " + std::string(what));
+      error(value->at, "a control byte (" +
+                           ByteEscape(static_cast<unsigned char>(value->text[at])) + ") in the " +
+                           std::string(what));
       return std::nullopt;
     }
     return value->text;
@@ -166,11 +163,11 @@ class GroupReader {
     IoFailure failure = DecimalToDouble(value.negative, value.digits, value.pointAt,
                                         value.exponent + shift, result);
     if (failure == IoFailure::ArithmeticOverflow) {
-      error(value.line, value.column, item.written + " is too large for a double");
+      error(value.at, item.written + " is too large for a double");
       return std::nullopt;
     }
     if (failure != IoFailure::None) {
-      error(value.line, value.column, item.written + " is not zero but too small for a double");
+      error(value.at, item.written + " is not zero but too small for a double");
       return std::nullopt;
     }
     if (result < 0)
@@ -187,7 +184,7 @@ class GroupReader {
       note(item, item.written + " is stored as 0, which the bank reads as not given");
     row_.cells.values[bankItem] = *stored;
     row_.hasItem[bankItem] = true;
-    row_.valueCells[bankItem] = {item.line, item.column};
+    row_.valueCells[bankItem] = item.at;
   }
 
   // QF when the group gives HEAT_OF_COMBUSTION one value, in its first
@@ -198,8 +195,7 @@ class GroupReader {
       count += ValueCount(*item);
       for (const NamelistValue& v : item->values)
         if (v.kind != NamelistValue::Kind::Number && v.kind != NamelistValue::Kind::Null) {
-          error(v.line, v.column,
-                "a number is expected for " + item->object + ", not " + KindWords(v));
+          error(v.at, "a number is expected for " + item->object + ", not " + KindWords(v));
           return;
         }
     }
@@ -212,7 +208,7 @@ class GroupReader {
       if (!stored) return;
       row_.cells.values[HeatOfCombustionItem] = *stored;
       row_.hasItem[HeatOfCombustionItem] = true;
-      row_.valueCells[HeatOfCombustionItem] = {items[0]->line, items[0]->column};
+      row_.valueCells[HeatOfCombustionItem] = items[0]->at;
       return;
     }
     for (const NamelistItem* item : items) noPlace(*item);
@@ -226,8 +222,7 @@ class GroupReader {
       count += ValueCount(*item);
       for (const NamelistValue& v : item->values)
         if (v.kind != NamelistValue::Kind::Number && v.kind != NamelistValue::Kind::Null) {
-          error(v.line, v.column,
-                "a number is expected for " + item->object + ", not " + KindWords(v));
+          error(v.at, "a number is expected for " + item->object + ", not " + KindWords(v));
           kindError = true;
           return false;
         }
@@ -288,7 +283,7 @@ class GroupReader {
       note(item, item.written + " is stored as 0, which the bank reads as not given");
     row_.cells.values[bankItem] = *stored;
     row_.hasItem[bankItem] = true;
-    row_.valueCells[bankItem] = {item.line, item.column};
+    row_.valueCells[bankItem] = item.at;
     return true;
   }
 
@@ -322,11 +317,11 @@ class GroupRows {
     auto earlier = byId_.find(id);
     if (earlier != byId_.end()) {
       ImportRow* kept = place(earlier->second.index);
-      row.notes.insert(row.notes.begin(), {idItem.line, idItem.column,
-                                           "the ID " + Apostrophed(id) + " is given on line " +
-                                               std::to_string(earlier->second.line) +
-                                               " too: the later group is taken"});
-      earlier->second.line = row.line;
+      row.notes.insert(
+          row.notes.begin(),
+          {idItem.at, "the ID " + Apostrophed(id) + " is given on line " +
+                          std::to_string(earlier->second.line) + " too: the later group is taken"});
+      earlier->second.line = row.nameAt.line;
       if (kept) {
         row.cells.name = kept->cells.name;
         *kept = std::move(row);
@@ -343,22 +338,22 @@ class GroupRows {
         name = candidate;
         break;
       }
-      row.notes.insert(row.notes.begin(),
-                       {idItem.line, idItem.column,
-                        "the ID " + Apostrophed(id) + " is written as " + Quoted(name) +
-                            ": the name cut to " + std::to_string(NameWidth) + " is taken"});
+      row.notes.insert(
+          row.notes.begin(),
+          {idItem.at, "the ID " + Apostrophed(id) + " is written as " + Quoted(name) +
+                          ": the name cut to " + std::to_string(NameWidth) + " is taken"});
     } else if (id.size() > static_cast<size_t>(NameWidth)) {
-      row.notes.insert(row.notes.begin(), {idItem.line, idItem.column,
-                                           "the ID " + Apostrophed(id) + " is cut to " +
-                                               std::to_string(NameWidth) + " characters"});
+      row.notes.insert(row.notes.begin(),
+                       {idItem.at, "the ID " + Apostrophed(id) + " is cut to " +
+                                       std::to_string(NameWidth) + " characters"});
     }
     if (name.find_first_not_of(' ') == std::string::npos) {
-      table_.findings.push_back({Severity::Error, file_, idItem.line, idItem.column,
+      table_.findings.push_back({Severity::Error, file_, idItem.at,
                                  "the ID is blank, which PELNAM reads as the end of the bank"});
       return;
     }
     row.cells.name.assign(name);
-    const long line = row.line;
+    const long line = row.nameAt.line;
     long index = -1;
     if (table_.rows.size() < static_cast<size_t>(BankCapacity)) {
       index = static_cast<long>(table_.rows.size());
@@ -398,7 +393,7 @@ ImportTable ReadNamelistTable(NamelistReader& reader, FireModel model, const std
   GroupRows rows(table, file);
   auto notices = [&] {
     for (NamelistNotice& n : reader.notices())
-      table.findings.push_back({Severity::Warning, file, n.line, n.column, std::move(n.what)});
+      table.findings.push_back({Severity::Warning, file, n.at, std::move(n.what)});
     reader.notices().clear();
   };
   long errors = 0;
@@ -407,7 +402,7 @@ ImportTable ReadNamelistTable(NamelistReader& reader, FireModel model, const std
   while ((next = reader.next(group)) == NamelistReader::Next::Group) {
     notices();
     if (errors >= MaxImportErrors) {
-      table.findings.push_back({Severity::Error, file, group.line, group.column,
+      table.findings.push_back({Severity::Error, file, group.at,
                                 "after " + std::to_string(MaxImportErrors) +
                                     " errors the rest of the file is not read"});
       return table;
@@ -424,8 +419,7 @@ ImportTable ReadNamelistTable(NamelistReader& reader, FireModel model, const std
   }
   notices();
   if (next == NamelistReader::Next::Malformed)
-    table.findings.push_back(
-        {Severity::Error, file, reader.error().line, reader.error().column, reader.error().what});
+    table.findings.push_back({Severity::Error, file, reader.error().at, reader.error().what});
   return table;
 }
 

@@ -52,7 +52,7 @@ bool NamelistReader::nextLine() {
     size_t bytes = line_.size() - groupLineFrom_ + 1;
     if (groupBefore_ + bytes > NamelistGroupBytes) {
       size_t at = groupLineFrom_ + (NamelistGroupBytes - groupBefore_);
-      return fail(lineNumber_, static_cast<long>(at) + 1, GroupTooLong);
+      return fail({lineNumber_, static_cast<long>(at) + 1}, GroupTooLong);
     }
     groupBefore_ += bytes;
     groupLineFrom_ = 0;
@@ -99,7 +99,7 @@ bool NamelistReader::nextLine() {
   ++lineNumber_;
   if (tooLong || line_.size() > NamelistLineBytes) {
     line_.clear();
-    return fail(lineNumber_, static_cast<long>(NamelistLineBytes) + 1,
+    return fail({lineNumber_, static_cast<long>(NamelistLineBytes) + 1},
                 "the line is longer than " + std::to_string(NamelistLineBytes) +
                     " bytes; the rest of the file is not read");
   }
@@ -110,21 +110,20 @@ bool NamelistReader::groupWithinBound() {
   size_t bytes = groupBefore_ + (pos_ - groupLineFrom_);
   if (bytes <= NamelistGroupBytes) return true;
   size_t at = groupLineFrom_ + (NamelistGroupBytes - groupBefore_);
-  return fail(lineNumber_, static_cast<long>(at) + 1, GroupTooLong);
+  return fail({lineNumber_, static_cast<long>(at) + 1}, GroupTooLong);
 }
 
-void NamelistReader::notice(long line, long column, std::string what) {
+void NamelistReader::notice(TextPosition at, std::string what) {
   if (noticesTold_ < NamelistNoticeCount)
-    notices_.push_back({line, column, std::move(what)});
+    notices_.push_back({at, std::move(what)});
   else if (noticesTold_ == NamelistNoticeCount)
-    notices_.push_back({line, column,
-                        "after " + std::to_string(NamelistNoticeCount) +
-                            " warnings the rest of the file's are not told"});
+    notices_.push_back({at, "after " + std::to_string(NamelistNoticeCount) +
+                                " warnings the rest of the file's are not told"});
   ++noticesTold_;
 }
 
-bool NamelistReader::fail(long line, long column, std::string what) {
-  if (!failed_) error_ = {line, column, std::move(what)};
+bool NamelistReader::fail(TextPosition at, std::string what) {
+  if (!failed_) error_ = {at, std::move(what)};
   failed_ = true;
   return false;
 }
@@ -219,12 +218,11 @@ void NamelistReader::restOfLine() {
       ++pos_;
       continue;
     }
-    long column = this->column();
+    const TextPosition at = here();
     ++pos_;
     std::string object = name();
     if (UpperCase(object) == "MATL" && (atLineEnd() || IsBlank(current())))
-      notice(lineNumber_, column,
-             "a MATL group the models do not read (after another group on the line)");
+      notice(at, "a MATL group the models do not read (after another group on the line)");
   }
 }
 
@@ -238,16 +236,14 @@ NamelistReader::Next NamelistReader::next(NamelistGroup& group) {
     pending_ = false;
     if (!beginsGroup()) continue;  // text outside the groups
     while (IsBlank(current())) ++pos_;
-    long line = lineNumber_;
-    long column = this->column();
+    const TextPosition at = here();
     size_t from = pos_;
     ++pos_;
     std::string object = name();
     bool ends = atLineEnd() || IsBlank(current());
     if (object == "MATL" && ends) {
-      group = NamelistGroup{line, column, {}};
-      groupLine_ = line;
-      groupColumn_ = column;
+      group = NamelistGroup{at, {}};
+      groupAt_ = at;
       inGroup_ = true;
       groupBefore_ = 0;
       groupLineFrom_ = from;
@@ -258,7 +254,7 @@ NamelistReader::Next NamelistReader::next(NamelistGroup& group) {
       return Next::Group;
     }
     if (UpperCase(object) == "MATL" && ends)
-      notice(line, column, "a MATL group the models do not read (small letters)");
+      notice(at, "a MATL group the models do not read (small letters)");
     skipGroup();
     if (readErrno_ != 0 || failed_) return ended();
   }
@@ -266,8 +262,7 @@ NamelistReader::Next NamelistReader::next(NamelistGroup& group) {
 
 bool NamelistReader::readGroup(NamelistGroup& group) {
   for (;;) {
-    if (!skipBlanks(nullptr))
-      return fail(group.line, group.column, "the MATL group has no closing /");
+    if (!skipBlanks(nullptr)) return fail(group.at, "the MATL group has no closing /");
     if (!groupWithinBound()) return false;
     char c = current();
     if (c == '/') {
@@ -282,8 +277,7 @@ bool NamelistReader::readGroup(NamelistGroup& group) {
       ++pos_;
       continue;
     }
-    if (!IsLetter(c))
-      return fail(lineNumber_, column(), "a parameter name or the closing / is expected");
+    if (!IsLetter(c)) return fail(here(), "a parameter name or the closing / is expected");
     NamelistItem item;
     if (!readItem(item)) return false;
     group.items.push_back(std::move(item));
@@ -291,8 +285,7 @@ bool NamelistReader::readGroup(NamelistGroup& group) {
 }
 
 bool NamelistReader::readItem(NamelistItem& item) {
-  item.line = lineNumber_;
-  item.column = column();
+  item.at = here();
   std::string written = name();
   item.object = UpperCase(written);
   while (!atLineEnd() && IsBlank(current())) ++pos_;
@@ -302,8 +295,7 @@ bool NamelistReader::readItem(NamelistItem& item) {
     written += line_.substr(start, pos_ - start);
     while (!atLineEnd() && IsBlank(current())) ++pos_;
   }
-  if (atLineEnd() || current() != '=')
-    return fail(lineNumber_, column(), "= is expected after " + item.object);
+  if (atLineEnd() || current() != '=') return fail(here(), "= is expected after " + item.object);
   ++pos_;
   written += "=";
   item.written = std::move(written);
@@ -324,11 +316,11 @@ bool NamelistReader::readSubscripts(NamelistItem& item) {
     bool negative = false;
     if (!atLineEnd() && (current() == '+' || current() == '-')) negative = current() == '-', ++pos_;
     if (atLineEnd() || !IsDigit(current()))
-      return fail(lineNumber_, column(), "a subscript of " + item.object + " is expected");
+      return fail(here(), "a subscript of " + item.object + " is expected");
     long value = 0;
     for (; !atLineEnd() && IsDigit(current()); ++pos_) {
       if (value > (LONG_MAX - 9) / 10)
-        return fail(lineNumber_, column(), "a subscript of " + item.object + " is too large");
+        return fail(here(), "a subscript of " + item.object + " is too large");
       value = value * 10 + (current() - '0');
     }
     into = negative ? -value : value;
@@ -352,33 +344,30 @@ bool NamelistReader::readSubscripts(NamelistItem& item) {
       ++pos_;
       return true;
     }
-    return fail(lineNumber_, column(), ") is expected after the subscripts of " + item.object);
+    return fail(here(), ") is expected after the subscripts of " + item.object);
   }
 }
 
 bool NamelistReader::readValues(NamelistItem& item) {
   bool afterValue = false;  // a comma after a value is its separator, not a null value
   long count = 0;           // the values so far, a repeat count counting as so many
-  // Counts `more` values at `line` and `column`; false past the bound.
-  auto within = [&](long more, long line, long column) {
+  // Counts `more` values at `at`; false past the bound.
+  auto within = [&](long more, TextPosition at) {
     count += more;
     if (count <= NamelistParameterValues) return true;
-    return fail(line, column,
-                item.object + " has more than " + std::to_string(NamelistParameterValues) +
-                    " values; the rest of the file is not read");
+    return fail(at, item.object + " has more than " + std::to_string(NamelistParameterValues) +
+                        " values; the rest of the file is not read");
   };
   for (;;) {
-    if (!skipBlanks(&item.written))
-      return fail(groupLine_, groupColumn_, "the MATL group has no closing /");
+    if (!skipBlanks(&item.written)) return fail(groupAt_, "the MATL group has no closing /");
     if (!groupWithinBound()) return false;
     char c = current();
     if (c == '/' || atGroupEnd()) return true;
     if (c == ',') {
       if (!afterValue) {
-        if (!within(1, lineNumber_, column())) return false;
+        if (!within(1, here())) return false;
         NamelistValue null;
-        null.line = lineNumber_;
-        null.column = column();
+        null.at = here();
         item.values.push_back(null);
       }
       afterValue = false;
@@ -387,23 +376,21 @@ bool NamelistReader::readValues(NamelistItem& item) {
       continue;
     }
     if (IsLetter(c) && atObject()) return true;
-    long line = lineNumber_, at = column();
+    const TextPosition at = here();
     NamelistValue value;
     if (!readValue(value, item.written)) return false;
-    if (!within(value.repeat, line, at)) return false;
+    if (!within(value.repeat, at)) return false;
     item.values.push_back(std::move(value));
     afterValue = true;
     if (!atLineEnd() && !IsBlank(current()) && current() != ',' && current() != '/' &&
         current() != '!')
-      return fail(
-          lineNumber_, column(),
-          "a blank, a comma or the closing / is expected after " + item.object + "'s value");
+      return fail(here(), "a blank, a comma or the closing / is expected after " + item.object +
+                              "'s value");
   }
 }
 
 bool NamelistReader::readValue(NamelistValue& value, std::string& written) {
-  value.line = lineNumber_;
-  value.column = column();
+  value.at = here();
   size_t start = pos_;
   // A repeat count: digits and '*'.
   size_t p = pos_;
@@ -411,18 +398,17 @@ bool NamelistReader::readValue(NamelistValue& value, std::string& written) {
   if (p > pos_ && p < line_.size() && line_[p] == '*') {
     long repeat = 0;
     for (size_t i = pos_; i < p; ++i) {
-      if (repeat > (INT_MAX - 9) / 10)
-        return fail(value.line, value.column, "the repeat count is too large");
+      if (repeat > (INT_MAX - 9) / 10) return fail(value.at, "the repeat count is too large");
       repeat = repeat * 10 + (line_[i] - '0');
     }
-    if (repeat == 0) return fail(value.line, value.column, "a repeat count must be above 0");
+    if (repeat == 0) return fail(value.at, "a repeat count must be above 0");
     value.repeat = repeat;
     pos_ = p + 1;
     written += line_.substr(start, pos_ - start);
     if (atLineEnd() || IsBlank(current()) || current() == ',' || current() == '/' ||
         current() == '!')
       return true;  // so many null values
-    value.column = column();
+    value.at.column = column();
     start = pos_;
   }
   char c = current();
@@ -434,13 +420,13 @@ bool NamelistReader::readValue(NamelistValue& value, std::string& written) {
   } else if (c == '.' || Upper(c) == 'T' || Upper(c) == 'F') {
     size_t q = pos_ + (c == '.' ? 1 : 0);
     if (q >= line_.size() || (Upper(line_[q]) != 'T' && Upper(line_[q]) != 'F'))
-      return fail(value.line, value.column, "a value is expected");
+      return fail(value.at, "a value is expected");
     value.kind = NamelistValue::Kind::Logical;
     value.logical = Upper(line_[q]) == 'T';
     pos_ = q + 1;
     while (!atLineEnd() && !IsBlank(current()) && current() != ',' && current() != '/') ++pos_;
   } else {
-    return fail(value.line, value.column, "a value is expected");
+    return fail(value.at, "a value is expected");
   }
   value.text = line_.substr(start, pos_ - start);
   written += value.text;
@@ -449,8 +435,7 @@ bool NamelistReader::readValue(NamelistValue& value, std::string& written) {
 
 bool NamelistReader::readString(NamelistValue& value, std::string& written) {
   value.kind = NamelistValue::Kind::Text;
-  long line = lineNumber_;
-  long column = this->column();
+  const TextPosition at = here();
   char quote = current();
   written.push_back(quote);
   ++pos_;
@@ -458,17 +443,15 @@ bool NamelistReader::readString(NamelistValue& value, std::string& written) {
     if (atLineEnd()) {
       written.push_back(' ');
       if (!nextLine())
-        return fail(line, column,
-                    std::string("the string has no closing ") +
-                        (quote == '\'' ? "apostrophe" : "quotation mark"));
+        return fail(at, std::string("the string has no closing ") +
+                            (quote == '\'' ? "apostrophe" : "quotation mark"));
       continue;
     }
     char c = current();
     bool closes = c == quote && (pos_ + 1 >= line_.size() || line_[pos_ + 1] != quote);
     if (!closes && value.text.size() == NamelistStringBytes)
-      return fail(lineNumber_, this->column(),
-                  "the string is longer than " + std::to_string(NamelistStringBytes) +
-                      " bytes; the rest of the file is not read");
+      return fail(here(), "the string is longer than " + std::to_string(NamelistStringBytes) +
+                              " bytes; the rest of the file is not read");
     ++pos_;
     written.push_back(c);
     if (c != quote) {
@@ -504,7 +487,7 @@ bool NamelistReader::readNumber(NamelistValue& value) {
     }
   }
   if (!point) value.pointAt = static_cast<long>(value.digits.size());
-  if (value.digits.empty()) return fail(value.line, value.column, "a number is expected");
+  if (value.digits.empty()) return fail(value.at, "a number is expected");
   if (!atLineEnd() &&
       (Upper(current()) == 'E' || Upper(current()) == 'D' || Upper(current()) == 'Q')) {
     ++pos_;
@@ -514,7 +497,7 @@ bool NamelistReader::readNumber(NamelistValue& value) {
       ++pos_;
     }
     if (atLineEnd() || !IsDigit(current()))
-      return fail(value.line, value.column, "the number's exponent has no digits");
+      return fail(value.at, "the number's exponent has no digits");
     long exponent = 0;
     for (; !atLineEnd() && IsDigit(current()); ++pos_)
       if (exponent < ExponentCap) exponent = exponent * 10 + (current() - '0');
@@ -522,7 +505,7 @@ bool NamelistReader::readNumber(NamelistValue& value) {
   }
   if (!atLineEnd() && !IsBlank(current()) && current() != ',' && current() != '/' &&
       current() != '!')
-    return fail(value.line, value.column, "a number is expected");
+    return fail(value.at, "a number is expected");
   return true;
 }
 

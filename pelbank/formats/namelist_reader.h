@@ -55,6 +55,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pelbank/formats/result.h"
+
 namespace peltori::pelbank {
 
 inline constexpr size_t NamelistLineBytes = size_t{1} << 20;
@@ -78,8 +80,7 @@ struct NamelistValue {
   long pointAt = 0;
   long exponent = 0;
   bool logical = false;  // Logical: true or false
-  long line = 1;
-  long column = 1;
+  TextPosition at;
 };
 
 struct NamelistSubscript {
@@ -93,19 +94,16 @@ struct NamelistItem {
   std::string written;                        // "NAME(1,1)=values" as the file gives it,
                                               // each line end a blank
   std::vector<NamelistValue> values;
-  long line = 1;
-  long column = 1;
+  TextPosition at;
 };
 
 struct NamelistGroup {
-  long line = 1;  // of its '&'
-  long column = 1;
+  TextPosition at;  // of its '&'
   std::vector<NamelistItem> items;
 };
 
 struct NamelistNotice {
-  long line = 1;
-  long column = 1;
+  TextPosition at;
   std::string what;
 };
 
@@ -128,8 +126,9 @@ class NamelistReader {
   bool atLineEnd() const { return pos_ >= line_.size(); }
   char current() const { return line_[pos_]; }
   long column() const { return static_cast<long>(pos_) + 1; }
-  bool fail(long line, long column, std::string what);
-  void notice(long line, long column, std::string what);
+  TextPosition here() const { return {lineNumber_, column()}; }
+  bool fail(TextPosition at, std::string what);
+  void notice(TextPosition at, std::string what);
   // False, with the error, once the MATL group being read has passed its
   // bound of bytes up to pos_.
   bool groupWithinBound();
@@ -162,9 +161,8 @@ class NamelistReader {
   int readErrno_ = 0;
   std::vector<NamelistNotice> notices_;
   bool failed_ = false;
-  bool pending_ = false;  // line_ is read, and not yet looked at for a group
-  long groupLine_ = 1;    // where the MATL group being read begins
-  long groupColumn_ = 1;
+  bool pending_ = false;      // line_ is read, and not yet looked at for a group
+  TextPosition groupAt_;      // where the MATL group being read begins
   bool inGroup_ = false;      // a MATL group is being read
   size_t groupBefore_ = 0;    // its bytes in the lines before line_, each line end one
   size_t groupLineFrom_ = 0;  // where it begins in line_: its '&', or 0 on a later line

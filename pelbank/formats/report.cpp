@@ -141,10 +141,6 @@ double NiceStep(double span, int most) {
   return step * 10;
 }
 
-// The charts' font: a monospaced one, so that a label's width is known from
-// its characters (0.6 em each).
-constexpr double FontSize = 11;
-
 // The ignitability chart's box: the plot between the axes, the room for
 // the axis labels around it, and the legend on the right.
 constexpr double ChartWidth = 900, ChartHeight = 500;
@@ -301,13 +297,13 @@ std::map<std::pair<int, int>, CellMark> Marks(const DataBank& bank,
                                               const std::string& valueFile) {
   std::map<std::pair<int, int>, CellMark> marks;
   for (const Finding& f : findings) {
-    if (f.line < 1 || f.line > bank.count) continue;
-    int material = static_cast<int>(f.line);
+    if (f.at.line < 1 || f.at.line > bank.count) continue;
+    int material = static_cast<int>(f.at.line);
     int cell = -1;
     if (f.file == nameFile) {
-      cell = f.column > NameWidth ? 1 : 0;
+      cell = f.at.column > NameWidth ? 1 : 0;
     } else if (f.file == valueFile) {
-      long item = (f.column - 1) / ValueColumnWidth + 1;
+      long item = (f.at.column - 1) / ValueColumnWidth + 1;
       if (item >= 1 && item <= PropertiesInUse) cell = 2 + static_cast<int>(item) - 1;
     }
     if (cell < 0) continue;

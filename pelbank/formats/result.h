@@ -7,6 +7,10 @@
 // A Problem's `what` is the check's own words, as its caller writes them;
 // its position names the file, line and column the problem is at, as far
 // as the check knows them (an empty file: the command line, or no file).
+//
+// TextPosition is the one type of a line and a column in a text: every
+// place a reader gives (a CSV field, a namelist value, a finding's place)
+// is one, and SourcePosition is one with its file's name.
 #pragma once
 
 #include <optional>
@@ -16,12 +20,17 @@
 
 namespace peltori::pelbank {
 
-// A place in a file as messages name it: lines and columns from 1, a line
-// of 0 for the file as a whole.
+// A line and a column in a text, both from 1, the column in bytes; a line
+// of 0 where a message names the file as a whole.
+struct TextPosition {
+  long line = 1;
+  long column = 1;
+};
+
+// A place in a file as messages name it.
 struct SourcePosition {
-  std::string file;  // as the user names it: "PELNAM", "bank/PELDAT", "table.csv"
-  long line = 0;
-  long column = 0;
+  std::string file;       // as the user names it: "PELNAM", "bank/PELDAT", "table.csv"
+  TextPosition at{0, 0};  // 0, 0: the file as a whole, or no place known
 };
 
 struct Problem {

@@ -32,7 +32,7 @@ void TellNotes(const ImportRow& row, const ImportChange& change, const std::stri
     if (note.staysItem > 0)
       what += "; " + ItemColumn(note.staysItem) + " stays " +
               ValueFieldText(change.after.values[note.staysItem]);
-    into.push_back({Severity::Warning, file, note.line, note.column, std::move(what)});
+    into.push_back({Severity::Warning, file, note.at, std::move(what)});
   }
 }
 
@@ -70,8 +70,8 @@ void RuleWarnings(ImportRow& row, const ImportChange& change, const std::string&
   for (const Finding& f : row.findings)
     if (f.severity == Severity::Error) return;
   auto warn = [&](int item, const std::string& what) {
-    CellPlace at = row.hasItem[item] ? row.valueCells[item] : CellPlace{row.line, row.nameColumn};
-    row.findings.push_back({Severity::Warning, file, at.line, at.column, material + what});
+    TextPosition at = row.hasItem[item] ? row.valueCells[item] : row.nameAt;
+    row.findings.push_back({Severity::Warning, file, at, material + what});
   };
   for (int item = 1; item <= ValuesPerMaterial; ++item)
     if (row.hasItem[item])
@@ -116,7 +116,7 @@ ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string
       change.number = ++plan.result.count;
       change.after = Merged(MaterialRecord{}, row);
       if (int near = NearName(bank, row.cells.name))
-        row.findings.push_back({Severity::Warning, file, row.line, row.nameColumn,
+        row.findings.push_back({Severity::Warning, file, row.nameAt,
                                 Quoted(row.cells.name.view()) + " is added beside " +
                                     Quoted(bank.slot(near).name.view()) +
                                     ": the names differ only in case or blanks"});
@@ -131,10 +131,10 @@ ImportPlan PlanImport(const DataBank& bank, ImportTable table, const std::string
     if (!reportedFull) ErrorAtName(*table.pastAnyBank, file, noRoom(*table.pastAnyBank));
     KeepErrors(plan.findings, table.pastAnyBank->findings);
   }
-  std::stable_sort(plan.findings.begin(), plan.findings.end(),
-                   [](const Finding& a, const Finding& b) {
-                     return a.line != b.line ? a.line < b.line : a.column < b.column;
-                   });
+  std::stable_sort(
+      plan.findings.begin(), plan.findings.end(), [](const Finding& a, const Finding& b) {
+        return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
+      });
   return plan;
 }
 

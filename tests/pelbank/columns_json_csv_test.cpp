@@ -76,7 +76,7 @@ std::vector<CsvRecord> parsed(std::string_view data) {
   Checked<std::vector<CsvRecord>> records = ParseCsv(data);
   if (!records) {
     const Problem& problem = records.problem();
-    ADD_FAILURE() << problem.where.line << ":" << problem.where.column << " " << problem.what;
+    ADD_FAILURE() << problem.where.at.line << ":" << problem.where.at.column << " " << problem.what;
     return {};
   }
   return std::move(records).value();
@@ -99,18 +99,18 @@ TEST(PelbankCsv, QuotedFieldsHoldCommasQuotesAndLineEnds) {
   EXPECT_EQ(r[4].fields[1].text, "lone\nLF");
   // Lines count CR LF, LF and CR alike, inside quotes too.
   EXPECT_EQ(r[2].line, 3);
-  EXPECT_EQ(r[2].fields[1].line, 4);
-  EXPECT_EQ(r[2].fields[1].column, 8);
+  EXPECT_EQ(r[2].fields[1].at.line, 4);
+  EXPECT_EQ(r[2].fields[1].at.column, 8);
   EXPECT_EQ(r[3].line, 5);
   EXPECT_EQ(r[4].line, 6);
-  EXPECT_EQ(r[4].fields[1].column, 6);
+  EXPECT_EQ(r[4].fields[1].at.column, 6);
 }
 
 TEST(PelbankCsv, EmptyLinesAndAByteOrderMarkAreNoRecords) {
   std::vector<CsvRecord> r = parsed("\xEF\xBB\xBFNAME\r\n\r\n\nA\r\n,\r\n");
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].fields[0].text, "NAME");
-  EXPECT_EQ(r[0].fields[0].column, 1);
+  EXPECT_EQ(r[0].fields[0].at.column, 1);
   EXPECT_EQ(r[1].line, 4);
   EXPECT_EQ(r[2].fields.size(), 2u);  // a lone comma: two empty fields
 }
@@ -130,8 +130,8 @@ TEST(PelbankCsv, MalformedFieldsNameTheirPlace) {
     SCOPED_TRACE(c.data);
     Checked<std::vector<CsvRecord>> records = ParseCsv(c.data);
     ASSERT_FALSE(records.ok());
-    EXPECT_EQ(records.problem().where.line, c.line);
-    EXPECT_EQ(records.problem().where.column, c.column);
+    EXPECT_EQ(records.problem().where.at.line, c.line);
+    EXPECT_EQ(records.problem().where.at.column, c.column);
     EXPECT_EQ(records.problem().what, c.what);
   }
 }

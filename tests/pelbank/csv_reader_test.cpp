@@ -34,25 +34,25 @@ std::string Transcript(CsvReader& reader) {
     CsvReader::Next next = reader.next(record);
     if (next != CsvReader::Next::Record) {
       if (next == CsvReader::Next::Malformed)
-        text += "malformed " + std::to_string(reader.error().line) + ":" +
-                std::to_string(reader.error().column) + " " + reader.error().what;
+        text += "malformed " + std::to_string(reader.error().at.line) + ":" +
+                std::to_string(reader.error().at.column) + " " + reader.error().what;
       if (next == CsvReader::Next::ReadFailed)
         text += std::string("read failed: ") + std::strerror(reader.readErrno());
       if (next == CsvReader::Next::FieldTooLong)
-        text += "too long " + std::to_string(reader.error().line) + ":" +
-                std::to_string(reader.error().column) + " field " +
+        text += "too long " + std::to_string(reader.error().at.line) + ":" +
+                std::to_string(reader.error().at.column) + " field " +
                 std::to_string(reader.error().field);
       if (next != CsvReader::Next::TooManyFields) return text;
-      text += "too many " + std::to_string(reader.error().line) + ":" +
-              std::to_string(reader.error().column) + ",";
+      text += "too many " + std::to_string(reader.error().at.line) + ":" +
+              std::to_string(reader.error().at.column) + ",";
       long fields = 0;
       if (reader.skipRest(fields) != CsvReader::Next::Record) return text + " and then no end";
       text += " in all " + std::to_string(fields) + ":";
     }
     text.append("[").append(std::to_string(record.line)).append("]");
     for (const CsvField& f : record.fields) {
-      text.append(" ").append(std::to_string(f.line)).append(":");
-      text.append(std::to_string(f.column)).append("<").append(f.text).append(">");
+      text.append(" ").append(std::to_string(f.at.line)).append(":");
+      text.append(std::to_string(f.at.column)).append("<").append(f.text).append(">");
     }
     text.append("\n");
   }

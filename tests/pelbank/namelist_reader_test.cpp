@@ -18,7 +18,7 @@ std::string Summary(const std::vector<NamelistGroup>& groups) {
   std::string out;
   for (const NamelistGroup& g : groups) {
     if (!out.empty()) out += " / ";
-    out += std::to_string(g.line) + ":" + std::to_string(g.column) + " ";
+    out += std::to_string(g.at.line) + ":" + std::to_string(g.at.column) + " ";
     for (size_t i = 0; i < g.items.size(); ++i) {
       const NamelistItem& item = g.items[i];
       if (i > 0) out += " | ";
@@ -59,12 +59,13 @@ Reading Read(std::string_view text) {
   NamelistReader::Next next;
   while ((next = reader.next(group)) == NamelistReader::Next::Group) r.groups.push_back(group);
   if (next == NamelistReader::Next::Malformed) {
-    r.error = std::to_string(reader.error().line) + ":" + std::to_string(reader.error().column) +
-              ": " + reader.error().what;
+    r.error = std::to_string(reader.error().at.line) + ":" +
+              std::to_string(reader.error().at.column) + ": " + reader.error().what;
     EXPECT_EQ(reader.next(group), NamelistReader::Next::Malformed) << "nothing after an error";
   }
   for (const NamelistNotice& n : reader.notices())
-    r.notices += std::to_string(n.line) + ":" + std::to_string(n.column) + ": " + n.what + ";";
+    r.notices +=
+        std::to_string(n.at.line) + ":" + std::to_string(n.at.column) + ": " + n.what + ";";
   return r;
 }
 
@@ -138,10 +139,10 @@ TEST(NamelistReader, WrittenTextIsTheItemAsTheFileGivesIt) {
   EXPECT_EQ(written, (std::vector<std::string>{"THICKNESS=0.0125",
                                                "HEAT_OF_COMBUSTION(1,1)=26000.,    28000.",
                                                "SPEC_ID(1,1)='A'", "X=3*1"}));
-  EXPECT_EQ(r.groups[0].items[1].line, 1);
-  EXPECT_EQ(r.groups[0].items[1].column, 27);
-  EXPECT_EQ(r.groups[0].items[1].values[1].line, 2);
-  EXPECT_EQ(r.groups[0].items[1].values[1].column, 4);
+  EXPECT_EQ(r.groups[0].items[1].at.line, 1);
+  EXPECT_EQ(r.groups[0].items[1].at.column, 27);
+  EXPECT_EQ(r.groups[0].items[1].values[1].at.line, 2);
+  EXPECT_EQ(r.groups[0].items[1].values[1].at.column, 4);
 }
 
 TEST(NamelistReader, GroupsTheModelsDoNotReadAreToldOfAndPassedOver) {
