@@ -187,17 +187,24 @@ class GroupReader {
     row_.valueCells[bankItem] = item.at;
   }
 
+  // Whether every value `item` gives is a number (or null); the first that
+  // is not is an error.
+  bool numbersOnly(const NamelistItem& item) {
+    for (const NamelistValue& v : item.values)
+      if (v.kind != NamelistValue::Kind::Number && v.kind != NamelistValue::Kind::Null) {
+        error(v.at, "a number is expected for " + item.object + ", not " + KindWords(v));
+        return false;
+      }
+    return true;
+  }
+
   // QF when the group gives HEAT_OF_COMBUSTION one value, in its first
   // element; each item is named otherwise.
   void heatOfCombustion(const std::vector<const NamelistItem*>& items) {
     long count = 0;
     for (const NamelistItem* item : items) {
       count += ValueCount(*item);
-      for (const NamelistValue& v : item->values)
-        if (v.kind != NamelistValue::Kind::Number && v.kind != NamelistValue::Kind::Null) {
-          error(v.at, "a number is expected for " + item->object + ", not " + KindWords(v));
-          return;
-        }
+      if (!numbersOnly(*item)) return;
     }
     bool first =
         items.size() == 1 &&
@@ -220,12 +227,10 @@ class GroupReader {
     long count = 0;
     for (const NamelistItem* item : items) {
       count += ValueCount(*item);
-      for (const NamelistValue& v : item->values)
-        if (v.kind != NamelistValue::Kind::Number && v.kind != NamelistValue::Kind::Null) {
-          error(v.at, "a number is expected for " + item->object + ", not " + KindWords(v));
-          kindError = true;
-          return false;
-        }
+      if (!numbersOnly(*item)) {
+        kindError = true;
+        return false;
+      }
       if (item->subscripts.size() > 1 ||
           (item->subscripts.size() == 1 &&
            (item->subscripts[0].first != 1 || item->subscripts[0].last != 1)))
