@@ -518,31 +518,6 @@ TEST(RecordTrust, ARecordOvertakenByLaterChangesOfBothFilesIsRemoved) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"PELDAT", ValueTemporary, "PELNAM"}));
 }
 
-// The peak resident size of `command` run in `directory` (kilobytes), and
-// its exit status.
-long PeakKilobytes(const std::vector<std::string>& command, const std::string& directory,
-                   int& status) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(directory.c_str()) != 0) ::_exit(127);
-    int in = ::open("/dev/null", O_RDONLY);
-    ::dup2(in, 0);
-    int out = ::open("/dev/null", O_WRONLY);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  rusage usage{};
-  int raw = 0;
-  ::wait4(pid, &raw, 0, &usage);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  return usage.ru_maxrss;
-}
-
 // A record naming a sparse file of 6 GB as PELDAT's temporary, and one
 // claiming 6 GB: check and a start stay below 16 MiB (told, not bounded,
 // in a sanitizer build).
@@ -560,9 +535,10 @@ TEST(RecordTrust, ARecordOfHugeFilesKeepsMemoryBounded) {
     SaveContents contents = Contents();
     if (c.claims) contents.newValueFile = FileContents{huge, 0};
     dir.write(Record, Text(Plan(dir.path()), contents));
-    int status = 0;
-    long check = PeakKilobytes({PelbankBinary(), "check"}, dir.path(), status);
-    long start = PeakKilobytes({PeltoriBinary()}, dir.path(), status);
+    // Run with no input: the start ends at its first pause.
+    long check =
+        RunStreaming({PelbankBinary(), "check"}, dir.path(), "", "", 0, "").peakResidentKiB;
+    long start = RunStreaming({PeltoriBinary()}, dir.path(), "", "", 0, "").peakResidentKiB;
     if (!SanitizerBuild) {
       EXPECT_LT(check, 16 * 1024) << "check";
       EXPECT_LT(start, 16 * 1024) << "start";
