@@ -16,7 +16,7 @@ namespace peltori {
 // Why a file named like a record is no record (record_trust.h).
 enum class RecordRejection {
   None,        // believed
-  Gone,        // no longer there
+  Gone,        // removed between the listing and the look
   NotRegular,  // a link, a directory, a FIFO, a socket, a device
   Linked,      // a regular file of more than one link
   Unreadable,  // cannot be opened or looked at

@@ -23,9 +23,9 @@
 //                                                     N a number or a name
 //            | "--columns" KEY{,KEY}                  export --format csv or json, once:
 //                                                     the columns (export_columns.h)
-//            | "--reactions" SPEC                     export --format fds only: each material
+//            | "--reactions" SPECIES                  export --format fds only: each material
 //                                                     with ZKOPY and QVAP as a one-step
-//                                                     reaction giving gas SPEC (1 to 30
+//                                                     reaction giving gas SPECIES (1 to 30
 //                                                     printable ASCII characters, not all
 //                                                     blanks), once
 //            | "--dry-run"                            import only
@@ -77,7 +77,7 @@ struct ExportRequest {
   std::vector<std::string> materials;    // fds and cfast: numbers or names as given,
                                          // not yet checked against the bank
   ExportColumns columns = AllColumns();  // csv and json: --columns, or every column
-  std::optional<std::string> reactions;  // fds: the gas species of --reactions SPEC
+  std::optional<std::string> reactions;  // fds: the gas species of --reactions SPECIES
 };
 
 struct ImportRequest {

@@ -8,7 +8,7 @@
 //   export --material N           fds and cfast, repeatable: a material number
 //                                 (digits alone) or name (exact, padding
 //                                 blanks aside), checked once the bank is loaded
-//   export --reactions SPEC       fds only, once: the gas species SPEC_ID of
+//   export --reactions SPECIES       fds only, once: the gas species SPEC_ID of
 //                                 each material's one-step reaction, 1 to 30
 //                                 printable ASCII characters, not all blanks
 //   import --format FORMAT        csv (the default), fds or cfast
@@ -42,7 +42,7 @@ struct ThicknessOption {
 };
 Checked<ThicknessOption> ParseThicknessOption(std::string_view text);
 
-// Whether `species` may be the gas species of --reactions SPEC.
+// Whether `species` may be the gas species of --reactions SPECIES.
 Checked<> CheckReactionSpecies(std::string_view species);
 
 // Whether the options given suit the export's format, the groups of

@@ -171,7 +171,7 @@ struct Writer {
   }
 
   // ", N_REACTIONS=1, REFERENCE_TEMPERATURE=..., HEAT_OF_REACTION=...,
-  // SPEC_ID='SPEC', NU_SPEC=1" for a reacting material; empty, with a
+  // SPEC_ID='SPECIES', NU_SPEC=1" for a reacting material; empty, with a
   // warning, when --reactions is given and ZKOPY or QVAP is 0.
   std::string reaction(int number, const MaterialRecord& m) {
     if (!request.reactionSpecies) return "";

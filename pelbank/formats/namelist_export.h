@@ -18,10 +18,10 @@
 // with " (CHI not given: QF as complete)". Temperatures and heats are
 // worked out in decimal on the bank's five digits.
 //
-// With a reaction species (export --reactions SPEC, FDS), a material whose
+// With a reaction species (export --reactions SPECIES, FDS), a material whose
 // ZKOPY and QVAP are set gets after EMISSIVITY: N_REACTIONS=1,
 // REFERENCE_TEMPERATURE=ZKOPY in degrees C, HEAT_OF_REACTION=QVAP in kJ/kg,
-// SPEC_ID='SPEC', NU_SPEC=1, and its comment line no &MATL part; a
+// SPEC_ID='SPECIES', NU_SPEC=1, and its comment line no &MATL part; a
 // material without one of them is written inert, with a warning "written
 // inert: ZKOPY is 0" (or QVAP), and the status stays as it is.
 // A value is the shortest text that reads back as the same double once

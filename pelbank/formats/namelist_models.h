@@ -11,11 +11,11 @@
 //   DENSITY         VMOZZ       kg/m3               kg/m3
 //   EMISSIVITY      EB          -                   -           (0: not given)
 //   THICKNESS       (CFAST: --thickness, metres; not kept in the bank)
-//   FDS's one-step reaction (export --reactions SPEC; import):
+//   FDS's one-step reaction (export --reactions SPECIES; import):
 //   N_REACTIONS=1
 //   REFERENCE_TEMPERATURE ZKOPY     degrees C           K           (- 273.15)
 //   HEAT_OF_REACTION      QVAP      kJ/kg               J/kg        (times 10^3)
-//   SPEC_ID='SPEC', NU_SPEC=1       (export: the gas the user's &REAC burns)
+//   SPEC_ID='SPECIES', NU_SPEC=1       (export: the gas the user's &REAC burns)
 //
 // The values that no material group takes are named on the comment line
 // above the group, under the group of the model that takes them

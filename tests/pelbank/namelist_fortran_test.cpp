@@ -239,7 +239,7 @@ std::string Usage() {
   RunResult r = RunPelbank({}, dir.path());
   std::string usage = r.err.substr(r.err.find('\n') + 1);
   EXPECT_NE(
-      usage.find("\n       pelbank export --format fds [--reactions SPEC] [--material N]... [DIR]\n"
+      usage.find("\n       pelbank export --format fds [--reactions SPECIES] [--material N]... [DIR]\n"
                  "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... "
                  "[DIR]\n"),
       std::string::npos)
@@ -386,7 +386,7 @@ TEST(NamelistExportUsage, BadThicknessOrMaterialIsAUsageErrorAndWritesNothing) {
            usage("--material 0: the bank holds materials 1 to 8"),
            false},
           {{"--format", "xml"}, 2, usage("unknown format \"xml\": csv, json, fds or cfast"), false},
-          // --reactions SPEC: FDS alone, one species of printable ASCII.
+          // --reactions SPECIES: FDS alone, one species of printable ASCII.
           {{"--reactions", "GAS"}, 2, usage("--reactions is for --format fds, not csv"), false},
           {{"--format=json", "--reactions=GAS"},
            2,
