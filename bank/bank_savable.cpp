@@ -38,9 +38,10 @@ SaveHindrance WhyBankCannotBeSaved(const BankPlace& place) {
     return {Unsavable::NameFileNotWritable};
   if (WriteAccess(files, values.directory, values.name.c_str()) != Access::Allowed)
     return {Unsavable::ValueFileNotWritable};
-  if (!NameDirectoryListable(place)) return {Unsavable::NameDirectoryNotListable};
-  std::string record = UnreadableRecord(place);
-  if (!record.empty()) return {Unsavable::RecordUnreadable, record};
+  RecordsSeen records = LookForRecords(place);
+  if (!records.listable) return {Unsavable::NameDirectoryNotListable};
+  if (!records.unreadableRecord.empty())
+    return {Unsavable::RecordUnreadable, records.unreadableRecord};
   return {};
 }
 

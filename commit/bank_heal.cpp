@@ -196,7 +196,10 @@ bool NameDirectoryListable(const BankPlace& place) {
          place.files().list(names.directory, entries) == 0;
 }
 
-std::string UnreadableRecord(const BankPlace& place) { return ListBank(place).unreadableRecord; }
+RecordsSeen LookForRecords(const BankPlace& place) {
+  Listing listing = ListBank(place);
+  return {listing.listed, listing.unreadableRecord};
+}
 
 bool HealedValueFile(const BankPlace& place, std::string& name) {
   for (const FoundRecord& found : ListBank(place).records) {

@@ -79,9 +79,15 @@ std::vector<StrayFile> StraysBeside(const BankPlace& place, bool& listable);
 // after a crash, so only there is a save begun.
 bool NameDirectoryListable(const BankPlace& place);
 
-// The bare name of the first save's record beside the bank that is there
-// but cannot be read; empty when there is none.
-std::string UnreadableRecord(const BankPlace& place);
+// What one look at the real PELNAM's directory shows a run that may save:
+// whether it can be listed (as NameDirectoryListable), and the bare name
+// of the first save's record beside the bank that is there but cannot be
+// read (empty when there is none).
+struct RecordsSeen {
+  bool listable = false;
+  std::string unreadableRecord;
+};
+RecordsSeen LookForRecords(const BankPlace& place);
 
 // Whether healing now would put PELDAT's temporary in place (a save that
 // died between its renames); `name` is then that temporary's bare name.
