@@ -239,9 +239,10 @@ std::string Usage() {
   RunResult r = RunPelbank({}, dir.path());
   std::string usage = r.err.substr(r.err.find('\n') + 1);
   EXPECT_NE(
-      usage.find("\n       pelbank export --format fds [--reactions SPECIES] [--material N]... [DIR]\n"
-                 "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... "
-                 "[DIR]\n"),
+      usage.find(
+          "\n       pelbank export --format fds [--reactions SPECIES] [--material N]... [DIR]\n"
+          "       pelbank export --format cfast --thickness [N=]METRES... [--material N]... "
+          "[DIR]\n"),
       std::string::npos)
       << usage;
   return usage;
