@@ -142,12 +142,15 @@ struct NamedGroup {
   bool reaction = false;
 };
 
-// FDS User's Guide, the tables of REAC, SURF and MATL.
-inline constexpr std::array<NamedValue, 3> FdsReac{{
+// The heat of combustion and the yields, which FDS's &REAC and CFAST's
+// &CHEM name alike, in the same units (kJ/kg, fractions).
+inline constexpr std::array<NamedValue, 3> CombustionValues{{
     {"HEAT_OF_COMBUSTION", HeatOfCombustionItem, NamedUnit::EffectiveHeat},
     {"SOOT_YIELD", 13, NamedUnit::AsStored},
     {"CO_YIELD", 12, NamedUnit::AsStored},
 }};
+
+// FDS User's Guide, the tables of REAC, SURF and MATL.
 inline constexpr std::array<NamedValue, 1> FdsSurf{{
     {"IGNITION_TEMPERATURE", IgnitionTemperatureItem, NamedUnit::Celsius},
 }};
@@ -156,7 +159,7 @@ inline constexpr std::array<NamedValue, 2> FdsReaction{{
     {HeatOfReaction, HeatOfReactionItem, NamedUnit::Kilo},
 }};
 inline constexpr std::array<NamedGroup, 3> FdsGroups{{
-    {"&REAC", "", FdsReac, "", false},
+    {"&REAC", "", CombustionValues, "", false},
     {"&SURF", "", FdsSurf, "", false},
     {"&MATL", "", FdsReaction, " (with N_REACTIONS=1)", true},
 }};
@@ -164,16 +167,11 @@ inline constexpr std::array<NamedGroup, 3> FdsGroups{{
 // CFAST's namelist input: &CHEM (the energy released per unit mass of
 // fuel consumed, kJ/kg, and the yields) and &FIRE (a fire ignited when a
 // target reaches SETPOINT, degrees C).
-inline constexpr std::array<NamedValue, 3> CfastChem{{
-    {"HEAT_OF_COMBUSTION", HeatOfCombustionItem, NamedUnit::EffectiveHeat},
-    {"SOOT_YIELD", 13, NamedUnit::AsStored},
-    {"CO_YIELD", 12, NamedUnit::AsStored},
-}};
 inline constexpr std::array<NamedValue, 1> CfastFire{{
     {"SETPOINT", IgnitionTemperatureItem, NamedUnit::Celsius},
 }};
 inline constexpr std::array<NamedGroup, 2> CfastGroups{{
-    {"&CHEM", "", CfastChem, "", false},
+    {"&CHEM", "", CombustionValues, "", false},
     {"&FIRE", "IGNITION_CRITERION='TEMPERATURE'", CfastFire, " (a target's temperature, DEVC_ID)",
      false},
 }};
