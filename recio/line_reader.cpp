@@ -13,18 +13,25 @@ constexpr int EndOfData = -1;
 constexpr unsigned char CtrlZ = 26;
 }  // namespace
 
-LineReader::LineReader(int fd, size_t blockSize)
+LineReader::LineReader(int fd, size_t blockSize, BeforeWaiting beforeWaiting)
     : fd_(fd),
+      beforeWaiting_(beforeWaiting),
       block_(std::make_unique_for_overwrite<unsigned char[]>(blockSize)),
       blockSize_(blockSize) {}
+
+ssize_t LineReader::readBlock() {
+  if (beforeWaiting_.call != nullptr && !beforeWaiting_.call(beforeWaiting_.context)) return -1;
+  ssize_t n;
+  do {
+    n = ::read(fd_, block_.get(), blockSize_);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
 
 int LineReader::nextByte() {
   if (exhausted_) return EndOfData;
   if (begin_ == end_) {
-    ssize_t n;
-    do {
-      n = ::read(fd_, block_.get(), blockSize_);
-    } while (n < 0 && errno == EINTR);
+    ssize_t n = readBlock();
     if (n < 0) return ReadError;
     if (n == 0) {
       exhausted_ = true;
@@ -126,10 +133,7 @@ IoFailure LineReader::dataAfterMark(bool& found) {
         std::find_if_not(block_.get() + begin_, block_.get() + end_, filler) != block_.get() + end_;
     begin_ = end_;
     if (found) return IoFailure::None;
-    ssize_t n;
-    do {
-      n = ::read(fd_, block_.get(), blockSize_);
-    } while (n < 0 && errno == EINTR);
+    ssize_t n = readBlock();
     if (n < 0) return IoFailure::ReadFailure;
     if (n == 0) return IoFailure::None;
     begin_ = 0;

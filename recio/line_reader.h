@@ -12,6 +12,7 @@
 // `dropRest` streams past the remainder of a line.
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -20,12 +21,21 @@
 
 namespace peltori {
 
+// What a reader calls before it asks the system for more bytes, a read that
+// may wait for them (a console waits for the next typed line): false stops
+// the read as the system's refusal would (ReadError, ReadFailure), and the
+// system is not asked. None by default.
+struct BeforeWaiting {
+  bool (*call)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
 class LineReader {
  public:
   static constexpr int EndOfRecord = -1;
   static constexpr int ReadError = -2;
 
-  explicit LineReader(int fd, size_t blockSize = 65536);
+  explicit LineReader(int fd, size_t blockSize = 65536, BeforeWaiting beforeWaiting = {});
 
   // Begins the next record. EndOfInput when no line is left, ReadFailure
   // when the system refused the read; None otherwise.
@@ -74,8 +84,12 @@ class LineReader {
   // take() and dropRest() in one: appends up to `count` characters of the
   // record to `into`, or passes over them when it is null.
   IoFailure pass(std::string* into, size_t count);
+  // The system's next block of the stream into block_, after the call
+  // before waiting: its size, 0 at the end of the stream, -1 when refused.
+  ssize_t readBlock();
 
   int fd_;
+  BeforeWaiting beforeWaiting_;
   // Left unset until a read fills it: a unit opened only for writing
   // never touches its pages.
   std::unique_ptr<unsigned char[]> block_;

@@ -20,7 +20,9 @@ namespace {
 // screen's cursor stands on a line that the program has begun.
 volatile std::sig_atomic_t cursorOnLine = 0;
 
-constexpr size_t OutputBlock = 65536;
+// Room beyond a block for the record that crosses its end: every record
+// the program writes is shorter.
+constexpr size_t FirstRecordRoom = 1024;
 
 bool IsConsoleName(std::string_view name) {
   if (name.size() != 3) return false;
@@ -62,8 +64,23 @@ void Unit::bindConsole(int inFd, int outFd, Unit* flushFirst) {
   endOfInput_ = false;
   records_ = 0;
   pending_.clear();
-  reader_ = std::make_unique<LineReader>(inFd);
+  pending_.setBlock(ScreenBlock);
   flushFirst_ = flushFirst == this ? nullptr : flushFirst;
+  screenFailure_ = IoStatus::success();
+  BeforeWaiting showScreen;
+  if (flushFirst_ != nullptr) showScreen = {&Unit::showScreenBeforeWaiting, this};
+  reader_ = std::make_unique<LineReader>(inFd, 65536, showScreen);
+}
+
+bool Unit::showScreenBeforeWaiting(void* self) {
+  Unit& in = *static_cast<Unit*>(self);
+  if (!in.screenFailure_.ok()) return false;
+  Unit* screen = in.flushFirst_;
+  if (screen == nullptr || !screen->isOpen()) return true;
+  IoStatus shown = UnitInternals::flushOutput(*screen);
+  if (shown.ok()) return true;
+  in.screenFailure_ = std::move(shown);
+  return false;
 }
 
 void Unit::bindFile(std::string_view fileName, int fd, bool cutAtFirstWrite) {
@@ -77,11 +94,16 @@ void Unit::bindFile(std::string_view fileName, int fd, bool cutAtFirstWrite) {
   endOfInput_ = false;
   records_ = 0;
   pending_.clear();
+  pending_.setBlock(DiskBlock);
   reader_ = std::make_unique<LineReader>(fd);
   flushFirst_ = nullptr;
+  screenFailure_ = IoStatus::success();
 }
 
 IoStatus Unit::status(IoFailure kind, long position) const {
+  // A read stopped because the screen could not be shown fails as the
+  // screen's write did.
+  if (kind == IoFailure::ReadFailure && !screenFailure_.ok()) return screenFailure_;
   IoStatus s;
   s.kind = kind;
   s.file = fileName_;
@@ -97,11 +119,6 @@ IoStatus Unit::status(IoFailure kind, long position) const {
 
 IoStatus UnitInternals::beginReadStatement(Unit& unit) {
   if (!unit.open_) return unit.status(IoFailure::ReadFailure);  // nothing to read from
-  Unit* screen = unit.flushFirst_;
-  if (screen != nullptr && screen->isOpen()) {
-    IoStatus flushed = flushOutput(*screen);
-    if (!flushed.ok()) return flushed;
-  }
   ++unit.records_;
   unit.lastWasWrite_ = false;
   if (unit.endOfInput_) return unit.status(IoFailure::EndOfInput);
@@ -114,7 +131,11 @@ void UnitInternals::beginWriteStatement(Unit& unit) {
 }
 
 void OutputBuffer::grow(size_t bytes) {
-  size_t capacity = std::max({capacity_ * 2, size_ + bytes, size_t{256}});
+  // The first room is a whole block and the record that crosses its end:
+  // output is handed on once a block is held, so the buffer is made once
+  // and never copied, and its pages are touched only as far as the unit
+  // writes.
+  size_t capacity = std::max({capacity_ * 2, size_ + bytes, block_ + FirstRecordRoom});
   auto data = std::make_unique_for_overwrite<char[]>(capacity);
   if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
   data_ = std::move(data);
@@ -132,7 +153,7 @@ bool UnitInternals::endRecord(Unit& unit, char* start, char* end) {
     *end++ = '\n';
   }
   unit.pending_.endAt(end);
-  return unit.pending_.size() < OutputBlock || flushOutput(unit).ok();
+  return unit.pending_.size() < unit.pending_.block() || flushOutput(unit).ok();
 }
 
 IoStatus UnitInternals::flushOutput(Unit& unit) {

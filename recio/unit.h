@@ -13,8 +13,11 @@
 // record shows as a line end followed by the record without its first
 // character, so the cursor stays right after the last character written and
 // an answer is typed on the prompt's own line. Screen output is held until
-// the next read from the console (or the close), so every prompt is on the
-// screen before the program waits for its answer. On disk a record is its
+// the console is next asked for typed input, a read that may wait for it
+// (or until 64 KiB are held, or the close), so every prompt is on the screen
+// before the program can wait for its answer; answers that have already
+// come (a script's, through a pipe or a file) are taken without showing the
+// screen between them. On disk a record is its
 // characters followed by CR LF, written in blocks; the first write after an
 // open cuts the file's old contents.
 //
@@ -39,9 +42,13 @@ enum class OpenAction { ReadWrite, Read };
 enum class CloseMode { Release, SyncToDisk };
 
 // Bytes written in place at the end of one growing block: the output a
-// unit has not yet handed to the system.
+// unit has not yet handed to the system, which hands it on once `block`
+// bytes are held.
 class OutputBuffer {
  public:
+  explicit OutputBuffer(size_t block) : block_(block) {}
+  size_t block() const { return block_; }
+  void setBlock(size_t block) { block_ = block; }
   // The end of the bytes held, with room for `bytes` more behind it.
   char* room(size_t bytes) {
     if (capacity_ - size_ < bytes) grow(bytes);
@@ -65,7 +72,14 @@ class OutputBuffer {
   std::unique_ptr<char[]> data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  size_t block_;
 };
+
+// How much output a unit holds before it hands it on: a disk file is
+// written in blocks of 64 KiB; the screen in pieces of 16 KiB, so that a
+// long screen between two waits for an answer touches few pages.
+inline constexpr size_t DiskBlock = 65536;
+inline constexpr size_t ScreenBlock = 16384;
 
 class Unit {
  public:
@@ -87,7 +101,8 @@ class Unit {
   bool endOfInputSeen() const { return endOfInput_; }
 
   // Binds the unit to the console on the given descriptors. `flushFirst` is
-  // the console output unit whose screen lines are shown before each read.
+  // the console output unit whose screen lines are shown before the system
+  // is asked for input.
   void bindConsole(int inFd, int outFd, Unit* flushFirst);
   // Binds the unit to an open disk file; the unit owns the descriptor from
   // this call on. `cutAtFirstWrite` is false for a file that was just created.
@@ -102,6 +117,10 @@ class Unit {
   friend struct UnitInternals;
   friend IoStatus CloseUnit(Unit& unit, CloseMode mode);
 
+  // The line reader's call before it waits for input: the screen shown.
+  // Its failure is kept, and is the read's failure (status).
+  static bool showScreenBeforeWaiting(void* self);
+
   int number_;
   std::string fileName_;
   bool open_ = false;
@@ -113,12 +132,15 @@ class Unit {
   bool lastWasWrite_ = false;
   bool endOfInput_ = false;
   long records_ = 0;
-  OutputBuffer pending_;  // output not yet handed to the system
+  OutputBuffer pending_{DiskBlock};  // output not yet handed to the system
   // Room for the record that a read statement takes, kept from one
   // statement to the next so that a record costs no allocation of its own.
   std::string record_;
   std::unique_ptr<LineReader> reader_;
   Unit* flushFirst_ = nullptr;
+  // Why the screen could not be shown before a read: that read's failure,
+  // and every later one's.
+  IoStatus screenFailure_;
 };
 
 // The three units of the program.

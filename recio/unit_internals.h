@@ -16,8 +16,9 @@
 namespace peltori {
 
 struct UnitInternals {
-  // One read statement begins: the screen is brought up to date, the
-  // statement counted, a lasting end of input reported.
+  // One read statement begins: the statement counted, a lasting end of
+  // input reported. (The screen is brought up to date by the line reader,
+  // before it asks the system for input.)
   static IoStatus beginReadStatement(Unit& unit);
   static LineReader& lines(Unit& unit) { return *unit.reader_; }
   // The input has ended: every later read statement meets its end again.

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 
 #include "recio/failure_report.h"
 #include "recio/fields.h"
+#include "recio/free_form_reader.h"
 #include "recio/unit.h"
 #include "recio/unit_internals.h"
 #include "support/memory_console.h"
@@ -202,7 +205,7 @@ TEST(WriteRecords, EachStatementStartsAFreshRecord) {
 }
 
 // ---------------------------------------------------------------------------
-// The screen: held until a read or the close
+// The screen: held until the console is asked for input, or the close
 
 TEST(ConsoleOutput, IsHeldUntilTheNextReadFromTheConsole) {
   Console console("yes\r\n");
@@ -213,6 +216,101 @@ TEST(ConsoleOutput, IsHeldUntilTheNextReadFromTheConsole) {
       ReadRecords(console.units.consoleIn, RecordFormat("A1"), {std::span<char>(&answer, 1)}).ok());
   EXPECT_EQ(console.shown(), "\nContinue?");
   EXPECT_EQ(answer, 'y');
+}
+
+// Answers that have come already are taken without showing the screen
+// between them; before the system is asked for more, a read that may wait,
+// everything is shown.
+TEST(ConsoleOutput, IsShownBeforeTheSystemIsAskedForInputAndNotBetweenAnswersAlreadyRead) {
+  Console console("a\r\nb\r\n");
+  Unit& in = console.units.consoleIn;
+  Unit& out = console.units.consoleOut;
+  char answer = '#';
+  auto ask = [&](const char* prompt) {
+    EXPECT_TRUE(WriteRecords(out, RecordFormat(prompt)).ok());
+    answer = '#';
+    EXPECT_TRUE(ReadRecords(in, RecordFormat("A1"), {std::span<char>(&answer, 1)}).ok());
+  };
+  ask("' First?'");  // both lines are read in one go, after the screen is shown
+  EXPECT_EQ(answer, 'a');
+  EXPECT_EQ(console.shown(), "\nFirst?");
+  ask("' Second?'");  // its answer is there already: nothing is asked of the system
+  EXPECT_EQ(answer, 'b');
+  EXPECT_EQ(console.shown(), "\nFirst?");
+  // The next answer is yet to come: the screen is whole before it is asked for.
+  console.keyboard.append("c\r\n");
+  ask("' Third?'");
+  EXPECT_EQ(answer, 'c');
+  EXPECT_EQ(console.shown(), "\nFirst?\nSecond?\nThird?");
+}
+
+// Through a pipe, as a script answers, the screen is shown whenever the
+// program may wait: here the first line of a free-form answer came with
+// the answer before it, and its second line is written only once the
+// prompt is on the screen; the read that waits for it gets it.
+TEST(ConsoleOutput, AReadThatWaitsForALineWaitsWithTheScreenShown) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+  MemoryFile screen;
+  Units units;
+  units.consoleOut.bindConsole(pipeEnds[0], screen.fd(), nullptr);
+  units.consoleIn.bindConsole(pipeEnds[0], screen.fd(), &units.consoleOut);
+  ASSERT_EQ(::write(pipeEnds[1], "x\n3\n", 4), 4);
+  ASSERT_TRUE(WriteRecords(units.consoleOut, RecordFormat("' Name?'")).ok());
+  char name = '#';
+  ASSERT_TRUE(ReadRecords(units.consoleIn, RecordFormat("A1"), {std::span<char>(&name, 1)}).ok());
+  EXPECT_EQ(name, 'x');
+  ASSERT_TRUE(WriteRecords(units.consoleOut, RecordFormat("' Item, value?'")).ok());
+  std::atomic<bool> promptSeen = false;
+  std::thread typist([&] {
+    for (int i = 0; i < 6000 && !promptSeen; ++i) {
+      promptSeen = screen.bytes().find("value?") != std::string::npos;
+      if (!promptSeen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(::write(pipeEnds[1], "850\n", 4), 4);
+    ::close(pipeEnds[1]);
+  });
+  std::int32_t item = 0;
+  double value = 0;
+  IoStatus read = FreeFormRead(units.consoleIn, {Destination(&item), Destination(&value)});
+  typist.join();
+  EXPECT_TRUE(promptSeen) << "the read waited with the prompt held";
+  EXPECT_TRUE(read.ok()) << read.code();
+  EXPECT_EQ(item, 3);
+  EXPECT_EQ(value, 850.0);
+  EXPECT_EQ(screen.bytes(), "\nName?\nItem, value?");
+  CloseAllUnits(units);
+  ::close(pipeEnds[0]);
+}
+
+// A screen that cannot be shown before a read fails that read as the
+// screen's write, naming the screen's unit, and every later read the same,
+// without taking any input.
+TEST(ConsoleOutput, AScreenThatCannotBeShownBeforeAReadIsThatReadsFailure) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  MemoryFile keyboard("a\r\nb\r\n");
+  Units units;
+  units.consoleOut.bindConsole(keyboard.fd(), full, nullptr);
+  units.consoleIn.bindConsole(keyboard.fd(), full, &units.consoleOut);
+  ASSERT_TRUE(WriteRecords(units.consoleOut, RecordFormat("' Answer?'")).ok());
+  char answer = '#';
+  for (int i = 0; i < 2; ++i) {
+    IoStatus s = ReadRecords(units.consoleIn, RecordFormat("A1"), {std::span<char>(&answer, 1)});
+    EXPECT_EQ(s.kind, IoFailure::WriteFailure);
+    EXPECT_EQ(s.unit, Unit::ConsoleOutNumber);
+    EXPECT_EQ(s.file, "CON");
+    EXPECT_EQ(s.record, 1);
+    EXPECT_EQ(s.error, ENOSPC);
+  }
+  EXPECT_EQ(answer, '#');
+  EXPECT_EQ(::lseek(keyboard.fd(), 0, SEEK_CUR), 0);          // nothing was read
+  units.consoleIn.bindConsole(keyboard.fd(), full, nullptr);  // a fresh console reads again
+  EXPECT_TRUE(ReadRecords(units.consoleIn, RecordFormat("A1"), {std::span<char>(&answer, 1)}).ok());
+  EXPECT_EQ(answer, 'a');
+  CloseAllUnits(units);
+  ::close(full);
 }
 
 TEST(ConsoleOutput, TheCloseEndsTheLastScreenLineOnceAndOnlyAfterAWrite) {

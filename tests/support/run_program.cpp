@@ -407,6 +407,40 @@ PtySession::PtySession(const std::string& directory, const std::vector<std::stri
   if (pid_ == 0) execProgram(directory.c_str(), argv.data(), envp.data());
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
+  input_ = master_;
+}
+
+PtySession::PtySession(const std::string& directory, const std::vector<std::string>& environment,
+                       ThroughPipes) {
+  std::vector<std::string> args{PeltoriBinary()};
+  std::vector<char*> argv = pointers(args);
+  std::vector<std::string> env = environmentWith(environment);
+  std::vector<char*> envp = pointers(env);
+  std::signal(SIGPIPE, SIG_IGN);  // a write after the program has ended fails, and says so
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+    ended_ = true;
+    return;
+  }
+  pid_ = fork();
+  if (pid_ < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    ended_ = true;
+    return;
+  }
+  if (pid_ == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDERR_FILENO);
+    execProgram(directory.c_str(), argv.data(), envp.data());
+  }
+  close(in[0]);
+  close(out[1]);
+  master_ = out[0];
+  input_ = in[1];
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 PtySession::~PtySession() {
@@ -416,6 +450,7 @@ PtySession::~PtySession() {
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
+  if (input_ >= 0 && input_ != master_) close(input_);
   if (master_ >= 0) close(master_);
 }
 
@@ -446,12 +481,18 @@ void PtySession::pump(std::chrono::milliseconds wait) {
 }
 
 bool PtySession::waitFor(std::string_view text, std::chrono::milliseconds limit) {
+  return waitUntil(
+      [text](const std::string& screen) { return screen.find(text) != std::string::npos; }, limit);
+}
+
+bool PtySession::waitUntil(const std::function<bool(const std::string&)>& ready,
+                           std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   for (;;) {
-    if (screen_.find(text) != std::string::npos) return true;
+    if (ready(screen_)) return true;
     if (ended_) {
       pump(std::chrono::milliseconds(0));  // what it wrote last
-      return screen_.find(text) != std::string::npos;
+      return ready(screen_);
     }
     if (Clock::now() >= deadline) return false;
     pump(std::chrono::milliseconds(std::min(50, remainingMs(deadline))));
@@ -459,8 +500,8 @@ bool PtySession::waitFor(std::string_view text, std::chrono::milliseconds limit)
 }
 
 void PtySession::type(std::string_view bytes) {
-  while (!bytes.empty() && master_ >= 0) {
-    ssize_t put = write(master_, bytes.data(), bytes.size());
+  while (!bytes.empty() && input_ >= 0) {
+    ssize_t put = write(input_, bytes.data(), bytes.size());
     if (put > 0) {
       bytes.remove_prefix(static_cast<size_t>(put));
     } else if (put < 0 && errno == EAGAIN) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,9 @@ class PtySession {
   // ended first, or after `limit`, which only a stuck program reaches (a
   // loaded machine is slow, never a minute slow to show a line).
   bool waitFor(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(60));
+  // Waits until `ready` holds for the screen so far; false as waitFor.
+  bool waitUntil(const std::function<bool(const std::string& screen)>& ready,
+                 std::chrono::milliseconds limit = std::chrono::seconds(60));
   void type(std::string_view bytes);  // bytes as typed, "\r" for Enter
   void typeLine(std::string_view line) { type(std::string(line) + "\r"); }
   void interrupt();             // the interrupt key (Ctrl-C)
@@ -109,12 +113,32 @@ class PtySession {
  private:
   void pump(std::chrono::milliseconds wait);
 
-  int master_ = -1;
+ protected:
+  struct ThroughPipes {};
+  // The session of a PipeSession: standard input and output are pipes.
+  PtySession(const std::string& directory, const std::vector<std::string>& environment,
+             ThroughPipes);
+
+ private:
+  int master_ = -1;  // what the program shows is read here
+  int input_ = -1;   // what is typed is written here: the same terminal, or a pipe
   int pid_ = -1;
   int signal_ = 0;
   bool ended_ = false;
   int status_ = 0;
   std::string screen_;
+};
+
+// The program driven as a script drives it, through a pipe to its standard
+// input and one from its standard output (standard error is not collected):
+// what a session waits for must have been handed to the system before the
+// program waits for the next answer. `type` writes the bytes as they are
+// ("\n" ends a line); `interrupt` has no key to press here.
+class PipeSession : public PtySession {
+ public:
+  explicit PipeSession(const std::string& directory,
+                       const std::vector<std::string>& environment = {})
+      : PtySession(directory, environment, ThroughPipes{}) {}
 };
 
 }  // namespace peltori::testing
