@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace peltori {
@@ -42,10 +43,7 @@ std::string LocksListed(bool& listed) {
 }
 
 // The process that holds a lock on the file `fd`, as the system lists its
-// locks (/proc/locks: "1: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode>
-// 0 EOF", the device numbers in hexadecimal); 0 when it lives where this
-// process cannot see it or the list cannot be looked at, and -1 when no
-// lock is listed.
+// locks (LockHolderListed); 0 also when the list cannot be looked at.
 long LockHolder(FileSystem& files, int fd) {
   struct stat file;
   if (files.statOf(fd, file) != 0) return 0;
@@ -58,16 +56,7 @@ long LockHolder(FileSystem& files, int fd) {
   bool listed = false;
   std::string text = LocksListed(listed);
   if (!listed) return 0;
-  std::istringstream locks(text);
-  for (std::string line; std::getline(locks, line);) {
-    if (line.find("->") != std::string::npos) continue;  // a waiter, not the holder
-    std::istringstream fields(line);
-    std::string number, kind, mode, access, device;
-    long pid = 0;
-    if (!(fields >> number >> kind >> mode >> access >> pid >> device)) continue;
-    if (kind == "FLOCK" && device == wanted) return pid > 0 ? pid : 0;
-  }
-  return -1;
+  return LockHolderListed(text, wanted);
 }
 
 bool RegularFile(FileSystem& files, int fd) {
@@ -76,6 +65,34 @@ bool RegularFile(FileSystem& files, int fd) {
 }
 
 }  // namespace
+
+long LockHolderListed(std::string_view locks, std::string_view device) {
+  std::string_view rest = locks;
+  while (!rest.empty()) {
+    size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (line.find("->") != std::string_view::npos) continue;  // a waiter, not the holder
+    // number kind mode access pid device ...
+    std::string_view fields[6];
+    size_t count = 0;
+    for (size_t at = 0; count < 6;) {
+      at = line.find_first_not_of(" \t", at);
+      if (at == std::string_view::npos) break;
+      size_t stop = std::min(line.find_first_of(" \t", at), line.size());
+      fields[count++] = line.substr(at, stop - at);
+      at = stop;
+    }
+    if (count < 6 || fields[1] != "FLOCK" || fields[5] != device) continue;
+    long pid = 0;
+    const char* first = fields[4].data();
+    const char* last = first + fields[4].size();
+    auto [stop, error] = std::from_chars(first, last, pid);
+    if (error != std::errc{} || stop != last) continue;
+    return pid > 0 ? pid : 0;
+  }
+  return -1;
+}
 
 std::string LockFileName(const BankPlace& place) { return place.nameFile().name + ".lock"; }
 

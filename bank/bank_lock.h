@@ -80,4 +80,11 @@ std::string LockFileName(const BankPlace& place);
 // held: the reader then gives up rather than read a save's two halves.
 bool BankLockHeld(const BankPlace& place);
 
+// The process that holds the flock on the file `device` ("MM:mm:inode", the
+// device numbers in hexadecimal, as the system lists them) in `locks`, the
+// system's list of locks (/proc/locks: "1: FLOCK ADVISORY WRITE <pid>
+// <device> 0 EOF" a line, a waiter's line marked "->"): its number, 0 when
+// it lives where this process cannot see it, -1 when no lock is listed.
+long LockHolderListed(std::string_view locks, std::string_view device);
+
 }  // namespace peltori
