@@ -66,8 +66,22 @@ void SortDataBank(Session& session) {
       }
     }
   }
-  const std::array<MaterialRecord, BankCapacity> before = bank.slots;
-  for (size_t i = 0; i < count; ++i) bank.slots[i] = before[from[i]];
+  // Slot i takes the material of slot from[i]. Followed round each cycle
+  // of these moves, every material is moved once and only one is held
+  // aside, rather than a copy of the whole bank.
+  std::array<bool, BankCapacity> placed{};
+  for (size_t start = 0; start < count; ++start) {
+    if (placed[start]) continue;
+    placed[start] = true;
+    if (from[start] == start) continue;
+    const MaterialRecord held = bank.slots[start];
+    size_t to = start;
+    for (size_t next = from[to]; next != start; to = next, next = from[to]) {
+      bank.slots[to] = bank.slots[next];
+      placed[next] = true;
+    }
+    bank.slots[to] = held;
+  }
 }
 
 }  // namespace peltori

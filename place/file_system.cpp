@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace peltori {
 
@@ -42,18 +43,26 @@ class SystemCalls final : public FileSystem {
     // one that can only be searched.
     int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-      ::close(fd);
-      return -1;
-    }
     names.clear();
-    while (struct dirent* entry = ::readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(std::move(name));
+    // The entries as the system hands them, a block at a time; a listing
+    // that fails part way is a failure, never a shorter list.
+    alignas(struct dirent64) char block[8192];
+    for (;;) {
+      ssize_t n = ::getdents64(fd, block, sizeof block);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return n < 0 ? -1 : 0;
+      }
+      for (ssize_t at = 0; at < n;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(block + at);
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+        at += entry->d_reclen;
+      }
     }
-    ::closedir(dir);
-    return 0;
   }
 };
 

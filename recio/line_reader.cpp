@@ -16,11 +16,13 @@ constexpr unsigned char CtrlZ = 26;
 LineReader::LineReader(int fd, size_t blockSize, BeforeWaiting beforeWaiting)
     : fd_(fd),
       beforeWaiting_(beforeWaiting),
-      block_(std::make_unique_for_overwrite<unsigned char[]>(blockSize)),
       blockSize_(blockSize) {}
 
 ssize_t LineReader::readBlock() {
   if (beforeWaiting_.call != nullptr && !beforeWaiting_.call(beforeWaiting_.context)) return -1;
+  // The block is made at the first read: a reader that is never read
+  // (the screen's own) holds no memory.
+  if (block_ == nullptr) block_ = std::make_unique_for_overwrite<unsigned char[]>(blockSize_);
   ssize_t n;
   do {
     n = ::read(fd_, block_.get(), blockSize_);

@@ -90,8 +90,8 @@ class LineReader {
 
   int fd_;
   BeforeWaiting beforeWaiting_;
-  // Left unset until a read fills it: a unit opened only for writing
-  // never touches its pages.
+  // Made at the first read, and left unset until a read fills it: a unit
+  // opened only for writing holds none, and touches no page of it.
   std::unique_ptr<unsigned char[]> block_;
   size_t blockSize_;
   size_t begin_ = 0;
