@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -12,7 +13,11 @@ namespace peltori {
 namespace {
 
 constexpr int ArmedSlots = 2;
-constexpr size_t NameCapacity = 4096;
+// Every name is a bare name in its directory, at most NAME_MAX bytes as
+// every file name is: held in small arrays, the names of one save lie
+// together, and arming it touches a page or two of memory rather than one
+// for each name.
+constexpr size_t NameCapacity = NAME_MAX + 1;
 
 struct Armed {
   int directory;

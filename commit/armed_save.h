@@ -27,9 +27,15 @@
 //   record, for the next start to complete the save.
 #pragma once
 
+#include <climits>
 #include <string>
 
 namespace peltori {
+
+// Whether a bare name fits the handler's state: a name longer than a file
+// name can be (NAME_MAX) is never armed, and no file of that name can be
+// made either.
+inline bool ArmableName(const std::string& name) { return name.size() <= NAME_MAX; }
 
 // A slot for one replaced file, -1 when none is free or a name is too long.
 int ArmReplacement(int directory, const std::string& temporary, const std::string& target);

@@ -65,6 +65,10 @@ void ReplacementFile::create() {
   }
   const std::string temporary = save_file_names::Temporary(target_.name, id_);
   // Armed before the file exists, so an interrupt never leaves it behind.
+  if (!ArmableName(temporary)) {  // the system would refuse to make it
+    created_ = failure(IoFailure::CannotCreate, ENAMETOOLONG);
+    return;
+  }
   slot_ = ArmReplacement(directory, temporary, target_.name);
   if (slot_ < 0) {
     created_ = failure(IoFailure::TooManyFiles);
@@ -126,8 +130,9 @@ IoStatus ReplacementFile::keepOriginal() {
   const int directory = target_.directory;
   original_ = save_file_names::SecondName(target_.name, id_);
   if (!ArmKeptOriginal(directory, original_, target_.name)) {  // before the second name exists
+    int error = ArmableName(original_) ? 0 : ENAMETOOLONG;
     original_.clear();
-    return failure(IoFailure::CannotReplace);
+    return failure(IoFailure::CannotReplace, error);
   }
   if (place_.files().linkAt(directory, target_.name.c_str(), directory, original_.c_str()) == 0) {
     kept_ = Kept::SecondName;

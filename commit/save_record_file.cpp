@@ -48,7 +48,8 @@ IoStatus SaveRecordFile::writeStep1(const SavePlan& plan) {
   const BankPlace::File& names = place_.nameFile();
   if (names.directory < 0) return failure(IoFailure::CannotCreate, names.openError);
   // Armed before the file exists: an interrupt removes it with the rest.
-  if (!ArmRecord(names.directory, name_)) return failure(IoFailure::CannotCreate);
+  if (!ArmRecord(names.directory, name_))  // a name too long for a file, as the system would say
+    return failure(IoFailure::CannotCreate, ArmableName(name_) ? 0 : ENAMETOOLONG);
   fd_ = place_.files().openAt(names.directory, name_.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) {

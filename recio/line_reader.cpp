@@ -14,9 +14,7 @@ constexpr unsigned char CtrlZ = 26;
 }  // namespace
 
 LineReader::LineReader(int fd, size_t blockSize, BeforeWaiting beforeWaiting)
-    : fd_(fd),
-      beforeWaiting_(beforeWaiting),
-      blockSize_(blockSize) {}
+    : fd_(fd), beforeWaiting_(beforeWaiting), blockSize_(blockSize) {}
 
 ssize_t LineReader::readBlock() {
   if (beforeWaiting_.call != nullptr && !beforeWaiting_.call(beforeWaiting_.context)) return -1;
