@@ -11,7 +11,8 @@
 #   WORK    directory the timed runs work in (default a fresh one in /dev/shm)
 #   REPS    repetitions of the timed runs (default 200; 0 counts only)
 #
-# Needs valgrind (callgrind and callgrind_annotate) besides what run.sh needs.
+# Needs valgrind (callgrind and callgrind_annotate) besides what run.sh needs;
+# with strace it also counts the system calls of each side.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -149,6 +150,22 @@ echo "top functions of peltori by their own instructions:"
 grep -E '^ *[0-9,]+ \( *[0-9.]+%\)  ' "$results/peltori.self.txt" | grep -v 'PROGRAM TOTALS' |
   awk 'NR <= 12' | sed -e 's/ \[[^]]*\]$//' -e 's/([^()]*)$//' -e 's/???://' | cut -c1-100
 echo "own instructions by object file: $results/*.objects.txt"
+
+# The calls each side makes of the system, and the libraries it names.
+if command -v strace >/dev/null; then
+  step "system calls of one scripted run (strace -f)"
+  printf '%-15s %8s %15s  %s\n' "" "calls" "screen writes" "libraries named (readelf -d)"
+  for side in "peltori:$build/shared/peltori" "peltori-static:$build/static/peltori" "floor:$floor"; do
+    name="${side%%:*}" program="${side#*:}"
+    rm -rf "$WORK/calls" && mkdir -p "$WORK/calls"
+    cp "$data/bank/PELNAM" "$data/bank/PELDAT" "$WORK/calls/"
+    (cd "$WORK/calls" && strace -f -o "$results/$name.strace" "$program" <"$data/scripted.in" >/dev/null)
+    calls=$(grep -cE '^[0-9]+ +[a-z_0-9]+\(' "$results/$name.strace" || true)
+    screen=$(grep -cE '^[0-9]+ +write\(1,' "$results/$name.strace" || true)
+    libraries=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+    printf '%-15s %8s %15s  %s\n' "$name" "$calls" "$screen" "$libraries"
+  done
+fi
 
 if [ "$reps" -gt 0 ]; then
   step "time of the scripted run on $WORK: $reps runs each, interleaved"

@@ -163,7 +163,7 @@ for f in PELNAM PELDAT; do
   [ "$writes" -ge 1 ] && [ "$writes" -le "$blocks" ] || save_ok=0
 done
 echo "standard output: $(grep -c '^[0-9]* *write(1<' "$results/save-strace.log" || true) write calls" \
-  "(the screen is flushed before each of the $(wc -l <"$data/exit.in") reads and once at the close)"
+  "(the screen is handed to the system before the console is asked for input, at most 16 KiB at a time, and at the close; $(wc -l <"$data/exit.in") answers)"
 echo "fsync calls: $(grep -c '^[0-9]* *fsync(' "$results/save-strace.log" || true)"
 echo "system calls of the whole run: $(awk '$NF == "total" {print $(NF-2)}' "$results/save-strace-c.txt")"
 (cd "$WORK/save" && cp "$data/bank/PELNAM" "$data/bank/PELDAT" . &&

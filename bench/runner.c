@@ -18,8 +18,10 @@
  *
  * For each run: the wall time from fork to wait4 (clock_gettime, monotonic),
  * the processor time of the process (user + system, from wait4's rusage) and
- * its peak resident memory (ru_maxrss). Printed for each command: the median
- * and the smallest of each; then, for each command after the first, the
+ * its peak resident memory (ru_maxrss) and its page faults (ru_minflt and
+ * ru_majflt; like the peak, they count the forked runner's few before the
+ * exec). Printed for each command: the median and the smallest of each
+ * time, the medians of the memory and the faults; then, for each command after the first, the
  * ratio of its medians to the first command's. The lines that begin with
  * "result" are for scripts to read. */
 #define _GNU_SOURCE
@@ -45,6 +47,7 @@ struct command {
   char* argv[MAX_ARGS + 1];
   double wall[MAX_RUNS], cpu[MAX_RUNS];
   long rss[MAX_RUNS];
+  long faults[MAX_RUNS];
 };
 
 static struct command commands[MAX_COMMANDS];
@@ -163,6 +166,7 @@ static void run_once(struct command* c, int run) {
   c->wall[run] = end - start;
   c->cpu[run] = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   c->rss[run] = usage.ru_maxrss;
+  c->faults[run] = usage.ru_minflt + usage.ru_majflt;
 }
 
 static int compare_doubles(const void* a, const void* b) {
@@ -234,16 +238,18 @@ int main(int argc, char** argv) {
 
   double base_wall = 0, base_cpu = 0;
   long base_rss = 0;
-  printf("%-14s %12s %12s %12s %12s %10s\n", "", "wall median", "wall min", "cpu median", "cpu min",
-         "peak RSS");
+  printf("%-14s %12s %12s %12s %12s %10s %7s\n", "", "wall median", "wall min", "cpu median",
+         "cpu min", "peak RSS", "faults");
   for (int i = 0; i < command_count; ++i) {
     struct command* c = &commands[i];
     double wall = median(c->wall, repetitions), cpu = median(c->cpu, repetitions);
     long rss = median_long(c->rss, repetitions);
-    printf("%-14s %9.3f ms %9.3f ms %9.3f ms %9.3f ms %7ld KiB\n", c->name, wall * 1e3,
-           c->wall[0] * 1e3, cpu * 1e3, c->cpu[0] * 1e3, rss);
-    printf("result %s wall_ms=%.3f wall_min_ms=%.3f cpu_ms=%.3f cpu_min_ms=%.3f rss_kib=%ld\n",
-           c->name, wall * 1e3, c->wall[0] * 1e3, cpu * 1e3, c->cpu[0] * 1e3, rss);
+    long faults = median_long(c->faults, repetitions);
+    printf("%-14s %9.3f ms %9.3f ms %9.3f ms %9.3f ms %7ld KiB %7ld\n", c->name, wall * 1e3,
+           c->wall[0] * 1e3, cpu * 1e3, c->cpu[0] * 1e3, rss, faults);
+    printf("result %s wall_ms=%.3f wall_min_ms=%.3f cpu_ms=%.3f cpu_min_ms=%.3f rss_kib=%ld"
+           " faults=%ld\n",
+           c->name, wall * 1e3, c->wall[0] * 1e3, cpu * 1e3, c->cpu[0] * 1e3, rss, faults);
     if (i == 0) {
       base_wall = wall;
       base_cpu = cpu;
