@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace peltori {
@@ -72,6 +73,12 @@ int BitLength(Wide x) {
   auto low = static_cast<std::uint64_t>(x);
   return low == 0 ? 0 : 64 - __builtin_clzll(low);
 }
+
+// "00" to "99", two digits at a time.
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // The most digits IntegerDigits gives: one more, 10^19, still fits a 64-bit
 // integer.
@@ -142,11 +149,8 @@ bool IntegerDigits(double magnitude, int digits, ExponentDigits& out) {
   }
   out.exponent = e;
   int i = digits;
-  for (; i >= 2; i -= 2, whole /= 100) {
-    auto pair = static_cast<unsigned>(whole % 100);
-    out.digits[i - 1] = static_cast<char>('0' + pair % 10);
-    out.digits[i - 2] = static_cast<char>('0' + pair / 10);
-  }
+  for (; i >= 2; i -= 2, whole /= 100)
+    std::memcpy(out.digits + i - 2, DigitPairs + 2 * (whole % 100), 2);
   if (i == 1) out.digits[0] = static_cast<char>('0' + whole);
   return true;
 }
@@ -244,12 +248,12 @@ char* PutIntegerField(char* at, int width, std::int32_t value) {
   // A number of up to three digits, as the screens show the item and
   // material numbers: laid out from the right in place.
   if (value >= 0 && value <= 999 && width >= 3) {
-    char* end = PutBlanks(at, static_cast<size_t>(width));
-    char* digit = end;
-    do {
-      *--digit = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
+    char* end = PutBlanks(at, static_cast<size_t>(width - 3)) + 3;
+    auto v = static_cast<unsigned>(value);
+    unsigned hundreds = v / 100;
+    std::memcpy(end - 2, DigitPairs + 2 * (v - 100 * hundreds), 2);
+    if (v < 10) end[-2] = ' ';
+    end[-3] = hundreds != 0 ? static_cast<char>('0' + hundreds) : ' ';
     return end;
   }
   char digits[16];
