@@ -247,9 +247,10 @@ int main(int argc, char** argv) {
     long faults = median_long(c->faults, repetitions);
     printf("%-14s %9.3f ms %9.3f ms %9.3f ms %9.3f ms %7ld KiB %7ld\n", c->name, wall * 1e3,
            c->wall[0] * 1e3, cpu * 1e3, c->cpu[0] * 1e3, rss, faults);
-    printf("result %s wall_ms=%.3f wall_min_ms=%.3f cpu_ms=%.3f cpu_min_ms=%.3f rss_kib=%ld"
-           " faults=%ld\n",
-           c->name, wall * 1e3, c->wall[0] * 1e3, cpu * 1e3, c->cpu[0] * 1e3, rss, faults);
+    printf(
+        "result %s wall_ms=%.3f wall_min_ms=%.3f cpu_ms=%.3f cpu_min_ms=%.3f rss_kib=%ld"
+        " faults=%ld\n",
+        c->name, wall * 1e3, c->wall[0] * 1e3, cpu * 1e3, c->cpu[0] * 1e3, rss, faults);
     if (i == 0) {
       base_wall = wall;
       base_cpu = cpu;
