@@ -14,10 +14,12 @@ namespace peltori {
 namespace {
 
 // Called by the guard once the files are one whole bank; only
-// async-signal-safe calls: write of fixed texts, EndRun. The session's
-// RunEnd is out of a handler's reach, so the handler ends through EndRun
-// itself.
+// async-signal-safe calls: write of fixed texts and of the screen's held
+// records, EndRun. The session's RunEnd is out of a handler's reach, so the
+// handler ends through EndRun itself. The screen is closed as a close
+// would: what it holds is shown, then its line is ended.
 void EndAfterInterrupt(int, InterruptedSave save) {
+  ShowHeldScreenFromSignal();
   if (ConsoleCursorOnLine()) WriteAll(STDOUT_FILENO, "\n");
   if (save == InterruptedSave::Completed)
     WriteAll(STDERR_FILENO, "peltori: interrupted; the data bank was saved\n");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -19,6 +20,32 @@ namespace {
 // The one piece of state the interrupt handler must reach: whether the
 // screen's cursor stands on a line that the program has begun.
 volatile std::sig_atomic_t cursorOnLine = 0;
+
+// The screen's records that are held and not yet handed on, for the same
+// handler: where they are, how many bytes, and the descriptor they go to.
+// The handler runs on the program's own thread while it stands still, so it
+// sees these at one instant; each change keeps them a whole pair (the size
+// is 0 while the place changes).
+std::atomic<const char*> heldScreen{nullptr};
+std::atomic<size_t> heldScreenSize{0};
+std::atomic<int> heldScreenFd{-1};
+static_assert(std::atomic<const char*>::is_always_lock_free &&
+                  std::atomic<size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the handler may only read atomics that take no lock");
+
+void PublishHeldScreen(int fd, std::string_view held) {
+  heldScreenSize.store(0);
+  heldScreen.store(held.data());
+  heldScreenFd.store(fd);
+  heldScreenSize.store(held.size());
+}
+
+// The held records of the buffer at `data` are handed on or given up.
+void WithdrawHeldScreen(const char* data) {
+  if (data == nullptr || heldScreen.load() != data) return;
+  heldScreenSize.store(0);
+  heldScreen.store(nullptr);
+}
 
 // Room beyond a block for the record that crosses its end: every record
 // the program writes is shorter.
@@ -38,6 +65,14 @@ bool IsConsoleName(std::string_view name) {
 }  // namespace
 
 bool ConsoleCursorOnLine() { return cursorOnLine != 0; }
+
+void ShowHeldScreenFromSignal() {
+  size_t size = heldScreenSize.load();
+  const char* held = heldScreen.load();
+  int fd = heldScreenFd.load();
+  heldScreenSize.store(0);  // once
+  if (size > 0 && held != nullptr && fd >= 0) WriteAll(fd, std::string_view(held, size));
+}
 
 std::string_view UnitFileName(std::string_view name) {
   size_t first = name.find_first_not_of(' ');
@@ -130,6 +165,13 @@ void UnitInternals::beginWriteStatement(Unit& unit) {
   unit.lastWasWrite_ = true;
 }
 
+OutputBuffer::~OutputBuffer() { WithdrawHeldScreen(data_.get()); }
+
+void OutputBuffer::clear() {
+  WithdrawHeldScreen(data_.get());
+  size_ = 0;
+}
+
 void OutputBuffer::grow(size_t bytes) {
   // The first room is a whole block and the record that crosses its end:
   // output is handed on once a block is held, so the buffer is made once
@@ -138,8 +180,12 @@ void OutputBuffer::grow(size_t bytes) {
   size_t capacity = std::max({capacity_ * 2, size_ + bytes, block_ + FirstRecordRoom});
   auto data = std::make_unique_for_overwrite<char[]>(capacity);
   if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  const bool held = data_ != nullptr && heldScreen.load() == data_.get();
+  const int fd = heldScreenFd.load();
+  WithdrawHeldScreen(data_.get());  // before the old memory goes
   data_ = std::move(data);
   capacity_ = capacity;
+  if (held) PublishHeldScreen(fd, view());
 }
 
 bool UnitInternals::endRecord(Unit& unit, char* start, char* end) {
@@ -153,6 +199,7 @@ bool UnitInternals::endRecord(Unit& unit, char* start, char* end) {
     *end++ = '\n';
   }
   unit.pending_.endAt(end);
+  if (unit.console_) PublishHeldScreen(unit.outFd_, unit.pending_.view());
   return unit.pending_.size() < unit.pending_.block() || flushOutput(unit).ok();
 }
 
@@ -180,6 +227,7 @@ IoStatus UnitInternals::flushOutput(Unit& unit) {
       return unit.status(IoFailure::WriteFailure);
     }
   }
+  WithdrawHeldScreen(pending.view().data());  // handed on from here: never twice
   bool written = WriteAll(unit.outFd_, pending.view());
   pending.clear();
   if (!written) return unit.status(IoFailure::WriteFailure);

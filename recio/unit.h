@@ -61,10 +61,14 @@ class OutputBuffer {
     *at = c;
     endAt(at + 1);
   }
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+  ~OutputBuffer();
+
   std::string_view view() const { return {data_.get(), size_}; }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  void clear() { size_ = 0; }
+  void clear();
 
  private:
   void grow(size_t bytes);
@@ -191,5 +195,14 @@ IoStatus DataAfterEndMark(Unit& unit, bool& found);
 // (the console output unit has written since it was opened). Safe to read
 // from a signal handler.
 bool ConsoleCursorOnLine();
+
+// For the interrupt handler, which ends the run as a close of the units
+// would: writes the whole records the screen holds and has not yet handed
+// to the system, once. Async-signal-safe: the held records are published
+// at each record's end and withdrawn before they are handed on or their
+// memory is given up, so the handler never sees half a change. A record
+// the system was being handed when the signal came may be lost, never
+// written twice.
+void ShowHeldScreenFromSignal();
 
 }  // namespace peltori

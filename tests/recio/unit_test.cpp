@@ -313,6 +313,43 @@ TEST(ConsoleOutput, AScreenThatCannotBeShownBeforeAReadIsThatReadsFailure) {
   ::close(full);
 }
 
+// What the interrupt handler shows: the whole records held, once; none
+// that were handed on already, and none of a unit that is gone.
+TEST(ConsoleOutput, TheHandlerShowsTheHeldRecordsOnceAndNothingHandedOnOrGone) {
+  {
+    Console console("yes\r\n");
+    ASSERT_TRUE(WriteRecords(console.units.consoleOut, RecordFormat("' First'")).ok());
+    char answer = '#';
+    ASSERT_TRUE(
+        ReadRecords(console.units.consoleIn, RecordFormat("A1"), {std::span<char>(&answer, 1)})
+            .ok());
+    ASSERT_EQ(console.shown(), "\nFirst");
+    ASSERT_TRUE(WriteRecords(console.units.consoleOut, RecordFormat("' Second'/' Third'")).ok());
+    EXPECT_EQ(console.shown(), "\nFirst");
+    ShowHeldScreenFromSignal();
+    EXPECT_EQ(console.shown(), "\nFirst\nSecond\nThird");
+    ShowHeldScreenFromSignal();
+    EXPECT_EQ(console.shown(), "\nFirst\nSecond\nThird");
+  }
+  MemoryFile keyboard;
+  MemoryFile screen;
+  {
+    Units units;
+    units.consoleOut.bindConsole(keyboard.fd(), screen.fd(), nullptr);
+    ASSERT_TRUE(WriteRecords(units.consoleOut, RecordFormat("' Gone'")).ok());
+  }  // the units go without a close: their held records with them
+  ShowHeldScreenFromSignal();
+  EXPECT_EQ(screen.bytes(), "");
+  {
+    Units units;
+    units.consoleOut.bindConsole(keyboard.fd(), screen.fd(), nullptr);
+    ASSERT_TRUE(WriteRecords(units.consoleOut, RecordFormat("' Closed'")).ok());
+    ASSERT_TRUE(CloseUnit(units.consoleOut).ok());
+    ShowHeldScreenFromSignal();
+    EXPECT_EQ(screen.bytes(), "\nClosed\n");
+  }
+}
+
 TEST(ConsoleOutput, TheCloseEndsTheLastScreenLineOnceAndOnlyAfterAWrite) {
   {
     Console console;
