@@ -24,8 +24,9 @@ volatile std::sig_atomic_t cursorOnLine = 0;
 // The screen's records that are held and not yet handed on, for the same
 // handler: where they are, how many bytes, and the descriptor they go to.
 // The handler runs on the program's own thread while it stands still, so it
-// sees these at one instant; each change keeps them a whole pair (the size
-// is 0 while the place changes).
+// sees these at one instant, and only the compiler's order of the stores
+// matters (a signal fence, no processor fence): each change keeps them a
+// whole pair, the size 0 while the place changes.
 std::atomic<const char*> heldScreen{nullptr};
 std::atomic<size_t> heldScreenSize{0};
 std::atomic<int> heldScreenFd{-1};
@@ -33,18 +34,23 @@ static_assert(std::atomic<const char*>::is_always_lock_free &&
                   std::atomic<size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the handler may only read atomics that take no lock");
 
+constexpr auto Relaxed = std::memory_order_relaxed;
+
 void PublishHeldScreen(int fd, std::string_view held) {
-  heldScreenSize.store(0);
-  heldScreen.store(held.data());
-  heldScreenFd.store(fd);
-  heldScreenSize.store(held.size());
+  heldScreenSize.store(0, Relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  heldScreen.store(held.data(), Relaxed);
+  heldScreenFd.store(fd, Relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  heldScreenSize.store(held.size(), Relaxed);
 }
 
 // The held records of the buffer at `data` are handed on or given up.
 void WithdrawHeldScreen(const char* data) {
-  if (data == nullptr || heldScreen.load() != data) return;
-  heldScreenSize.store(0);
-  heldScreen.store(nullptr);
+  if (data == nullptr || heldScreen.load(Relaxed) != data) return;
+  heldScreenSize.store(0, Relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  heldScreen.store(nullptr, Relaxed);
 }
 
 // Room beyond a block for the record that crosses its end: every record
@@ -67,10 +73,10 @@ bool IsConsoleName(std::string_view name) {
 bool ConsoleCursorOnLine() { return cursorOnLine != 0; }
 
 void ShowHeldScreenFromSignal() {
-  size_t size = heldScreenSize.load();
-  const char* held = heldScreen.load();
-  int fd = heldScreenFd.load();
-  heldScreenSize.store(0);  // once
+  size_t size = heldScreenSize.load(Relaxed);
+  const char* held = heldScreen.load(Relaxed);
+  int fd = heldScreenFd.load(Relaxed);
+  heldScreenSize.store(0, Relaxed);  // once
   if (size > 0 && held != nullptr && fd >= 0) WriteAll(fd, std::string_view(held, size));
 }
 
@@ -180,8 +186,8 @@ void OutputBuffer::grow(size_t bytes) {
   size_t capacity = std::max({capacity_ * 2, size_ + bytes, block_ + FirstRecordRoom});
   auto data = std::make_unique_for_overwrite<char[]>(capacity);
   if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
-  const bool held = data_ != nullptr && heldScreen.load() == data_.get();
-  const int fd = heldScreenFd.load();
+  const bool held = data_ != nullptr && heldScreen.load(Relaxed) == data_.get();
+  const int fd = heldScreenFd.load(Relaxed);
   WithdrawHeldScreen(data_.get());  // before the old memory goes
   data_ = std::move(data);
   capacity_ = capacity;
