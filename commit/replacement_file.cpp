@@ -64,11 +64,11 @@ void ReplacementFile::create() {
     return;
   }
   const std::string temporary = save_file_names::Temporary(target_.name, id_);
-  // Armed before the file exists, so an interrupt never leaves it behind.
   if (!ArmableName(temporary)) {  // the system would refuse to make it
     created_ = failure(IoFailure::CannotCreate, ENAMETOOLONG);
     return;
   }
+  // Armed before the file exists, so an interrupt never leaves it behind.
   slot_ = ArmReplacement(directory, temporary, target_.name);
   if (slot_ < 0) {
     created_ = failure(IoFailure::TooManyFiles);

@@ -35,7 +35,10 @@ class LineReader {
   static constexpr int EndOfRecord = -1;
   static constexpr int ReadError = -2;
 
-  explicit LineReader(int fd, size_t blockSize = 65536, BeforeWaiting beforeWaiting = {});
+  static constexpr size_t DefaultBlockSize = 65536;
+
+  explicit LineReader(int fd, size_t blockSize = DefaultBlockSize,
+                      BeforeWaiting beforeWaiting = {});
 
   // Begins the next record. EndOfInput when no line is left, ReadFailure
   // when the system refused the read; None otherwise.

@@ -110,7 +110,7 @@ void Unit::bindConsole(int inFd, int outFd, Unit* flushFirst) {
   screenFailure_ = IoStatus::success();
   BeforeWaiting showScreen;
   if (flushFirst_ != nullptr) showScreen = {&Unit::showScreenBeforeWaiting, this};
-  reader_ = std::make_unique<LineReader>(inFd, 65536, showScreen);
+  reader_ = std::make_unique<LineReader>(inFd, LineReader::DefaultBlockSize, showScreen);
 }
 
 bool Unit::showScreenBeforeWaiting(void* self) {

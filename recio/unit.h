@@ -14,7 +14,7 @@
 // character, so the cursor stays right after the last character written and
 // an answer is typed on the prompt's own line. Screen output is held until
 // the console is next asked for typed input, a read that may wait for it
-// (or until 64 KiB are held, or the close), so every prompt is on the screen
+// (or until 16 KiB are held, or the close), so every prompt is on the screen
 // before the program can wait for its answer; answers that have already
 // come (a script's, through a pipe or a file) are taken without showing the
 // screen between them. On disk a record is its
