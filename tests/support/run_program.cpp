@@ -432,7 +432,7 @@ PtySession::PtySession(const std::string& directory, const std::vector<std::stri
   if (pid_ == 0) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
-    int null = open("/dev/null", O_WRONLY);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);  // dup2 keeps the copy open
     if (null >= 0) dup2(null, STDERR_FILENO);
     execProgram(directory.c_str(), argv.data(), envp.data());
   }
